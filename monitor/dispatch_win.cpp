@@ -1,0 +1,81 @@
+#include "monitor/dispatch_win.h"
+
+#include <shellapi.h>
+#include <windows.h>
+
+#include "monitor/handle_win.h"
+#include "monitor/print_command.h"
+
+namespace kalvero {
+
+namespace {
+
+// ShellExecuteEx reports a started program with a value above this one.
+constexpr INT_PTR kShellExecuteErrorLimit = 32;
+// How long a stopped copy may take to go away; a process stuck in the port driver is left behind
+// rather than holding the program.
+constexpr DWORD kTerminateWaitMs = 5000;
+
+enum class WaitResult { Ended, Abandoned };
+
+// Waits for the process while the window events keep running.
+WaitResult WaitForCopy(HANDLE process, UiThread& ui, std::chrono::milliseconds timeout) {
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
+  for (;;) {
+    if (ui.Terminated()) return WaitResult::Abandoned;
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) return WaitResult::Abandoned;
+    const DWORD wait = MsgWaitForMultipleObjectsEx(1, &process, static_cast<DWORD>(deadline - now),
+                                                   QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (wait == WAIT_OBJECT_0) return WaitResult::Ended;
+    if (wait == WAIT_OBJECT_0 + 1) {
+      ui.ProcessMessages();
+    } else if (wait == WAIT_FAILED) {
+      return WaitResult::Abandoned;
+    }
+  }
+}
+
+}  // namespace
+
+bool CommandDispatcher::IsBeingWritten(const std::filesystem::path& file) {
+  // Sharing read access only: refused while any other program holds the file open for writing.
+  FileHandle handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  return !handle && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+DispatchOutcome CommandDispatcher::Dispatch(const std::filesystem::path& file) {
+  const std::wstring path = file.wstring();
+  if (!IsSafeForCommandShell(path)) return DispatchOutcome::Refused;
+  const std::wstring parameters = BuildCopyParameters(path);
+  const std::wstring verb(kShellVerb);
+
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+  info.hwnd = nullptr;
+  info.lpVerb = verb.c_str();
+  info.lpFile = options_.program.c_str();
+  info.lpParameters = parameters.c_str();
+  info.lpDirectory = nullptr;
+  info.nShow = SW_HIDE;
+  const BOOL started = ShellExecuteExW(&info);
+  Handle process(info.hProcess);
+  if (!started || reinterpret_cast<INT_PTR>(info.hInstApp) <= kShellExecuteErrorLimit) {
+    return DispatchOutcome::NotStarted;
+  }
+  // Started, but with no process to wait for: the outcome is unknown, so it is not a success.
+  if (!process) return DispatchOutcome::Failed;
+
+  if (WaitForCopy(process.get(), ui_, options_.copyTimeout) == WaitResult::Abandoned) {
+    TerminateProcess(process.get(), ERROR_TIMEOUT);
+    WaitForSingleObject(process.get(), kTerminateWaitMs);
+    return DispatchOutcome::Failed;
+  }
+  DWORD exitCode = 1;
+  if (!GetExitCodeProcess(process.get(), &exitCode)) return DispatchOutcome::Failed;
+  return exitCode == 0 ? DispatchOutcome::Printed : DispatchOutcome::Failed;
+}
+
+}  // namespace kalvero

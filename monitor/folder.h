@@ -1,0 +1,33 @@
+// Folder texts and the file-system queries of the label job.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kalvero {
+
+// The separator a folder text ends with: `\` on Windows, `/` elsewhere.
+inline constexpr char kPathSeparator =
+    static_cast<char>(std::filesystem::path::preferred_separator);
+
+// Removes every leading and trailing character whose code is 32 (space) or lower. Works on UTF-8:
+// bytes of multi-byte sequences are all above 127 and are never removed.
+std::string Trim(std::string_view text);
+
+// Appends one separator when the text does not already end in one (the empty text included).
+std::string IncluirSeparador(std::string_view folder);
+
+// UTF-8 text <-> path, without passing through the ANSI code page on Windows.
+std::filesystem::path PathFromText(std::string_view utf8);
+std::string TextFromPath(const std::filesystem::path& path);
+
+// True only when the path names an existing directory.
+bool DirectoryExists(const std::filesystem::path& path);
+// True only when the path names an existing file; a directory of that name does not count.
+bool FileExists(const std::filesystem::path& path);
+// Creates the folder with every missing parent when it does not exist; failure is left to the
+// caller to notice.
+void GarantirPasta(const std::filesystem::path& folder);
+
+}  // namespace kalvero

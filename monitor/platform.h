@@ -1,0 +1,63 @@
+// What the label monitor needs of the platform it runs on. The monitor itself is portable: the
+// Windows implementations live in the *_win.cpp files, the tests bring fakes.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace kalvero {
+
+// The user-interface thread's event loop.
+class UiThread {
+ public:
+  virtual ~UiThread() = default;
+  // Handles the window events that wait in the thread's queue until it is empty. A request to end
+  // the program met here only marks the loop as terminated.
+  virtual void ProcessMessages() = 0;
+  // True once the program has been asked to end.
+  virtual bool Terminated() const = 0;
+  // Holds the calling (user-interface) thread; the window does not react meanwhile.
+  virtual void Sleep(std::chrono::milliseconds duration) = 0;
+};
+
+// Where the status text is shown (the status label of the main window).
+class StatusView {
+ public:
+  virtual ~StatusView() = default;
+  // Sets the text and paints it at once, not at the next idle paint.
+  virtual void ShowStatusText(const std::string& text) = 0;
+  // Paints pending changes at once, text unchanged.
+  virtual void RepaintNow() = 0;
+};
+
+// The monitor's window timer.
+class MonitorTimer {
+ public:
+  virtual ~MonitorTimer() = default;
+  // Switching on starts a fresh count of the full interval (a running timer keeps its count);
+  // switching off cancels the count. Throws std::runtime_error when no timer can be had.
+  virtual void SetEnabled(bool enabled) = 0;
+};
+
+// How a label file left the dispatch.
+enum class DispatchOutcome {
+  Printed,     // the copy to the port ended successfully
+  Failed,      // the copy ran but did not succeed (port missing, stuck or aborted)
+  NotStarted,  // the copy command could not be started
+  Refused,     // the path cannot be handed to the command shell safely
+  Deferred,    // the file is still being written: left for a later pass
+  Gone,        // the file disappeared before the copy
+};
+
+// Sends a label file's bytes, unchanged, to the label printer.
+class Dispatcher {
+ public:
+  virtual ~Dispatcher() = default;
+  // True while another program holds the file open for writing.
+  virtual bool IsBeingWritten(const std::filesystem::path& file) = 0;
+  // Returns once the copy has read the whole file (or was given up).
+  virtual DispatchOutcome Dispatch(const std::filesystem::path& file) = 0;
+};
+
+}  // namespace kalvero

@@ -1,0 +1,39 @@
+// The status indicator: shows what the monitor is doing and sets its pace.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+#include "monitor/platform.h"
+
+namespace kalvero {
+
+enum Situacao : int {
+  sitDormindo = 1,
+  sitMonitorando = 2,
+  sitImprimindo = 3,
+};
+
+// The text shown for a status code; nothing for codes without one.
+std::optional<std::string_view> TextoSituacao(int code);
+
+// Every change of status is held this long so the operator can read it.
+inline constexpr std::chrono::milliseconds kStatusPause{1000};
+
+class StatusIndicator {
+ public:
+  StatusIndicator(StatusView& view, UiThread& ui, std::chrono::milliseconds pause = kStatusPause)
+      : view_(view), ui_(ui), pause_(pause) {}
+
+  // Shows the status `code` (other codes leave the text as it is), lets waiting events run and
+  // pauses.
+  void AtualizarSituacao(int code);
+
+ private:
+  StatusView& view_;
+  UiThread& ui_;
+  std::chrono::milliseconds pause_;
+};
+
+}  // namespace kalvero

@@ -1,0 +1,9 @@
+// Fixed texts of the application as a whole.
+#pragma once
+
+namespace kalvero {
+
+// Title of the window, of the taskbar button and of every error box.
+inline constexpr char kApplicationTitle[] = "kalvero Monitor Argox";
+
+}  // namespace kalvero

@@ -1,0 +1,97 @@
+// Test doubles for the monitor's platform interfaces. They write what happens into one shared
+// log, so a test can check the order of events across them.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "monitor/platform.h"
+
+namespace kalvero::testing {
+
+using EventLog = std::vector<std::string>;
+
+class FakeUi final : public UiThread {
+ public:
+  explicit FakeUi(EventLog& log) : log_(log) {}
+  void ProcessMessages() override {
+    log_.push_back("events");
+    if (onProcessMessages) onProcessMessages();
+  }
+  bool Terminated() const override { return terminated; }
+  void Sleep(std::chrono::milliseconds duration) override {
+    log_.push_back("pause " + std::to_string(duration.count()));
+  }
+  std::function<void()> onProcessMessages;
+  bool terminated = false;
+
+ private:
+  EventLog& log_;
+};
+
+class FakeView final : public StatusView {
+ public:
+  explicit FakeView(EventLog& log) : log_(log) {}
+  void ShowStatusText(const std::string& value) override {
+    text = value;
+    log_.push_back("status " + value);
+  }
+  void RepaintNow() override { log_.push_back("repaint"); }
+  std::string text = "DORMINDO";
+
+ private:
+  EventLog& log_;
+};
+
+class FakeTimer final : public MonitorTimer {
+ public:
+  explicit FakeTimer(EventLog& log) : log_(log) {}
+  void SetEnabled(bool on) override {
+    log_.push_back(on ? "timer on" : "timer off");
+    if (on && failOnEnable) throw std::runtime_error("Not enough timers available");
+    enabled = on;
+  }
+  bool enabled = true;
+  bool failOnEnable = false;
+
+ private:
+  EventLog& log_;
+};
+
+inline std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Records the bytes of every file it is given, and answers with a chosen outcome.
+class FakeDispatcher final : public Dispatcher {
+ public:
+  explicit FakeDispatcher(EventLog& log) : log_(log) {}
+  bool IsBeingWritten(const std::filesystem::path&) override { return beingWritten; }
+  DispatchOutcome Dispatch(const std::filesystem::path& file) override {
+    log_.push_back("dispatch");
+    sent.push_back(ReadFile(file));
+    if (duringDispatch) duringDispatch();
+    return outcome;
+  }
+  DispatchOutcome outcome = DispatchOutcome::Printed;
+  bool beingWritten = false;
+  std::function<void()> duringDispatch;
+  std::vector<std::string> sent;
+
+ private:
+  EventLog& log_;
+};
+
+}  // namespace kalvero::testing
