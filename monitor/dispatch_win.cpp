@@ -1,7 +1,7 @@
 #include "monitor/dispatch_win.h"
 
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include "monitor/handle_win.h"
 #include "monitor/print_command.h"

@@ -9,9 +9,9 @@
 # stop: ends the wineserver and everything running in the prefix.
 #
 # LPT1 inside the prefix:
-#   C:\kalvero-port\lpt1       what "LPT1:" writes to; without this file the port fails.
-#   C:\kalvero-port\stuck\lpt1  a FIFO nobody reads: moved in place of the port file it makes a
-#                              printer that never answers.
+#   C:\kalvero-port\current\printer.out  what "LPT1:" writes to; without it the port fails.
+#   C:\kalvero-port\stuck\printer.out    a FIFO nobody reads: the folder "stuck" renamed to
+#                                        "current" makes a printer that never answers.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
@@ -19,17 +19,19 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 
 case "${1:-start}" in
   start)
+    mkdir -p "$WINEPREFIX"
+    # Persistent server first, so the prefix's first processes already use it. It stays in the
+    # foreground until the prefix is stopped: run it in the background.
+    (wineserver -p >/dev/null 2>&1 </dev/null &)
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      mkdir -p "$WINEPREFIX"
       wineboot -i >/dev/null 2>&1 </dev/null
     fi
-    wineserver -p >/dev/null 2>&1 </dev/null
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 </dev/null
     port="$WINEPREFIX/drive_c/kalvero-port"
-    mkdir -p "$port/stuck"
-    : >"$port/lpt1"
-    [ -p "$port/stuck/lpt1" ] || mkfifo "$port/stuck/lpt1"
-    ln -sfn ../drive_c/kalvero-port/lpt1 "$WINEPREFIX/dosdevices/lpt1"
+    mkdir -p "$port/stuck" "$port/current"
+    : >"$port/current/printer.out"
+    [ -p "$port/stuck/printer.out" ] || mkfifo "$port/stuck/printer.out"
+    ln -sfn ../drive_c/kalvero-port/current/printer.out "$WINEPREFIX/dosdevices/lpt1"
     ;;
   stop)
     wineserver -k >/dev/null 2>&1 </dev/null || true

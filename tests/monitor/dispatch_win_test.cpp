@@ -1,0 +1,168 @@
+// Real dispatch through cmd.exe to the captured LPT1 of the Wine prefix.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "monitor/dispatch_win.h"
+#include "monitor/folder.h"
+#include "monitor/label_job.h"
+#include "shell/event_loop_win.h"
+#include "temp_folder.h"
+#include "win_port.h"
+
+namespace kalvero {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::WriteFile;
+
+const std::string kLabel(kLabelFileName);
+constexpr std::chrono::milliseconds kShortPause{50};
+
+std::string EveryByteValue() {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  // End-of-file mark and line breaks in the middle and at the end: all must pass unchanged.
+  return bytes + "^XA\r\n\x1a\r\nline\n\r\x1a" + bytes;
+}
+
+class WinDispatchTest : public ::testing::Test {
+ protected:
+  explicit WinDispatchTest(CommandDispatcherOptions options = {}) : dispatcher(ui, options) {}
+
+  void UseFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    folderText = TextFromPath(folder);
+  }
+  fs::path Folder() const { return PathFromText(folderText); }
+  fs::path Label() const { return Folder() / kLabel; }
+  fs::path In(const char* subfolder) const { return Folder() / subfolder / kLabel; }
+
+  testing::EventLog log;
+  testing::FakeView view{log};
+  EventLoop ui;
+  CommandDispatcher dispatcher;
+  StatusIndicator status{view, ui, kShortPause};
+  testing::TempFolder temp;
+  std::string folderText = TextFromPath(temp.path());
+  LabelJob job{[this] { return folderText; }, status, dispatcher};
+  testing::CapturedPort port;
+};
+
+TEST_F(WinDispatchTest, EveryByteReachesThePortUnchangedAndTheLabelIsFiled) {
+  const std::string bytes = EveryByteValue();
+  WriteFile(Label(), bytes);
+
+  job.MonitorarPasta();
+
+  EXPECT_EQ(port.Captured(), bytes);
+  EXPECT_EQ(ReadFile(In("Impressos")), bytes);
+  EXPECT_FALSE(fs::exists(Label()));
+}
+
+TEST_F(WinDispatchTest, AMissingPortSendsTheLabelToErro) {
+  port.Unplug();
+  WriteFile(Label(), "label");
+
+  job.MonitorarPasta();
+
+  EXPECT_EQ(ReadFile(In("Erro")), "label");
+  EXPECT_FALSE(fs::exists(In("Impressos")));
+}
+
+TEST_F(WinDispatchTest, AFolderWithPercentIsNeverHandedToTheShell) {
+  UseFolder(temp.path() / "50%TEMP%!x!");
+  port.Write("untouched");
+  WriteFile(Label(), "label");
+
+  job.MonitorarPasta();
+
+  EXPECT_EQ(ReadFile(In("Erro")), "label");
+  EXPECT_EQ(port.Captured(), "untouched");
+}
+
+TEST_F(WinDispatchTest, ALabelHeldOpenForWritingWaitsUntilTheWriterCloses) {
+  WriteFile(Label(), "half");
+  HANDLE writer = CreateFileW(Label().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+
+  job.MonitorarPasta();
+  EXPECT_TRUE(fs::exists(Label()));
+  EXPECT_EQ(port.Captured(), "");
+
+  SetFilePointer(writer, 0, nullptr, FILE_END);
+  DWORD written = 0;
+  ::WriteFile(writer, " and the rest", 13, &written, nullptr);
+  CloseHandle(writer);
+  job.MonitorarPasta();
+
+  EXPECT_EQ(port.Captured(), "half and the rest");
+  EXPECT_EQ(ReadFile(In("Impressos")), "half and the rest");
+}
+
+TEST_F(WinDispatchTest, UnicodeFolderAndShellCharactersThatAreSafeInQuotes) {
+  UseFolder(temp.path() / fs::path(u8"Usuários & Ação (1) ^ 日本"));
+  WriteFile(Label(), "unicode");
+
+  job.MonitorarPasta();
+
+  EXPECT_EQ(port.Captured(), "unicode");
+  EXPECT_EQ(ReadFile(In("Impressos")), "unicode");
+}
+
+class UnstartableShellTest : public WinDispatchTest {
+ protected:
+  UnstartableShellTest() : WinDispatchTest({L"kalvero-no-such-program.exe"}) {}
+};
+
+TEST_F(UnstartableShellTest, SendsTheLabelToErroAfterShowingImprimindo) {
+  WriteFile(Label(), "label");
+
+  job.MonitorarPasta();
+
+  EXPECT_EQ(ReadFile(In("Erro")), "label");
+  EXPECT_EQ(view.text, "Imprimindo");
+  EXPECT_EQ(port.Captured(), "");
+}
+
+class StuckPortTest : public WinDispatchTest {
+ protected:
+  StuckPortTest() : WinDispatchTest({L"cmd.exe", std::chrono::seconds(3)}) {}
+};
+
+// More than a pipe's buffer: the copy blocks once the FIFO is full, as on a printer that stopped
+// taking bytes.
+const std::string kLargeLabel(1 << 20, 'x');
+
+TEST_F(StuckPortTest, ACopyThatNeverEndsIsGivenUpAndTheLabelGoesToErro) {
+  ASSERT_TRUE(port.MakeStuck());
+  WriteFile(Label(), kLargeLabel);
+
+  job.MonitorarPasta();
+
+  EXPECT_EQ(ReadFile(In("Erro")), kLargeLabel);
+  EXPECT_FALSE(fs::exists(Label()));
+}
+
+// With the full copy timeout: only the end request can end this wait.
+class StuckPortEndRequestTest : public WinDispatchTest {};
+
+TEST_F(StuckPortEndRequestTest, AnEndRequestDuringAStuckCopyEndsTheWait) {
+  ASSERT_TRUE(port.MakeStuck());
+  const fs::path label = Label();
+  WriteFile(label, kLargeLabel);
+  // Stands in for "&Sair" chosen while the printer hangs.
+  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    PostQuitMessage(0);
+  });
+  const DispatchOutcome outcome = dispatcher.Dispatch(label);
+
+  EXPECT_EQ(outcome, DispatchOutcome::Failed);
+  EXPECT_TRUE(ui.Terminated());
+}
+
+}  // namespace
+}  // namespace kalvero
