@@ -1,0 +1,172 @@
+// The monitor cycle on a real window timer, driven by the Windows event loop.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "monitor/dispatch_win.h"
+#include "monitor/folder.h"
+#include "monitor/monitor_cycle.h"
+#include "shell/dialogs_win.h"
+#include "shell/event_loop_win.h"
+#include "shell/timer_win.h"
+#include "temp_folder.h"
+#include "win_port.h"
+
+namespace kalvero {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr UINT_PTR kTimerId = 1;
+constexpr wchar_t kHostClass[] = L"KalveroCycleTestHost";
+
+struct Shown {
+  std::string text;
+  Clock::time_point at;
+};
+
+class RecordingView final : public StatusView {
+ public:
+  void ShowStatusText(const std::string& text) override { shown.push_back({text, Clock::now()}); }
+  void RepaintNow() override {}
+  std::vector<Shown> shown;
+};
+
+// A message-only window that owns the monitor timer and runs a tick on each WM_TIMER, as the
+// main window does.
+class CycleHost {
+ public:
+  CycleHost(milliseconds interval, milliseconds pause, std::function<std::string()> source)
+      : source_(std::move(source)) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &CycleHost::Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kHostClass;
+    RegisterClassW(&wc);
+    window_ = CreateWindowExW(0, kHostClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              wc.hInstance, nullptr);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    timer.emplace(window_, kTimerId, interval);
+    status.emplace(view, ui, pause);
+    job.emplace([this] { return source_(); }, *status, dispatcher);
+    cycle.emplace(*timer, *status, *job);
+  }
+  ~CycleHost() {
+    cycle.reset();
+    timer.reset();
+    DestroyWindow(window_);
+  }
+
+  // Runs the event loop until `done` holds or the time is up.
+  bool RunUntil(const std::function<bool()>& done, milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+      if (Clock::now() >= end) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      ui.ProcessMessages();
+    }
+    return true;
+  }
+
+  EventLoop ui;
+  RecordingView view;
+  CommandDispatcher dispatcher{ui};
+  std::optional<WindowTimer> timer;
+  std::optional<StatusIndicator> status;
+  std::optional<LabelJob> job;
+  std::optional<MonitorCycle> cycle;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* host = reinterpret_cast<CycleHost*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_TIMER && wParam == kTimerId && host) {
+      Guarded([host] { host->cycle->TimerMonitorArgoxTimer(); });
+      return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+
+  std::function<std::string()> source_;
+  HWND window_ = nullptr;
+};
+
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// The one test on the real timings: ten seconds to the first tick, one second per status, ten
+// seconds from the restart to the next tick.
+TEST(MonitorCycleWin, RealRhythmPrintsTheLabelAndComesBackTenSecondsAfterTheRestart) {
+  testing::CapturedPort port;
+  testing::TempFolder temp;
+  testing::WriteFile(temp.path() / "Etiqueta_OS214Plus.txt", "^XA rhythm ^XZ");
+  const std::string folder = TextFromPath(temp.path());
+  CycleHost host(kMonitorInterval, kStatusPause, [&] { return folder; });
+
+  const auto start = Clock::now();
+  host.timer->SetEnabled(true);
+  ASSERT_TRUE(host.RunUntil([&] { return host.view.shown.size() >= 4; }, milliseconds(40000)));
+  const auto& shown = host.view.shown;
+  ASSERT_EQ(shown[0].text, "Monitorando");
+  ASSERT_EQ(shown[1].text, "Imprimindo");
+  ASSERT_EQ(shown[2].text, "Dormindo");
+  ASSERT_EQ(shown[3].text, "Monitorando");
+
+  const double firstTick = Seconds(shown[0].at - start);
+  const double monitoring = Seconds(shown[1].at - shown[0].at);
+  const double printing = Seconds(shown[2].at - shown[1].at);
+  // "Dormindo" is shown right after the timer was switched on again.
+  const double restartToTick = Seconds(shown[3].at - shown[2].at);
+  std::printf("first tick %.2f s, Monitorando %.2f s, Imprimindo+copy %.2f s, next tick %.2f s\n",
+              firstTick, monitoring, printing, restartToTick);
+  EXPECT_GE(firstTick, 9.9);
+  EXPECT_GE(monitoring, 0.99);
+  EXPECT_GE(printing, 0.99);
+  EXPECT_GE(restartToTick, 9.9);
+  EXPECT_LT(restartToTick, 10.0 + 5.0);  // not a whole extra interval
+
+  EXPECT_EQ(port.Captured(), "^XA rhythm ^XZ");
+  EXPECT_EQ(testing::ReadFile(temp.path() / "Impressos" / "Etiqueta_OS214Plus.txt"),
+            "^XA rhythm ^XZ");
+}
+
+TEST(MonitorCycleWin, AFailedPassIsReportedAfterDormindoAndTheTicksGoOn) {
+  std::vector<std::string> boxes;
+  SetErrorBoxHandler([&](const std::string& text) { boxes.push_back(text); });
+  int passes = 0;
+  CycleHost host(milliseconds(100), milliseconds(10), [&]() -> std::string {
+    ++passes;
+    throw std::runtime_error("Pasta inacess\xc3\xadvel");
+  });
+
+  host.timer->SetEnabled(true);
+  const bool twoBoxes = host.RunUntil([&] { return boxes.size() >= 2; }, milliseconds(10000));
+  SetErrorBoxHandler(nullptr);
+
+  ASSERT_TRUE(twoBoxes);
+  EXPECT_EQ(boxes[0], "Pasta inacess\xc3\xadvel.");
+  EXPECT_GE(passes, 2);
+  EXPECT_EQ(host.view.shown[1].text, "Dormindo");
+}
+
+TEST(MonitorCycleWin, NoTimerForADestroyedWindowIsReportedAsNotEnoughTimers) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  DestroyWindow(window);
+  WindowTimer timer(window, kTimerId, milliseconds(100));
+  try {
+    timer.SetEnabled(true);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Not enough timers available");
+  }
+  EXPECT_TRUE(timer.Enabled());
+  EXPECT_NO_THROW(timer.SetEnabled(true));  // counts as on: nothing switches it on again
+}
+
+}  // namespace
+}  // namespace kalvero
