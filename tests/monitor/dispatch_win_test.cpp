@@ -146,6 +146,12 @@ TEST_F(StuckPortTest, ACopyThatNeverEndsIsGivenUpAndTheLabelGoesToErro) {
   EXPECT_FALSE(fs::exists(Label()));
 }
 
+// Stands in for "&Sair" chosen while the printer hangs.
+void CALLBACK RequestEnd(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  PostQuitMessage(0);
+}
+
 // With the full copy timeout: only the end request can end this wait.
 class StuckPortEndRequestTest : public WinDispatchTest {};
 
@@ -153,11 +159,7 @@ TEST_F(StuckPortEndRequestTest, AnEndRequestDuringAStuckCopyEndsTheWait) {
   ASSERT_TRUE(port.MakeStuck());
   const fs::path label = Label();
   WriteFile(label, kLargeLabel);
-  // Stands in for "&Sair" chosen while the printer hangs.
-  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    PostQuitMessage(0);
-  });
+  SetTimer(nullptr, 0, 300, &RequestEnd);
   const DispatchOutcome outcome = dispatcher.Dispatch(label);
 
   EXPECT_EQ(outcome, DispatchOutcome::Failed);
