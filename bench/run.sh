@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds and runs the monitor benchmark under Wine, then times a plain `cp` of the same large
+# label to the same port file for comparison. Usage: bench/run.sh [idle seconds] [label MB]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+idle=${1:-60}
+megabytes=${2:-100}
+
+cmake --preset windows-x64 >/dev/null
+cmake --build --preset windows-x64 --target monitor_bench >/dev/null
+
+export WINEPREFIX="$root/build/wineprefix"
+trap 'bash scripts/wine-prefix.sh stop' EXIT
+bash scripts/wine-prefix.sh start
+bash scripts/wine-exec.sh build/windows-x64/bench/monitor_bench.exe "$idle" "$megabytes"
+
+label="$WINEPREFIX/drive_c/kalvero-bench/large.prn"
+port=$(readlink -f "$WINEPREFIX/dosdevices/lpt1")
+start=$(date +%s.%N)
+cp "$label" "$port"
+end=$(date +%s.%N)
+awk -v s="$start" -v e="$end" -v mb="$megabytes" \
+  'BEGIN { printf "plain cp of the same %d MB label to the same port file: %.3f s\n", mb, e - s }'
