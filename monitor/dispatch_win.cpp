@@ -16,7 +16,24 @@ constexpr INT_PTR kShellExecuteErrorLimit = 32;
 // rather than holding the program.
 constexpr DWORD kTerminateWaitMs = 5000;
 
+// The command shell cannot copy from a path this long: its copy then fails while still ending
+// with success.
+constexpr std::size_t kShellPathLimit = MAX_PATH;
+
 enum class WaitResult { Ended, Abandoned };
+
+// The path as the command shell can take it: a path too long for it is replaced by its short
+// (8.3) form where the file system has one; empty when neither fits.
+std::wstring ShellPath(const std::filesystem::path& file) {
+  std::wstring path = file.wstring();
+  if (path.size() < kShellPathLimit) return path;
+  std::wstring shortPath(path.size() + 1, L'\0');
+  const DWORD length =
+      GetShortPathNameW(path.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+  if (length == 0 || length >= shortPath.size() || length >= kShellPathLimit) return {};
+  shortPath.resize(length);
+  return shortPath;
+}
 
 // Waits for the process while the window events keep running.
 WaitResult WaitForCopy(HANDLE process, UiThread& ui, std::chrono::milliseconds timeout) {
@@ -46,8 +63,8 @@ bool CommandDispatcher::IsBeingWritten(const std::filesystem::path& file) {
 }
 
 DispatchOutcome CommandDispatcher::Dispatch(const std::filesystem::path& file) {
-  const std::wstring path = file.wstring();
-  if (!IsSafeForCommandShell(path)) return DispatchOutcome::Refused;
+  const std::wstring path = ShellPath(file);
+  if (path.empty() || !IsSafeForCommandShell(path)) return DispatchOutcome::Refused;
   const std::wstring parameters = BuildCopyParameters(path);
   const std::wstring verb(kShellVerb);
 

@@ -168,3 +168,68 @@ TEST_F(StuckPortEndRequestTest, AnEndRequestDuringAStuckCopyEndsTheWait) {
 
 }  // namespace
 }  // namespace kalvero
+
+namespace kalvero {
+namespace {
+
+// Bad input: whatever the folder or the label, no crash and the label is never lost.
+class WinBadInputTest : public WinDispatchTest {
+ protected:
+  // Where the label ended up: "Impressos", "Erro" or "" (still in the folder). Fails when it
+  // is nowhere.
+  std::string WhereIsTheLabel(const std::string& bytes) {
+    for (const char* sub : {"Impressos", "Erro"}) {
+      if (fs::exists(In(sub))) {
+        EXPECT_EQ(fs::file_size(In(sub)), bytes.size());
+        return sub;
+      }
+    }
+    EXPECT_EQ(ReadFile(Label()), bytes) << "label lost";
+    return "";
+  }
+};
+
+TEST_F(WinBadInputTest, AFolderPathOf259CharactersKeepsTheLabel) {
+  fs::path folder = temp.path();
+  while (folder.wstring().size() < 259) {
+    const size_t room = 259 - folder.wstring().size() - 1;
+    folder /= std::wstring(std::min<size_t>(room == 0 ? 1 : room, 100), L'p');
+  }
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) GTEST_SKIP() << "this system cannot make a folder of 259 characters";
+  UseFolder(folder);
+  ASSERT_EQ(folderText.size(), 259u);
+  WriteFile(Label(), "long path");
+
+  job.MonitorarPasta();
+
+  const std::string where = WhereIsTheLabel("long path");
+  std::printf("259-character folder: label %s\n", where.empty() ? "stays" : where.c_str());
+  if (where == "Impressos") EXPECT_EQ(port.Captured(), "long path");
+}
+
+TEST_F(WinBadInputTest, ControlCharactersInTheFolderTextTouchNothing) {
+  const fs::path label = Label();
+  WriteFile(label, "label");
+  folderText = TextFromPath(temp.path()) + "\x01\x1b" + "x";
+
+  job.MonitorarPasta();
+
+  EXPECT_EQ(ReadFile(label), "label");
+  EXPECT_EQ(port.Captured(), "");
+}
+
+TEST_F(WinBadInputTest, A100MegabyteLabelArrivesWhole) {
+  std::string bytes(100u << 20, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 16));
+  WriteFile(Label(), bytes);
+
+  job.MonitorarPasta();
+
+  EXPECT_EQ(WhereIsTheLabel(bytes), "Impressos");
+  EXPECT_TRUE(port.Captured() == bytes) << "port differs from the label";
+}
+
+}  // namespace
+}  // namespace kalvero
