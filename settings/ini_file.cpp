@@ -1,0 +1,362 @@
+#include "settings/ini_file.h"
+
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <system_error>
+#include <vector>
+
+namespace kalvero::ini {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Characters trimmed around names and values, as the profile functions do.
+constexpr std::string_view kWhitespace = " \t\v\f\r";
+// Characters that would end the line (or, for the null, the value) they are written in.
+constexpr std::string_view kLineBreaksAndNull{"\r\n\0", 3};
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kCommentStart = ';';
+constexpr char kSectionOpen = '[';
+constexpr char kSectionClose = ']';
+constexpr char kKeyValueSeparator = '=';
+constexpr char kDoubleQuote = '"';
+constexpr char kSingleQuote = '\'';
+constexpr std::string_view kCrLf = "\r\n";
+// Line ending for files that have none yet to copy from.
+constexpr std::string_view kDefaultLineEnding = "\n";
+// Suffix of the new file that is written beside the old one and then renamed over it.
+constexpr std::string_view kTempSuffix = ".tmp";
+
+bool IsWhitespace(char c) {
+  return kWhitespace.find(c) != std::string_view::npos;
+}
+
+std::string_view Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(kWhitespace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kWhitespace) - first + 1);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsQuote(char c) {
+  return c == kDoubleQuote || c == kSingleQuote;
+}
+
+bool HasSurroundingQuotes(std::string_view value) {
+  return value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front();
+}
+
+// One line of the text, as byte offsets: [begin, contentEnd) is its content, [contentEnd, end) its
+// line ending ("\n", "\r\n" or nothing for a last line without one).
+struct Line {
+  std::size_t begin;
+  std::size_t contentEnd;
+  std::size_t end;
+};
+
+std::vector<Line> SplitLines(std::string_view text) {
+  std::vector<Line> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto newline = text.find('\n', pos);
+    if (newline == std::string_view::npos) {
+      lines.push_back({pos, text.size(), text.size()});
+      break;
+    }
+    const bool crlf = newline > pos && text[newline - 1] == '\r';
+    lines.push_back({pos, crlf ? newline - 1 : newline, newline + 1});
+    pos = newline + 1;
+  }
+  return lines;
+}
+
+enum class Kind { Blank, Comment, Section, Key };
+
+struct ParsedLine {
+  Kind kind = Kind::Blank;
+  std::string_view name;       // section or key name, trimmed
+  std::size_t valueStart = 0;  // key lines: offset in the line's bytes where the value begins
+  bool hasSeparator = false;   // key lines: false for a bare key without '='
+};
+
+ParsedLine Parse(std::string_view text, const Line& line) {
+  std::string_view content = text.substr(line.begin, line.contentEnd - line.begin);
+  std::size_t skipped = 0;
+  if (line.begin == 0 && content.starts_with(kUtf8ByteOrderMark))
+    skipped = kUtf8ByteOrderMark.size();
+  content.remove_prefix(skipped);
+
+  ParsedLine parsed;
+  const std::string_view trimmed = Trim(content);
+  if (trimmed.empty()) return parsed;
+  if (trimmed.front() == kCommentStart) {
+    parsed.kind = Kind::Comment;
+    return parsed;
+  }
+  if (trimmed.front() == kSectionOpen) {
+    const auto close = trimmed.rfind(kSectionClose);
+    if (close != std::string_view::npos) {
+      parsed.kind = Kind::Section;
+      parsed.name = Trim(trimmed.substr(1, close - 1));
+      return parsed;
+    }
+  }
+  parsed.kind = Kind::Key;
+  const auto separator = content.find(kKeyValueSeparator);
+  parsed.hasSeparator = separator != std::string_view::npos;
+  parsed.name = Trim(content.substr(0, separator));
+  if (parsed.hasSeparator) {
+    const auto valueStart = content.find_first_not_of(kWhitespace, separator + 1);
+    parsed.valueStart = valueStart == std::string_view::npos ? content.size() : valueStart;
+  } else {
+    parsed.valueStart =
+        static_cast<std::size_t>(parsed.name.data() - content.data()) + parsed.name.size();
+  }
+  parsed.valueStart += skipped;
+  return parsed;
+}
+
+// Where the key and its section were found in the text.
+struct Location {
+  std::optional<std::size_t> section;  // line of the first matching section's header
+  std::optional<std::size_t> key;      // line of the first matching key in that section
+  std::size_t lastOfSection = 0;       // last key line of that section, or its header
+};
+
+Location Locate(std::string_view text, const std::vector<Line>& lines, std::string_view section,
+                std::string_view key) {
+  Location found;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const ParsedLine parsed = Parse(text, lines[i]);
+    if (parsed.kind == Kind::Section) {
+      if (found.section) break;
+      if (EqualsIgnoringAsciiCase(parsed.name, section)) found.section = found.lastOfSection = i;
+    } else if (found.section && parsed.kind == Kind::Key) {
+      found.lastOfSection = i;
+      if (EqualsIgnoringAsciiCase(parsed.name, key)) {
+        found.key = i;
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+bool IsStorableName(std::string_view name) {
+  return !name.empty() && name.find_first_of(kLineBreaksAndNull) == std::string_view::npos &&
+         !IsWhitespace(name.front()) && !IsWhitespace(name.back());
+}
+
+bool IsStorableKey(std::string_view key) {
+  return IsStorableName(key) && key.find(kKeyValueSeparator) == std::string_view::npos &&
+         key.front() != kCommentStart && key.front() != kSectionOpen;
+}
+
+// The value as written after '=': quoted when reading would otherwise drop some of it.
+std::string EncodeValue(std::string_view value) {
+  const bool needsQuotes =
+      !value.empty() &&
+      (IsWhitespace(value.front()) || IsWhitespace(value.back()) || HasSurroundingQuotes(value));
+  if (!needsQuotes) return std::string(value);
+  std::string quoted;
+  quoted.reserve(value.size() + 2);
+  quoted += kDoubleQuote;
+  quoted += value;
+  quoted += kDoubleQuote;
+  return quoted;
+}
+
+std::string_view LineEndingOf(std::string_view text) {
+  const auto newline = text.find('\n');
+  if (newline == std::string_view::npos) return kDefaultLineEnding;
+  return newline > 0 && text[newline - 1] == '\r' ? kCrLf : std::string_view("\n");
+}
+
+// A UTF-8 sequence's length from its lead byte (RFC 3629: C2-DF start two bytes, E0-EF three,
+// F0-F4 four, each followed by bytes 80-BF), or 1 for a byte that starts no valid sequence.
+std::size_t SequenceLength(std::string_view text, std::size_t pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  std::size_t length = 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+  }
+  if (pos + length > text.size()) return 1;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+std::optional<std::string> ReadAll(std::istream& in) {
+  std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return content;
+}
+
+fs::path TempPathBeside(const fs::path& file) {
+  constexpr std::string_view kHexDigits = "0123456789abcdef";
+  constexpr unsigned kBitsPerHexDigit = 4;
+  constexpr unsigned kHexDigitMask = 0xF;
+  std::random_device entropy;
+  const auto tag = (static_cast<unsigned long long>(entropy()) << 32) ^ entropy();
+  std::string name = "." + std::string(sizeof tag * CHAR_BIT / kBitsPerHexDigit, '0');
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    name[i] = kHexDigits[(tag >> (kBitsPerHexDigit * (i - 1))) & kHexDigitMask];
+  }
+  fs::path temp = file;
+  temp += name + std::string(kTempSuffix);
+  return temp;
+}
+
+// Writes `content` to a new file beside `file` and renames it over `file`.
+bool ReplaceFile(const fs::path& file, std::string_view content, std::optional<fs::perms> perms) {
+  const fs::path temp = TempPathBeside(file);
+  std::error_code ignored;
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    if (!out) {
+      fs::remove(temp, ignored);
+      return false;
+    }
+  }
+  if (perms) fs::permissions(temp, *perms, ignored);
+  std::error_code error;
+  fs::rename(temp, file, error);
+  if (error) {
+    fs::remove(temp, ignored);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> FindValue(std::string_view text, std::string_view section,
+                                     std::string_view key) {
+  const std::vector<Line> lines = SplitLines(text);
+  const Location found = Locate(text, lines, section, key);
+  if (!found.key) return std::nullopt;
+  const Line& line = lines[*found.key];
+  const ParsedLine parsed = Parse(text, line);
+  std::string_view value =
+      text.substr(line.begin + parsed.valueStart, line.contentEnd - line.begin - parsed.valueStart);
+  value = Trim(value.substr(0, value.find('\0')));
+  if (HasSurroundingQuotes(value)) value = value.substr(1, value.size() - 2);
+  return std::string(value);
+}
+
+std::optional<std::string> WithValue(std::string_view text, std::string_view section,
+                                     std::string_view key, std::string_view value) {
+  if (!IsStorableName(section) || !IsStorableKey(key) ||
+      value.find_first_of(kLineBreaksAndNull) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::vector<Line> lines = SplitLines(text);
+  const Location found = Locate(text, lines, section, key);
+  const std::string_view lineEnding = LineEndingOf(text);
+  const std::string encoded = EncodeValue(value);
+
+  std::string result;
+  result.reserve(text.size() + section.size() + key.size() + encoded.size() + 8);
+  if (found.key) {
+    // Keep the line's indentation, the key as spelled in the file and its spacing around '='.
+    const Line& line = lines[*found.key];
+    const ParsedLine parsed = Parse(text, line);
+    result.append(text.substr(0, line.begin + parsed.valueStart));
+    if (!parsed.hasSeparator) result += kKeyValueSeparator;
+    result += encoded;
+    result.append(text.substr(line.contentEnd));
+  } else if (found.section) {
+    const Line& after = lines[found.lastOfSection];
+    result.append(text.substr(0, after.end));
+    if (after.end == after.contentEnd) result += lineEnding;
+    result.append(key).append(1, kKeyValueSeparator).append(encoded).append(lineEnding);
+    result.append(text.substr(after.end));
+  } else {
+    result.append(text);
+    if (!text.empty() && text.back() != '\n') result += lineEnding;
+    if (!lines.empty() && Parse(text, lines.back()).kind != Kind::Blank) result += lineEnding;
+    result.append(1, kSectionOpen).append(section).append(1, kSectionClose).append(lineEnding);
+    result.append(key).append(1, kKeyValueSeparator).append(encoded).append(lineEnding);
+  }
+  return result;
+}
+
+std::string_view FirstChars(std::string_view text, std::size_t maxChars) {
+  std::size_t pos = 0;
+  for (std::size_t count = 0; pos < text.size() && count < maxChars; ++count) {
+    pos += SequenceLength(text, pos);
+  }
+  return text.substr(0, pos);
+}
+
+std::string ReadValue(const std::filesystem::path& file, std::string_view section,
+                      std::string_view key, std::size_t maxChars) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  const std::optional<std::string> content = ReadAll(in);
+  if (!content) return {};
+  std::optional<std::string> value = FindValue(*content, section, key);
+  if (!value) return {};
+  value->resize(FirstChars(*value, maxChars).size());
+  return std::move(*value);
+}
+
+bool WriteValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                std::string_view value) noexcept {
+  try {
+    std::error_code error;
+    // Write through a symbolic link to the file it names instead of replacing the link.
+    const fs::path target = fs::is_symlink(file, error) ? fs::weakly_canonical(file) : file;
+    const fs::file_status status = fs::status(target, error);
+    std::string old;
+    std::optional<fs::perms> perms;
+    if (fs::exists(status)) {
+      if (!fs::is_regular_file(status)) return false;
+      if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) return false;
+      // Opening for update proves the file may be written, without changing it yet.
+      std::fstream current(target, std::ios::in | std::ios::out | std::ios::binary);
+      if (!current) return false;
+      std::optional<std::string> content = ReadAll(current);
+      if (!content) return false;
+      old = std::move(*content);
+      perms = status.permissions();
+    } else if (error && error != std::errc::no_such_file_or_directory) {
+      return false;
+    }
+    const std::optional<std::string> updated = WithValue(old, section, key, value);
+    return updated && ReplaceFile(target, *updated, perms);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool ReplaceContent(const std::filesystem::path& file, std::string_view content) noexcept {
+  try {
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    return ReplaceFile(file, content,
+                       fs::exists(status) ? std::optional(status.permissions()) : std::nullopt);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace kalvero::ini

@@ -1,0 +1,74 @@
+#include "settings/settings.h"
+
+#include <system_error>
+
+#include "settings/settings_platform.h"
+
+namespace kalvero {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kExtensaoIni = ".ini";
+constexpr char kInicioExtensao = '.';
+constexpr std::string_view kFalhaAoGravar = "Unable to write to ";
+// A value holding these would end its line in the file (or, for the null, end the text the
+// profile functions see): refused rather than stored cut short or as extra lines.
+constexpr std::string_view kProibidosNoValor{"\r\n\0", 3};
+
+std::string TextoDoCaminho(const fs::path& caminho) {
+  const std::u8string texto = caminho.u8string();
+  return std::string(texto.begin(), texto.end());
+}
+
+fs::path CaminhoDoTexto(std::string_view texto) {
+  return fs::path(std::u8string(texto.begin(), texto.end()));
+}
+
+}  // namespace
+
+std::string IniNameFor(std::string_view exePath) {
+  const auto fimDaPasta = exePath.find_last_of(kSeparadoresDePasta);
+  const std::size_t inicioDoNome = fimDaPasta == std::string_view::npos ? 0 : fimDaPasta + 1;
+  const std::string_view nome = exePath.substr(inicioDoNome);
+  std::string resultado(exePath.substr(0, inicioDoNome));
+  resultado += nome.substr(0, nome.rfind(kInicioExtensao));
+  resultado += kExtensaoIni;
+  return resultado;
+}
+
+fs::path NomeArquivoIni() {
+  return CaminhoDoTexto(IniNameFor(TextoDoCaminho(CaminhoDoExecutavel())));
+}
+
+std::string LerPastaMonitorada() {
+  try {
+    return LerPastaMonitorada(NomeArquivoIni());
+  } catch (const std::exception&) {
+    // Without the executable's path there is no settings file to read: same as a missing one.
+    return {};
+  }
+}
+
+std::string LerPastaMonitorada(const fs::path& ini) {
+  std::error_code erro;
+  const fs::path completo = fs::absolute(ini, erro);
+  if (erro) return {};
+  return settings_platform::LerValor(completo, kSecaoIni, kChavePastaLeitura);
+}
+
+void GravarPastaMonitorada(const std::string& folder) {
+  GravarPastaMonitorada(folder, NomeArquivoIni());
+}
+
+void GravarPastaMonitorada(const std::string& folder, const fs::path& ini) {
+  std::error_code erro;
+  fs::path completo = fs::absolute(ini, erro);
+  if (erro) completo = ini;
+  if (folder.find_first_of(kProibidosNoValor) != std::string::npos ||
+      !settings_platform::GravarValor(completo, kSecaoIni, kChavePastaLeitura, folder)) {
+    throw SettingsError(std::string(kFalhaAoGravar) + TextoDoCaminho(completo));
+  }
+}
+
+}  // namespace kalvero

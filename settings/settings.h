@@ -1,0 +1,58 @@
+// The settings file: an INI file beside the executable, named after it, that remembers the
+// monitored folder between runs. Every call opens, uses and releases the file; nothing stays open.
+// Texts are UTF-8.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kalvero {
+
+// Raised when the settings file cannot be written. what() is "Unable to write to " followed by the
+// settings file's full path.
+class SettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Where the monitored folder is stored.
+inline constexpr std::string_view kSecaoIni = "IniSistema";
+inline constexpr std::string_view kChavePastaLeitura = "PastaLeituraArquivo";
+
+// A value is read through a buffer of this many characters, the terminating null included, so at
+// most one character less comes back (UTF-16 units on Windows, Unicode code points elsewhere).
+inline constexpr std::size_t kTamanhoBufferValor = 2048;
+inline constexpr std::size_t kMaximoCaracteresValor = kTamanhoBufferValor - 1;
+
+// The characters that end the folder part of a path on this platform: "\" and the drive colon
+// on Windows, "/" elsewhere.
+extern const std::string_view kSeparadoresDePasta;
+
+// The settings file's path for an executable path: the file name (after the last separator) with
+// its extension, from the last '.' on, replaced by ".ini" (appended when the name has no '.'),
+// behind the unchanged folder part.
+std::string IniNameFor(std::string_view exePath);
+
+// The full path of the running executable. Throws std::system_error when the system cannot tell.
+std::filesystem::path CaminhoDoExecutavel();
+
+// The settings file of the running executable: IniNameFor(CaminhoDoExecutavel()). Without `ini`,
+// the functions below use this file.
+std::filesystem::path NomeArquivoIni();
+
+// The stored monitored folder, at most kMaximoCaracteresValor characters; empty when the file, the
+// section or the key is missing or the file cannot be read.
+std::string LerPastaMonitorada();
+std::string LerPastaMonitorada(const std::filesystem::path& ini);
+
+// Stores `folder` as the monitored folder, leaving everything else in the file as it was and
+// creating the section, the key or the file as needed. A relative `ini` is taken from the current
+// folder. Throws SettingsError when the file cannot be written, and also, without touching the
+// file, when `folder` holds a line break or a null, which the file could not keep as one value.
+// Without `ini` the file is NomeArquivoIni(), whose std::system_error passes through.
+void GravarPastaMonitorada(const std::string& folder);
+void GravarPastaMonitorada(const std::string& folder, const std::filesystem::path& ini);
+
+}  // namespace kalvero

@@ -1,0 +1,20 @@
+// What the settings file needs of the platform: one value read or written per call.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kalvero::settings_platform {
+
+// The value of `key` in `section` of the INI file `ini` (a full path), at most
+// kMaximoCaracteresValor characters; empty when there is none or the file cannot be read.
+std::string LerValor(const std::filesystem::path& ini, std::string_view section,
+                     std::string_view key);
+
+// Stores `value` as `key` in `section` of the INI file `ini` (a full path); false when the
+// platform reports failure.
+bool GravarValor(const std::filesystem::path& ini, std::string_view section, std::string_view key,
+                 std::string_view value);
+
+}  // namespace kalvero::settings_platform

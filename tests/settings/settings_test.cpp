@@ -1,0 +1,309 @@
+// The settings file through the public functions. The same cases run natively and, in the Windows
+// build, under Wine through the Windows profile functions.
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/settings/pasta_temporaria.h"
+
+#ifdef _WIN32
+#include <process.h>
+#endif
+
+namespace kalvero {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Caminho;
+using testing::PastaTemporaria;
+using testing::Texto;
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+constexpr std::string_view kFalhaAoGravar = "Unable to write to ";
+constexpr std::string_view kPastaUnicode = "C:\\Usuários\\Ação\\Etiquetas ç 日本\\";
+// Written by the renamed copy of this program into its own settings file.
+constexpr std::string_view kMarcaDaCopia = "D:\\gravado pela cópia\\";
+
+void EscreverArquivo(const fs::path& arquivo, std::string_view conteudo) {
+  std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
+  saida.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
+  ASSERT_TRUE(saida.good()) << Texto(arquivo);
+}
+
+std::string LerArquivo(const fs::path& arquivo) {
+  std::ifstream entrada(arquivo, std::ios::binary);
+  return {std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>()};
+}
+
+// The file's text in UTF-8: Windows keeps Unicode settings files in UTF-16 (little-endian, with
+// its byte order mark).
+std::string TextoDoArquivo(const std::string& bytes) {
+  constexpr std::string_view kMarcaUtf16 = "\xFF\xFE";
+  if (!bytes.starts_with(kMarcaUtf16)) return bytes;
+  std::u16string utf16;
+  for (std::size_t i = kMarcaUtf16.size(); i + 1 < bytes.size(); i += 2) {
+    utf16 += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                   static_cast<unsigned char>(bytes[i + 1]) << 8);
+  }
+  std::string utf8;
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    char32_t c = utf16[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < utf16.size()) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++i] - 0xDC00);
+    }
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | c >> 6);
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | c >> 12);
+      utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | c >> 18);
+      utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+// The file's non-blank lines without their line endings: the Windows profile functions rewrite
+// the whole file with their own line endings and drop blank lines.
+std::vector<std::string> LinhasComTexto(const std::string& bytes) {
+  std::vector<std::string> linhas;
+  std::istringstream entrada(TextoDoArquivo(bytes));
+  for (std::string linha; std::getline(entrada, linha);) {
+    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+    if (!linha.empty()) linhas.push_back(linha);
+  }
+  return linhas;
+}
+
+// The message of the SettingsError that GravarPastaMonitorada raises, or nullopt without one.
+std::optional<std::string> ErroAoGravar(const std::string& pasta, const fs::path& ini) {
+  try {
+    GravarPastaMonitorada(pasta, ini);
+  } catch (const SettingsError& erro) {
+    return erro.what();
+  }
+  return std::nullopt;
+}
+
+// Runs `programa` with `argumentos` through the command interpreter; its exit code.
+int Executar(const fs::path& programa, std::string_view argumentos) {
+#ifdef _WIN32
+  // cmd.exe drops the outer pair of quotes and keeps the quoted program path.
+  const std::wstring comando =
+      L"\"\"" + programa.wstring() + L"\" " + Caminho(argumentos).wstring() + L"\"";
+  return _wsystem(comando.c_str());
+#else
+  std::string comando = "'";
+  comando.append(programa.string()).append("' ").append(argumentos);
+  return std::system(comando.c_str());
+#endif
+}
+
+struct CasoNomeIni {
+  std::string_view executavel;
+  std::string_view iniWindows;
+  std::string_view iniPosix;
+};
+
+TEST(IniNameFor, TrocaAExtensaoSoNoNomeDoArquivo) {
+  const CasoNomeIni casos[] = {
+      {"C:\\Programas\\a.b.exe", "C:\\Programas\\a.b.ini", "C:\\Programas\\a.b.ini"},
+      {"/opt/kalvero/a.b.exe", "/opt/kalvero/a.b.ini", "/opt/kalvero/a.b.ini"},
+      {"C:\\Programas\\monitor", "C:\\Programas\\monitor.ini", "C:\\Programas\\monitor.ini"},
+      {"monitor", "monitor.ini", "monitor.ini"},
+      // Dots in folder names are not extensions.
+      {"C:\\x.y\\prog", "C:\\x.y\\prog.ini", "C:\\x.ini"},
+      {"/x.y/prog", "/x.ini", "/x.y/prog.ini"},
+      // The drive colon ends the folder part on Windows.
+      {"x.y:prog", "x.y:prog.ini", "x.ini"},
+      {"C:prog.exe", "C:prog.ini", "C:prog.ini"},
+      {"C:\\dir\\prog.", "C:\\dir\\prog.ini", "C:\\dir\\prog.ini"},
+      {"C:\\dir\\.oculto", "C:\\dir\\.ini", "C:\\dir\\.ini"},
+      {"C:\\Usuários\\Ação\\Etiquetas ç 日本.exe", "C:\\Usuários\\Ação\\Etiquetas ç 日本.ini",
+       "C:\\Usuários\\Ação\\Etiquetas ç 日本.ini"},
+      {"", ".ini", ".ini"},
+  };
+  for (const CasoNomeIni& caso : casos) {
+    EXPECT_EQ(IniNameFor(caso.executavel), kWindows ? caso.iniWindows : caso.iniPosix)
+        << caso.executavel;
+  }
+}
+
+TEST(NomeArquivoIni, FicaAoLadoDoExecutavelComONomeDele) {
+  const fs::path executavel = CaminhoDoExecutavel();
+  ASSERT_TRUE(fs::is_regular_file(executavel)) << Texto(executavel);
+  const fs::path ini = NomeArquivoIni();
+  EXPECT_TRUE(ini.is_absolute()) << Texto(ini);
+  EXPECT_EQ(ini.parent_path(), executavel.parent_path());
+  EXPECT_EQ(ini.filename(), Caminho(Texto(executavel.stem()) + ".ini"));
+}
+
+// Runs only inside the renamed copy made by the next test.
+TEST(NomeArquivoIni, DISABLED_CopiaGravaNoProprioArquivo) {
+  GravarPastaMonitorada(std::string(kMarcaDaCopia));
+  EXPECT_EQ(LerPastaMonitorada(), kMarcaDaCopia);
+}
+
+TEST(NomeArquivoIni, ExecutavelRenomeadoUsaOArquivoDoNovoNome) {
+  const PastaTemporaria pasta;
+  const fs::path original = CaminhoDoExecutavel();
+  const fs::path copia = pasta / ("Cópia ç.v2" + Texto(original.extension()));
+  fs::copy_file(original, copia);
+  const fs::path iniDoNomeAntigo = pasta / (Texto(original.stem()) + ".ini");
+  GravarPastaMonitorada("D:\\antiga\\", iniDoNomeAntigo);
+
+  ASSERT_EQ(Executar(copia,
+                     "--gtest_also_run_disabled_tests "
+                     "--gtest_filter=NomeArquivoIni.DISABLED_CopiaGravaNoProprioArquivo"),
+            0);
+
+  EXPECT_EQ(LerPastaMonitorada(pasta / (Texto(copia.stem()) + ".ini")), kMarcaDaCopia);
+  EXPECT_EQ(LerPastaMonitorada(iniDoNomeAntigo), "D:\\antiga\\");
+}
+
+TEST(LerPastaMonitorada, VaziaSemArquivoSecaoOuChave) {
+  const PastaTemporaria pasta;
+  EXPECT_EQ(LerPastaMonitorada(pasta / "nao existe.ini"), "");
+  EXPECT_EQ(LerPastaMonitorada(pasta / "pasta que falta" / "config.ini"), "");
+
+  const std::string_view conteudos[] = {
+      "",
+      "[Outra]\r\nPastaLeituraArquivo=C:\\outra\\\r\n",
+      "[IniSistema]\r\nOutraChave=C:\\outra\\\r\n",
+      "PastaLeituraArquivo=C:\\sem secao\\\r\n[IniSistema]\r\n",
+  };
+  const fs::path ini = pasta / "config.ini";
+  for (const std::string_view conteudo : conteudos) {
+    EscreverArquivo(ini, conteudo);
+    EXPECT_EQ(LerPastaMonitorada(ini), "") << conteudo;
+  }
+}
+
+TEST(LerPastaMonitorada, DevolveOValorGravadoAMaoSemMudar) {
+  const PastaTemporaria pasta;
+  const fs::path ini = pasta / "config.ini";
+  EscreverArquivo(ini, "[inisistema]\r\npastaleituraarquivo = C:\\Etiquetas sem barra \r\n");
+  EXPECT_EQ(LerPastaMonitorada(ini), "C:\\Etiquetas sem barra");
+}
+
+TEST(LerPastaMonitorada, ValorLongoVoltaCortadoNoLimite) {
+  const PastaTemporaria pasta;
+  const fs::path ini = pasta / "config.ini";
+  std::string longo;
+  while (longo.size() < 5000) longo += "0123456789";
+  for (const std::size_t tamanho : {kMaximoCaracteresValor - 1, kMaximoCaracteresValor,
+                                    kMaximoCaracteresValor + 1, std::size_t{5000}}) {
+    const std::string valor = longo.substr(0, tamanho);
+    GravarPastaMonitorada(valor, ini);
+    EXPECT_EQ(LerPastaMonitorada(ini), valor.substr(0, kMaximoCaracteresValor)) << tamanho;
+  }
+}
+
+TEST(GravarPastaMonitorada, IdaEVoltaComPastaUnicode) {
+  const PastaTemporaria pasta;
+  const fs::path ini = pasta / "Configuração 日本.ini";
+  GravarPastaMonitorada(std::string(kPastaUnicode), ini);
+  EXPECT_EQ(LerPastaMonitorada(ini), kPastaUnicode);
+  GravarPastaMonitorada("E:\\outra\\", ini);
+  EXPECT_EQ(LerPastaMonitorada(ini), "E:\\outra\\");
+}
+
+TEST(GravarPastaMonitorada, MudaSoASuaChave) {
+  const PastaTemporaria pasta;
+  const fs::path ini = pasta / "config.ini";
+  const std::vector<std::string> antes = {
+      "[Outra]",
+      "Chave=valor 1",
+      "[IniSistema]",
+      "Antes=1",
+      "PastaLeituraArquivo=C:\\velha\\",
+      "Depois=2",
+      "[Fim]",
+      "PastaLeituraArquivo=fica",
+  };
+  std::string conteudo;
+  for (const std::string& linha : antes) conteudo += linha + "\n";
+  EscreverArquivo(ini, conteudo);
+
+  GravarPastaMonitorada(std::string(kPastaUnicode), ini);
+
+  std::vector<std::string> esperado = antes;
+  esperado[4] = "PastaLeituraArquivo=" + std::string(kPastaUnicode);
+  EXPECT_EQ(LinhasComTexto(LerArquivo(ini)), esperado);
+  EXPECT_EQ(LerPastaMonitorada(ini), kPastaUnicode);
+}
+
+TEST(GravarPastaMonitorada, CriaASecaoQueFalta) {
+  const PastaTemporaria pasta;
+  const fs::path ini = pasta / "config.ini";
+  EscreverArquivo(ini, "[Outra]\r\nChave=valor\r\n");
+  GravarPastaMonitorada("C:\\nova\\", ini);
+  EXPECT_EQ(LinhasComTexto(LerArquivo(ini)),
+            (std::vector<std::string>{"[Outra]", "Chave=valor", "[IniSistema]",
+                                      "PastaLeituraArquivo=C:\\nova\\"}));
+}
+
+// True when this user may open the file for writing although it is marked read-only: Wine run
+// by root maps the attribute to the Unix permissions, which root ignores.
+bool SistemaIgnoraSomenteLeitura(const fs::path& arquivo) {
+  return kWindows && std::ofstream(arquivo, std::ios::binary | std::ios::app).is_open();
+}
+
+TEST(GravarPastaMonitorada, FalhaComOCaminhoCompletoNaMensagem) {
+  const PastaTemporaria pasta;
+  const std::string_view conteudo = "[IniSistema]\r\nPastaLeituraArquivo=C:\\antes\\\r\n";
+
+  const fs::path semPasta = pasta / "pasta que falta" / "config.ini";
+  EXPECT_EQ(ErroAoGravar("C:\\nova\\", semPasta), std::string(kFalhaAoGravar) + Texto(semPasta));
+  EXPECT_FALSE(fs::exists(semPasta.parent_path()));
+
+  const fs::path umaPasta = pasta / "pasta.ini";
+  fs::create_directory(umaPasta);
+  EXPECT_EQ(ErroAoGravar("C:\\nova\\", umaPasta), std::string(kFalhaAoGravar) + Texto(umaPasta));
+
+  // A line break would put a line of its own into the file; a null would cut the value short.
+  const fs::path ini = pasta / "config.ini";
+  EscreverArquivo(ini, conteudo);
+  for (const std::string& pastaInvalida :
+       {std::string("C:\\a\r\nPastaLeituraArquivo=C:\\b\\"), std::string("C:\\a\nX=1"),
+        std::string("C:\\a\rX=1"), std::string("C:\\a\0b", 6)}) {
+    EXPECT_EQ(ErroAoGravar(pastaInvalida, ini), std::string(kFalhaAoGravar) + Texto(ini));
+  }
+  EXPECT_EQ(LerArquivo(ini), conteudo);
+}
+
+TEST(GravarPastaMonitorada, FalhaEmArquivoSomenteLeitura) {
+  const PastaTemporaria pasta;
+  const fs::path ini = pasta / "config.ini";
+  EscreverArquivo(ini, "[IniSistema]\r\nPastaLeituraArquivo=C:\\antes\\\r\n");
+  fs::permissions(ini, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  if (SistemaIgnoraSomenteLeitura(ini)) {
+    GTEST_SKIP() << "this user can write read-only files here (Wine run as root)";
+  }
+  EXPECT_EQ(ErroAoGravar("C:\\nova\\", ini), std::string(kFalhaAoGravar) + Texto(ini));
+  EXPECT_EQ(LerPastaMonitorada(ini), "C:\\antes\\");
+}
+
+}  // namespace
+}  // namespace kalvero
