@@ -204,9 +204,9 @@ TEST_F(WinBadInputTest, AFolderPathOf259CharactersKeepsTheLabel) {
 
   job.MonitorarPasta();
 
-  const std::string where = WhereIsTheLabel("long path");
-  std::printf("259-character folder: label %s\n", where.empty() ? "stays" : where.c_str());
-  if (where == "Impressos") EXPECT_EQ(port.Captured(), "long path");
+  // Too long for the command shell as it stands: its short form goes instead.
+  EXPECT_EQ(WhereIsTheLabel("long path"), "Impressos");
+  EXPECT_EQ(port.Captured(), "long path");
 }
 
 TEST_F(WinBadInputTest, ControlCharactersInTheFolderTextTouchNothing) {
