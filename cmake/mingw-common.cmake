@@ -1,0 +1,10 @@
+# Shared by the MinGW-w64 toolchain files: set KALVERO_MINGW_TRIPLE and CMAKE_SYSTEM_PROCESSOR
+# first. The -posix compilers: GoogleTest needs std::mutex, which the win32-thread ones lack.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_C_COMPILER ${KALVERO_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${KALVERO_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${KALVERO_MINGW_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${KALVERO_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
