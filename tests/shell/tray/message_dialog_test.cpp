@@ -1,0 +1,78 @@
+// The standard warning: through its test seam, and the real dialogs answered by the probe tool
+// from outside, as a user would (they need no notification area).
+#include "shell/message_dialog_win.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/shell/tray/test_support.h"
+
+namespace kalvero {
+namespace {
+
+// The warning of a second copy of the program.
+constexpr char kSecondCopyText[] = "O m\u00f3dulo Argox j\u00e1 est\u00e1 em execu\u00e7\u00e3o.";
+
+TEST(Warning, GoesToTheHandlerWhileOneIsSet) {
+  std::vector<std::string> shown;
+  SetWarningHandler([&](const std::string& text) { shown.push_back(text); });
+  ShowWarning(kSecondCopyText);
+  SetWarningHandler({});
+  EXPECT_EQ(shown, std::vector<std::string>{kSecondCopyText});
+}
+
+TEST(Warning, EveryFormShowsCaptionTextAndADefaultOkButtonUntilOkIsPressed) {
+  const struct {
+    const char* form;
+    void (*show)(const std::string&);
+  } forms[] = {
+      {"task dialog", [](const std::string& text) { ASSERT_TRUE(ShowWarningTaskDialog(text)); }},
+      {"message box", ShowWarningMessageBox},
+      {"the program's choice", ShowWarning},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.form);
+    test::ChildProcess probe =
+        test::StartProbe({"press-ok", "--pid", std::to_string(GetCurrentProcessId()), "--timeout",
+                          std::to_string(test::kPatience.count())});
+    form.show(kSecondCopyText);
+    const test::ProcessResult answer = probe.Finish();
+    const std::vector<std::string> lines = test::Lines(answer.output);
+    EXPECT_EQ(answer.exitCode, 0u) << answer.output;
+    EXPECT_TRUE(test::HasLine(lines, "caption\tWarning")) << answer.output;
+    EXPECT_TRUE(test::HasLine(lines, std::string("Static\t") + kSecondCopyText)) << answer.output;
+    EXPECT_TRUE(test::HasLine(lines, "Button\tOK")) << answer.output;
+    EXPECT_TRUE(test::HasLine(lines, "default\t" + std::to_string(IDOK))) << answer.output;
+    EXPECT_TRUE(test::HasLine(lines, "pressed OK")) << answer.output;
+  }
+}
+
+TEST(Warning, MessageBoxIsCentredOnTheScreen) {
+  test::ChildProcess probe =
+      test::StartProbe({"press-ok", "--pid", std::to_string(GetCurrentProcessId()), "--timeout",
+                        std::to_string(test::kPatience.count())});
+  ShowWarningMessageBox(kSecondCopyText);
+  const test::ProcessResult answer = probe.Finish();
+  RECT box{};
+  bool found = false;
+  for (const std::string& line : test::Lines(answer.output)) {
+    if (line.rfind("rect\t", 0) == 0) {
+      std::istringstream(line.substr(5)) >> box.left >> box.top >> box.right >> box.bottom;
+      found = true;
+    }
+  }
+  ASSERT_TRUE(found) << answer.output;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& work = monitor.rcWork;
+  // Centred within a pixel of rounding.
+  EXPECT_NEAR((box.left + box.right) / 2, (work.left + work.right) / 2, 1) << answer.output;
+  EXPECT_NEAR((box.top + box.bottom) / 2, (work.top + work.bottom) / 2, 1) << answer.output;
+}
+
+}  // namespace
+}  // namespace kalvero
