@@ -20,12 +20,20 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 case "${1:-start}" in
   start)
     mkdir -p "$WINEPREFIX"
-    # Persistent server first, so the prefix's first processes already use it. It stays in the
-    # foreground until the prefix is stopped: run it in the background.
-    (wineserver -p >/dev/null 2>&1 </dev/null &)
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      # A new prefix: let its first server end before the persistent one starts, so the
+      # prefix's services start once.
       wineboot -i >/dev/null 2>&1 </dev/null
+      wineserver -w >/dev/null 2>&1 </dev/null || true
     fi
+    # Persistent server, so each test process starts in a fraction of a second. It stays in the
+    # foreground until the prefix is stopped: run it in the background, then wait for it.
+    (setsid wineserver -p >/dev/null 2>&1 </dev/null &)
+    server="server-$(printf '%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))"
+    for _ in $(seq 100); do
+      compgen -G "/tmp/*wine-*/$server/socket" >/dev/null && break
+      sleep 0.1
+    done
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 </dev/null
     port="$WINEPREFIX/drive_c/kalvero-port"
     mkdir -p "$port/stuck" "$port/current"
