@@ -2,8 +2,10 @@
 #pragma once
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kalvero {
@@ -13,6 +15,29 @@ void ShowErrorBox(const std::string& message);
 
 // Tests replace the modal box with their own handler; an empty handler restores the box.
 void SetErrorBoxHandler(std::function<void(const std::string& text)> handler);
+
+// What the shell's folder browser is opened with.
+struct FolderBrowserSettings {
+  std::string title;                 // instruction above the folder tree (UTF-8)
+  UINT flags = 0;                    // BIF_* flags
+  PCIDLIST_ABSOLUTE root = nullptr;  // null: the whole shell namespace, from the desktop
+  std::string initialSelection;      // folder preselected by path; empty: none
+  HWND owner = nullptr;              // disabled while the browser is open
+};
+
+// Opens a folder browser and waits for the user: the chosen folder's path (UTF-8), or nothing
+// when the user cancels.
+using FolderBrowser = std::function<std::optional<std::string>(const FolderBrowserSettings&)>;
+
+// The shell's folder browser (SHBrowseForFolderW), modal to its owner. Centred on the monitor
+// nearest the owner, then the initial selection is made. Critical-error boxes of the system (a
+// drive without a medium) are off while it is open. OLE must already be initialised on the
+// calling thread, single-threaded.
+std::optional<std::string> BrowseForFolder(const FolderBrowserSettings& settings);
+
+// Where a window of `window`'s size goes to be centred on `area`: half the difference of the sizes,
+// rounded towards zero, also when the window is larger than the area.
+POINT CentredOrigin(const RECT& window, const RECT& area);
 
 // The one boundary of every window procedure and callback: runs `action` and shows any error it
 // raises in the standard error box; the program carries on.

@@ -1,0 +1,227 @@
+// The shell's real folder browser, opened from the window and driven from inside its own modal
+// loop: where it opens, what it shows, what the program's state is while it is open, and what
+// confirming and cancelling give.
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "settings/settings.h"
+#include "shell/dialogs_win.h"
+#include "window_fixture.h"
+
+namespace kalvero {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FromUtf8;
+using testing::Utf8;
+
+struct CentringCase {
+  RECT window;
+  RECT area;
+  POINT origin;
+};
+
+TEST(CentredOrigin, HalvesAreRoundedTowardsZero) {
+  const CentringCase cases[] = {
+      {{0, 0, 300, 200}, {0, 0, 1024, 768}, {362, 284}},
+      {{50, 60, 351, 261}, {0, 0, 1024, 768}, {361, 283}},  // odd differences round down
+      {{0, 0, 300, 200}, {1920, -100, 3200, 924}, {2410, 312}},
+      {{0, 0, 1101, 801}, {0, 0, 1024, 768}, {-38, -16}},  // larger than the area: towards zero
+      {{0, 0, 1024, 768}, {0, 0, 1024, 768}, {0, 0}},
+  };
+  for (const CentringCase& c : cases) {
+    const POINT origin = CentredOrigin(c.window, c.area);
+    EXPECT_EQ(origin.x, c.origin.x);
+    EXPECT_EQ(origin.y, c.origin.y);
+  }
+}
+
+// What the browser looked like and what the program's state was while it was open.
+struct Observed {
+  bool seen = false;
+  RECT bounds{};
+  RECT monitor{};
+  bool titleShown = false;
+  std::wstring selected;  // the folder tree's selected item when the button was pressed
+  bool ownerEnabled = true;
+  UINT errorMode = 0;
+};
+
+// Runs inside the browser's modal loop: a thread timer finds the browser, looks at it and
+// presses one of its buttons.
+struct BrowserDriver {
+  static inline BrowserDriver* current = nullptr;
+
+  HWND owner = nullptr;
+  std::wstring title;
+  // The tree item to wait for before pressing the button: the browser selects a preselected
+  // folder level by level. Empty: press at once.
+  std::wstring selection;
+  int button = IDCANCEL;
+  int ticksLeft = 100;
+  Observed observed;
+
+  static BOOL CALLBACK FindBrowser(HWND window, LPARAM found) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (IsWindowVisible(window) && std::wstring(name) == L"#32770") {
+      *reinterpret_cast<HWND*>(found) = window;
+      return FALSE;
+    }
+    return TRUE;
+  }
+
+  static BOOL CALLBACK FindTitle(HWND child, LPARAM driver) {
+    auto& self = *reinterpret_cast<BrowserDriver*>(driver);
+    const std::string text = testing::Text(child);
+    if (Widen(text) == self.title) self.observed.titleShown = true;
+    return TRUE;
+  }
+
+  static BOOL CALLBACK FindTree(HWND child, LPARAM found) {
+    wchar_t name[32] = {};
+    GetClassNameW(child, name, 32);
+    if (std::wstring(name) != WC_TREEVIEWW) return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+  }
+
+  static std::wstring SelectedItem(HWND browser) {
+    HWND tree = nullptr;
+    EnumChildWindows(browser, FindTree, reinterpret_cast<LPARAM>(&tree));
+    if (!tree) return {};
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = TreeView_GetSelection(tree);
+    item.pszText = text;
+    item.cchTextMax = MAX_PATH;
+    if (!item.hItem || !TreeView_GetItem(tree, &item)) return {};
+    return text;
+  }
+
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD) {
+    BrowserDriver& self = *current;
+    HWND browser = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindBrowser, reinterpret_cast<LPARAM>(&browser));
+    if (!browser) {
+      if (--self.ticksLeft == 0) KillTimer(nullptr, timer);
+      return;
+    }
+    Observed& seen = self.observed;
+    seen.selected = SelectedItem(browser);
+    if (seen.selected != self.selection && !self.selection.empty() && --self.ticksLeft > 0) return;
+    KillTimer(nullptr, timer);
+    seen.seen = true;
+    GetWindowRect(browser, &seen.bounds);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(self.owner, MONITOR_DEFAULTTONEAREST), &monitor);
+    seen.monitor = monitor.rcMonitor;
+    EnumChildWindows(browser, FindTitle, reinterpret_cast<LPARAM>(&self));
+    seen.ownerEnabled = IsWindowEnabled(self.owner) != FALSE;
+    seen.errorMode = GetErrorMode();
+    PostMessageW(browser, WM_COMMAND, MAKEWPARAM(self.button, BN_CLICKED), 0);
+  }
+};
+
+// The shell's name of a folder, as its folder tree shows it.
+std::wstring DisplayName(const std::string& folder) {
+  if (folder.empty()) return {};
+  SHFILEINFOW info{};
+  SHGetFileInfoW(Widen(folder).c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME);
+  return info.szDisplayName;
+}
+
+// The window with the real browser; OLE single-threaded as in the program.
+class RealBrowserTest : public testing::WindowTest {
+ protected:
+  RealBrowserTest() { oleReady_ = SUCCEEDED(OleInitialize(nullptr)); }
+  ~RealBrowserTest() override {
+    form.reset();
+    SetErrorMode(previousMode_);
+    if (oleReady_) OleUninitialize();
+  }
+  TfrmPrincipalOptions Options() override {
+    TfrmPrincipalOptions options = WindowTest::Options();
+    options.folderBrowser = BrowseForFolder;
+    return options;
+  }
+
+  // Opens the browser from the folder button and presses `button` in it, once `selection` (a
+  // folder's path) is selected.
+  Observed Browse(int button, const std::string& selection = "") {
+    driver_.owner = Form().Handle();
+    driver_.title = L"Selecione a pasta de monitoramento";
+    driver_.selection = DisplayName(selection);
+    driver_.button = button;
+    BrowserDriver::current = &driver_;
+    SetTimer(nullptr, 0, 100, BrowserDriver::Tick);
+    // A mode of our own, to see that the browser's is only for its time.
+    SetErrorMode(SEM_NOOPENFILEERRORBOX);
+    Click(Controls().spPastaMonitorArgox);
+    EXPECT_EQ(GetErrorMode(), UINT{SEM_NOOPENFILEERRORBOX});
+    EXPECT_TRUE(IsWindowEnabled(Form().Handle()));
+    return driver_.observed;
+  }
+
+  void ExpectOpenedAsItShould(const Observed& seen) {
+    ASSERT_TRUE(seen.seen) << "the browser did not open";
+    EXPECT_TRUE(seen.titleShown);
+    EXPECT_FALSE(seen.ownerEnabled);
+    EXPECT_EQ(seen.errorMode, UINT{SEM_FAILCRITICALERRORS});
+    const POINT centred = CentredOrigin(seen.bounds, seen.monitor);
+    EXPECT_EQ(seen.bounds.left, centred.x);
+    EXPECT_EQ(seen.bounds.top, centred.y);
+  }
+
+ private:
+  bool oleReady_ = false;
+  UINT previousMode_ = GetErrorMode();
+  BrowserDriver driver_;
+};
+
+TEST_F(RealBrowserTest, ConfirmingThePreselectedFolderStoresItWithItsSeparator) {
+  const fs::path folder = temp.path() / FromUtf8("Etiquetas ç 日本");
+  fs::create_directories(folder);
+  SetWindowTextW(Controls().mskPastaLeituraArquivo, Widen(Utf8(folder) + "\\").c_str());
+
+  const Observed seen = Browse(IDOK, Utf8(folder));
+
+  ExpectOpenedAsItShould(seen);
+  EXPECT_EQ(seen.selected, L"Etiquetas ç 日本");
+  EXPECT_EQ(Form().PastaLeituraArquivo(), Utf8(folder) + "\\");
+  EXPECT_EQ(LerPastaMonitorada(ini), Utf8(folder) + "\\");
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(RealBrowserTest, ADriveRootComesBackWithOneSeparator) {
+  SetWindowTextW(Controls().mskPastaLeituraArquivo, L"C:\\");
+
+  const Observed seen = Browse(IDOK, "C:\\");
+
+  ExpectOpenedAsItShould(seen);
+  EXPECT_EQ(Form().PastaLeituraArquivo(), "C:\\");
+  EXPECT_EQ(LerPastaMonitorada(ini), "C:\\");
+}
+
+TEST_F(RealBrowserTest, CancellingLeavesTheFieldAndTheFileAlone) {
+  SetWindowTextW(Controls().mskPastaLeituraArquivo, L"");
+
+  const Observed seen = Browse(IDCANCEL);
+
+  ExpectOpenedAsItShould(seen);
+  EXPECT_EQ(Form().PastaLeituraArquivo(), "");
+  EXPECT_FALSE(fs::exists(ini));
+  EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+}  // namespace kalvero

@@ -1,0 +1,355 @@
+// The main window as built: every control's kind, parent, place, text, font and key styles read
+// back from the real window, at the screen's dots per inch and at 144. Places are relative to the
+// control's parent, or to the group box for the controls it frames.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "window_fixture.h"
+
+namespace kalvero {
+namespace {
+
+using testing::BoundsInParent;
+using testing::Text;
+
+using Member = HWND TfrmPrincipalControls::*;
+
+struct Font {
+  const wchar_t* face;
+  int height;
+  int weight;
+};
+constexpr Font kTahoma{L"Tahoma", -11, FW_NORMAL};
+constexpr Font kSansSerif{L"MS Sans Serif", -11, FW_NORMAL};
+constexpr Font kSansSerifBold{L"MS Sans Serif", -11, FW_BOLD};
+constexpr Font kStatus{L"MS Sans Serif", -16, FW_NORMAL};
+constexpr Font kStatusBold{L"MS Sans Serif", -16, FW_BOLD};
+constexpr Font kNoFont{nullptr, 0, 0};
+
+// Styles that are a kind (a value under a mask) rather than a flag.
+struct Kind {
+  DWORD mask;
+  DWORD value;
+};
+constexpr Kind kAnyKind{0, 0};
+constexpr Kind kCentredText{SS_TYPEMASK, SS_CENTER};
+constexpr Kind kText{SS_TYPEMASK, SS_LEFTNOWORDWRAP};
+constexpr Kind kEtchedLine{SS_TYPEMASK, SS_ETCHEDHORZ};
+constexpr Kind kPushButton{BS_TYPEMASK, BS_PUSHBUTTON};
+constexpr Kind kGroupBox{BS_TYPEMASK, BS_GROUPBOX};
+
+struct ControlCase {
+  const char* name;
+  Member control;
+  Member within;  // null: placed in its parent; GroupBox34: placed relative to the group box
+  const wchar_t* windowClass;
+  const char* text;
+  DesignBounds bounds;  // for labels sized to their text only left and top count
+  bool sizedToText;
+  Kind kind;
+  DWORD stylesOn;
+  DWORD stylesOff;
+  DWORD exStylesOn;
+  Font font;
+};
+
+using C = TfrmPrincipalControls;
+
+// clang-format off
+const ControlCase kControls[] = {
+    {"pcPrincipal", &C::pcPrincipal, nullptr, WC_TABCONTROLW, "", {0, 0, 579, 298}, false,
+     kAnyKind, WS_TABSTOP, 0, 0, kTahoma},
+    {"lblVersao", &C::lblVersao, nullptr, WC_STATICW, "VERSÃO:", {144, 7, 225, 13}, false,
+     kCentredText, SS_NOPREFIX, WS_TABSTOP, 0, kTahoma},
+    {"Bevel1", &C::Bevel1, nullptr, WC_STATICW, "", {0, 29, 633, 6}, false,
+     kEtchedLine, 0, WS_TABSTOP, 0, kNoFont},
+    {"GroupBox34", &C::GroupBox34, nullptr, WC_BUTTONW,
+     "Monitoramento para Impressão de Etiquetas na Impressora Argox", {5, 41, 563, 144}, false,
+     kGroupBox, 0, WS_TABSTOP, 0, kSansSerifBold},
+    {"Label152", &C::Label152, &C::GroupBox34, WC_STATICW, "Pasta sendo monitorada",
+     {11, 17, 114, 13}, true, kText, SS_NOPREFIX, WS_TABSTOP, 0, kSansSerif},
+    {"mskPastaLeituraArquivo", &C::mskPastaLeituraArquivo, &C::GroupBox34, WC_EDITW, "",
+     {11, 36, 511, 21}, false, kAnyKind, ES_READONLY | ES_AUTOHSCROLL, WS_TABSTOP,
+     WS_EX_CLIENTEDGE, kSansSerif},
+    {"spPastaMonitorArgox", &C::spPastaMonitorArgox, &C::GroupBox34, WC_BUTTONW, "",
+     {528, 36, 25, 21}, false, kPushButton, 0, WS_TABSTOP, 0, kSansSerif},
+    {"Label1", &C::Label1, &C::GroupBox34, WC_STATICW,
+     "A impressão será feita pela porta LPT1 em uma impressora Argox OS 214 Plus ou compatível.",
+     {11, 73, 441, 13}, true, kText, SS_NOPREFIX, WS_TABSTOP, 0, kSansSerif},
+    {"btnAbrirPastaSelecionada", &C::btnAbrirPastaSelecionada, &C::GroupBox34, WC_BUTTONW,
+     "Abrir Pasta Monitorada", {11, 111, 158, 25}, false, kPushButton, WS_TABSTOP, 0, 0,
+     kSansSerif},
+    {"Label12", &C::Label12, nullptr, WC_STATICW, "Situação:", {5, 202, 77, 20}, true,
+     kText, SS_NOPREFIX, WS_TABSTOP, 0, kStatusBold},
+    {"lblSituacao", &C::lblSituacao, nullptr, WC_STATICW, "DORMINDO", {93, 202, 89, 20}, true,
+     kText, SS_NOPREFIX, WS_TABSTOP, 0, kStatus},
+    {"Bevel3", &C::Bevel3, nullptr, WC_STATICW, "", {0, 235, 600, 4}, false,
+     kEtchedLine, 0, WS_TABSTOP, 0, kNoFont},
+    {"btnMinimizar", &C::btnMinimizar, nullptr, WC_BUTTONW, "Minimizar", {416, 242, 147, 25},
+     false, kPushButton, WS_TABSTOP, 0, 0, kTahoma},
+};
+// clang-format on
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+// The size a label of this font takes for its text.
+SIZE TextSize(HWND label) {
+  const std::wstring text = Widen(Text(label));
+  const HDC dc = GetDC(label);
+  const HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  RECT size{};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &size,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, previous);
+  ReleaseDC(label, dc);
+  return SIZE{size.right, size.bottom};
+}
+
+int ScreenDpi() {
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+// Built at the screen's setting (0) and at 144 dots per inch.
+class WindowLayoutTest : public testing::WindowTest, public ::testing::WithParamInterface<int> {
+ protected:
+  TfrmPrincipalOptions Options() override {
+    TfrmPrincipalOptions options = WindowTest::Options();
+    options.dpi = GetParam();
+    return options;
+  }
+  int Dpi() const { return GetParam() ? GetParam() : ScreenDpi(); }
+  int Scaled(int designValue) const { return MulDiv(designValue, Dpi(), kDpiDoProjeto); }
+};
+
+TEST_P(WindowLayoutTest, TheWindowIsAFixedToolWindowOfTheDesignClientSizeAndStaysHidden) {
+  const HWND window = Form().Handle();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Form().Dpi(), Dpi());
+  EXPECT_EQ(ClassOf(window), L"TfrmPrincipal");
+  EXPECT_EQ(Text(window), "kalvero Monitor Argox");
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, Scaled(579));
+  EXPECT_EQ(client.bottom, Scaled(298));
+
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+  EXPECT_EQ(style & WS_CAPTION, DWORD{WS_CAPTION});
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_POPUP | WS_CHILD));
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0);
+}
+
+TEST_P(WindowLayoutTest, EveryControlHasItsKindParentPlaceTextFontAndStyles) {
+  const TfrmPrincipalControls& controls = Controls();
+  for (const ControlCase& c : kControls) {
+    SCOPED_TRACE(c.name);
+    const HWND control = controls.*c.control;
+    ASSERT_NE(control, nullptr);
+    // Everything but the tab strip is on the page; the group box frames its controls there.
+    const bool strip = c.control == &TfrmPrincipalControls::pcPrincipal;
+    EXPECT_EQ(GetParent(control), strip ? Form().Handle() : controls.TabSheet1);
+    EXPECT_EQ(ClassOf(control), c.windowClass);
+    EXPECT_EQ(Text(control), c.text);
+
+    RECT bounds = BoundsInParent(control);
+    if (c.within) {
+      const RECT frame = BoundsInParent(controls.*c.within);
+      OffsetRect(&bounds, -frame.left, -frame.top);
+    }
+    EXPECT_EQ(bounds.left, Scaled(c.bounds.left));
+    EXPECT_EQ(bounds.top, Scaled(c.bounds.top));
+    if (c.sizedToText) {
+      const SIZE text = TextSize(control);
+      EXPECT_EQ(bounds.right - bounds.left, text.cx);
+      EXPECT_EQ(bounds.bottom - bounds.top, text.cy);
+    } else {
+      EXPECT_EQ(bounds.right - bounds.left, Scaled(c.bounds.width));
+      EXPECT_EQ(bounds.bottom - bounds.top, Scaled(c.bounds.height));
+    }
+
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_EXSTYLE));
+    EXPECT_EQ(style & c.kind.mask, c.kind.value);
+    EXPECT_EQ(style & c.stylesOn, c.stylesOn);
+    EXPECT_EQ(style & c.stylesOff, 0u);
+    EXPECT_EQ(exStyle & c.exStylesOn, c.exStylesOn);
+    EXPECT_TRUE(style & WS_VISIBLE);
+
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    if (!c.font.face) continue;
+    LOGFONTW logFont{};
+    ASSERT_EQ(GetObjectW(font, sizeof logFont, &logFont), int{sizeof logFont});
+    EXPECT_STREQ(logFont.lfFaceName, c.font.face);
+    EXPECT_EQ(logFont.lfHeight, Scaled(c.font.height));
+    EXPECT_EQ(logFont.lfWeight, c.font.weight);
+  }
+}
+
+TEST_P(WindowLayoutTest, TheOnePageFillsTheTabControlsDisplayArea) {
+  const TfrmPrincipalControls& controls = Controls();
+  EXPECT_EQ(SendMessageW(controls.pcPrincipal, TCM_GETITEMCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(controls.pcPrincipal, TCM_GETCURSEL, 0, 0), 0);
+  wchar_t caption[32] = {};
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = caption;
+  item.cchTextMax = 32;
+  ASSERT_TRUE(SendMessageW(controls.pcPrincipal, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_STREQ(caption, L"Controle");
+
+  RECT display;
+  GetClientRect(controls.pcPrincipal, &display);
+  TabCtrl_AdjustRect(controls.pcPrincipal, FALSE, &display);
+  EXPECT_EQ(GetParent(controls.TabSheet1), Form().Handle());
+  EXPECT_EQ(ClassOf(controls.TabSheet1), L"TTabSheet");
+  const RECT page = BoundsInParent(controls.TabSheet1);
+  EXPECT_EQ(page.left, display.left);
+  EXPECT_EQ(page.top, display.top);
+  EXPECT_EQ(page.right, display.right);
+  EXPECT_EQ(page.bottom, display.bottom);
+  EXPECT_TRUE(GetWindowLongPtrW(controls.TabSheet1, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, WindowLayoutTest, ::testing::Values(0, 144), [](const auto& info) {
+  return info.param ? "At" + std::to_string(info.param) : "AtScreen";
+});
+
+using WindowControlsTest = testing::WindowTest;
+
+TEST_F(WindowControlsTest, TabCyclesThroughTheStripMinimizarAndAbrirPastaSelecionada) {
+  const TfrmPrincipalControls& c = Controls();
+  const HWND window = Form().Handle();
+  const std::vector<HWND> order{c.pcPrincipal, c.btnMinimizar, c.btnAbrirPastaSelecionada};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const HWND next = order[(i + 1) % order.size()];
+    EXPECT_EQ(GetNextDlgTabItem(window, order[i], FALSE), next) << "after stop " << i;
+    EXPECT_EQ(GetNextDlgTabItem(window, next, TRUE), order[i]) << "before stop " << i + 1;
+  }
+
+  // The Tab key itself, through the event loop's keyboard navigation.
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+  SetFocus(c.pcPrincipal);
+  ASSERT_EQ(GetFocus(), c.pcPrincipal);
+  for (std::size_t i = 1; i <= order.size(); ++i) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+    loop.ProcessMessages();
+    EXPECT_EQ(GetFocus(), order[i % order.size()]) << "Tab " << i;
+  }
+}
+
+TEST_F(WindowControlsTest, TheFolderPictureButtonLeavesTheFocusWhereItWas) {
+  const TfrmPrincipalControls& c = Controls();
+  ShowWindow(Form().Handle(), SW_SHOW);
+  SetForegroundWindow(Form().Handle());
+  SetFocus(c.btnMinimizar);
+  ASSERT_EQ(GetFocus(), c.btnMinimizar);
+
+  Click(c.spPastaMonitorArgox);
+
+  EXPECT_EQ(browsed.size(), 1u);
+  EXPECT_EQ(GetFocus(), c.btnMinimizar);
+  EXPECT_FALSE(SendMessageW(c.spPastaMonitorArgox, BM_GETSTATE, 0, 0) & BST_PUSHED);
+}
+
+TEST_F(WindowControlsTest, TheFolderPictureButtonHasItsTooltip) {
+  const TfrmPrincipalControls& c = Controls();
+  ASSERT_NE(c.hint, nullptr);
+  ASSERT_EQ(SendMessageW(c.hint, TTM_GETTOOLCOUNT, 0, 0), 1);
+  wchar_t text[256] = {};
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.lpszText = text;
+  ASSERT_TRUE(SendMessageW(c.hint, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)));
+  EXPECT_EQ(tool.uId, reinterpret_cast<UINT_PTR>(c.spPastaMonitorArgox));
+  EXPECT_TRUE(tool.uFlags & TTF_IDISHWND);
+  EXPECT_EQ(Narrow(text), "Selecionar a pasta monitorada");
+}
+
+// The colours a picture shows when drawn on a green background.
+std::vector<COLORREF> Drawn(HIMAGELIST list, int image) {
+  int width = 0, height = 0;
+  ImageList_GetIconSize(list, &width, &height);
+  const HDC screen = GetDC(nullptr);
+  const HDC dc = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  const HGDIOBJ previous = SelectObject(dc, bitmap);
+  const HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  const RECT all{0, 0, width, height};
+  FillRect(dc, &all, green);
+  ImageList_Draw(list, image, dc, 0, 0, ILD_NORMAL);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pixels.push_back(GetPixel(dc, x, y));
+  }
+  DeleteObject(green);
+  SelectObject(dc, previous);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+struct PictureCase {
+  const char* name;
+  Member button;
+  int side;
+  int images;
+  UINT alignment;
+};
+
+TEST_F(WindowControlsTest, TheButtonsShowTheirPicturesWithTheKeyColourTransparent) {
+  const PictureCase cases[] = {
+      {"spPastaMonitorArgox", &TfrmPrincipalControls::spPastaMonitorArgox, 20, 1,
+       BUTTON_IMAGELIST_ALIGN_CENTER},
+      {"btnAbrirPastaSelecionada", &TfrmPrincipalControls::btnAbrirPastaSelecionada, 20, 1,
+       BUTTON_IMAGELIST_ALIGN_LEFT},
+      // One picture per button state; the fourth is the disabled one.
+      {"btnMinimizar", &TfrmPrincipalControls::btnMinimizar, 16, 6, BUTTON_IMAGELIST_ALIGN_LEFT},
+  };
+  for (const PictureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BUTTON_IMAGELIST images{};
+    ASSERT_TRUE(
+        SendMessageW(Controls().*c.button, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images)));
+    ASSERT_NE(images.himl, nullptr);
+    EXPECT_EQ(images.uAlign, c.alignment);
+    EXPECT_EQ(ImageList_GetImageCount(images.himl), c.images);
+    int width = 0, height = 0;
+    ImageList_GetIconSize(images.himl, &width, &height);
+    EXPECT_EQ(width, c.side);
+    EXPECT_EQ(height, c.side);
+    for (int i = 0; i < c.images; ++i) {
+      const std::vector<COLORREF> pixels = Drawn(images.himl, i);
+      EXPECT_EQ(std::count(pixels.begin(), pixels.end(), RGB(255, 0, 255)), 0) << "image " << i;
+      EXPECT_GT(std::count(pixels.begin(), pixels.end(), RGB(0, 255, 0)), 0) << "image " << i;
+      EXPECT_LT(std::count(pixels.begin(), pixels.end(), RGB(0, 255, 0)),
+                static_cast<std::ptrdiff_t>(pixels.size()))
+          << "image " << i;
+    }
+    if (c.images == 6) {
+      const std::vector<COLORREF> normal = Drawn(images.himl, 0);
+      for (const int state : {1, 2, 4, 5}) EXPECT_EQ(Drawn(images.himl, state), normal) << state;
+      EXPECT_NE(Drawn(images.himl, 3), normal);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kalvero
