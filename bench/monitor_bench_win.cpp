@@ -57,7 +57,9 @@ class NullTimer final : public MonitorTimer {
   void SetEnabled(bool) override {}
 };
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 void WriteLabel(const fs::path& file, std::size_t bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -89,9 +91,10 @@ void TickToPort(EventLoop& ui) {
     overheads.push_back(Seconds(dispatcher.copied - start) - 2.0);
   }
   std::sort(overheads.begin(), overheads.end());
-  std::printf("tick start -> last byte at port: floor 2.000 s, overhead min %.3f s, median %.3f s, "
-              "max %.3f s (5 ticks, 4 KB label)\n",
-              overheads.front(), overheads[overheads.size() / 2], overheads.back());
+  std::printf(
+      "tick start -> last byte at port: floor 2.000 s, overhead min %.3f s, median %.3f s, "
+      "max %.3f s (5 ticks, 4 KB label)\n",
+      overheads.front(), overheads[overheads.size() / 2], overheads.back());
 }
 
 double CpuSeconds() {
