@@ -13,6 +13,7 @@
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "shell/app_info.h"
+#include "shell/message_dialog_win.h"
 #include "shell/utf16_win.h"
 #include "shell/version_text.h"
 
@@ -288,6 +289,7 @@ TfrmPrincipal::TfrmPrincipal(EventLoop& loop, TfrmPrincipalOptions options)
     CriarRecursos();
     CriarJanela();
     CriarComponentes();
+    CriarBandeja();
   } catch (...) {
     destruindo_ = true;
     if (handle_) DestroyWindow(handle_);
@@ -301,7 +303,8 @@ TfrmPrincipal::TfrmPrincipal(EventLoop& loop, TfrmPrincipalOptions options)
 }
 
 TfrmPrincipal::~TfrmPrincipal() {
-  // Destroyed by its owner, the program is already ending: no request to end is posted.
+  // Destroyed by its owner, the program is already ending: no request to end is posted. The
+  // window takes the tray icon out of the notification area and its timer with it.
   destruindo_ = true;
   if (handle_) DestroyWindow(handle_);
 }
@@ -359,6 +362,16 @@ void TfrmPrincipal::CriarJanela() {
   if (!handle_) throw std::runtime_error(kErroCriarJanela);
   SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconeGrande_.get()));
   SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconePequeno_.get()));
+}
+
+void TfrmPrincipal::CriarBandeja() {
+  popupMenu1_.emplace(CreateTrayPopupMenu());
+  trayIcon1_.emplace(loop_, options_.trayNotify);
+  trayIcon1_->SetHint(kApplicationTitle);
+  trayIcon1_->SetIcon(iconePequeno_.get());
+  trayIcon1_->SetPopupMenu(&*popupMenu1_);
+  trayIcon1_->SetOnCommand([this](UINT id) { TrayIcon1Command(id); });
+  // Not visible yet, and no main window yet: FormCreate and the program's start see to both.
 }
 
 HWND TfrmPrincipal::CriarControle(DWORD exStyle, const wchar_t* windowClass,
@@ -554,8 +567,49 @@ void TfrmPrincipal::btnAbrirPastaSelecionadaClick() {
   options_.folderOpener(folder);
 }
 
+void TfrmPrincipal::FormCreate() {
+  if (options_.jaEstaEmExecucao()) {
+    // Modal. The monitor timer already counts, so ticks run inside the warning; with the folder
+    // field still empty they only change the status.
+    ShowWarning(kTextoJaEmExecucao);
+    loop_.Terminate();
+    return;
+  }
+  MostrarVersao();
+  situacao_.AtualizarSituacao(sitDormindo);
+  CarregarPastaMonitorada();
+  // It runs already: this keeps its count.
+  timerMonitorArgox_->SetEnabled(true);
+  btnMinimizarClick();
+}
+
+void TfrmPrincipal::TornarJanelaPrincipal() {
+  trayIcon1_->SetMainWindow(handle_);
+}
+
 void TfrmPrincipal::btnMinimizarClick() {
-  ShowWindow(handle_, SW_HIDE);
+  trayIcon1_->HideMainWindow();
+  trayIcon1_->SetVisible(true);
+  if (PopupMenu* menu = trayIcon1_->GetPopupMenu()) menu->SetAutoPopup(true);
+}
+
+void TfrmPrincipal::SobreokalveroAssistente1Click() {
+  trayIcon1_->ShowMainWindow();
+}
+
+void TfrmPrincipal::Sair1Click() {
+  SendMessageW(handle_, WM_CLOSE, 0, 0);
+}
+
+void TfrmPrincipal::TrayIcon1Command(UINT id) {
+  switch (id) {
+    case kSobreokalveroAssistente1Id:
+      SobreokalveroAssistente1Click();
+      break;
+    case kSair1Id:
+      Sair1Click();
+      break;
+  }
 }
 
 void TfrmPrincipal::ShowStatusText(const std::string& text) {
@@ -612,10 +666,20 @@ void TfrmPrincipal::FormActivate(bool active) {
 }
 
 void TfrmPrincipal::FormClose() {
-  DestroyWindow(handle_);
+  // Only a request: the loop ends when control returns to it, so a tick under way (this may run
+  // inside one of its status changes) finishes first, with the window and its cycle intact. The
+  // window goes with this object once the loop has returned.
+  loop_.Terminate();
+}
+
+void TfrmPrincipal::FormEndSession(bool ending) {
+  // The session ends: the program ends as if closed, asking and saving nothing.
+  if (ending) loop_.Terminate();
 }
 
 void TfrmPrincipal::FormDestroy() {
+  // The icon leaves the notification area with the window.
+  if (trayIcon1_) Guarded([&] { trayIcon1_->SetVisible(false); });
   if (!destruindo_) loop_.Terminate();
 }
 
@@ -652,6 +716,12 @@ LRESULT CALLBACK TfrmPrincipal::WindowProc(HWND window, UINT message, WPARAM wPa
       return 0;
     case WM_CLOSE:
       form->FormClose();
+      return 0;
+    case WM_QUERYENDSESSION:
+      // Logging off or shutting down: agreed at once.
+      return TRUE;
+    case WM_ENDSESSION:
+      form->FormEndSession(wParam != FALSE);
       return 0;
     case WM_DESTROY:
       form->FormDestroy();

@@ -1,6 +1,7 @@
 // The unit UnPrincipal: the program's one window, frmPrincipal. It shows the version line, the
-// live status of the label monitor and the monitored folder, and owns the monitor: its timer,
-// its status indicator, the label job that reads the folder field at every pass, and the cycle.
+// live status of the label monitor and the monitored folder, and owns the monitor (its timer, its
+// status indicator, the label job that reads the folder field at every pass, and the cycle) and
+// the program's presence in the notification area: the tray icon and its menu.
 #pragma once
 
 #include <windows.h>
@@ -19,7 +20,9 @@
 #include "monitor/status.h"
 #include "shell/dialogs_win.h"
 #include "shell/event_loop_win.h"
+#include "shell/instance_guard_win.h"
 #include "shell/timer_win.h"
+#include "shell/tray_win.h"
 
 namespace kalvero {
 
@@ -33,6 +36,9 @@ inline constexpr wchar_t kClasseTabSheet[] = L"TTabSheet";
 // BIF_NONEWFOLDERBUTTON).
 inline constexpr char kTituloSelecaoPasta[] = "Selecione a pasta de monitoramento";
 inline constexpr UINT kFlagsSelecaoPasta = 0x241;
+
+// What a second copy of the program tells the user before it ends.
+inline constexpr char kTextoJaEmExecucao[] = "O módulo Argox já está em execução.";
 
 // The id of the monitor timer's WM_TIMER.
 inline constexpr UINT_PTR kIdTimerMonitorArgox = 1;
@@ -65,6 +71,10 @@ struct TfrmPrincipalOptions {
   std::filesystem::path executable;
   // Dots per inch the window is built for; 0: the screen's setting.
   int dpi = 0;
+  // The single-instance guard FormCreate asks; tests give their own mutex name or an answer.
+  std::function<bool()> jaEstaEmExecucao = [] { return JaEstaEmExecucao(); };
+  // How the tray icon talks to the notification area; empty: Shell_NotifyIconW.
+  TrayIcon::ShellNotify trayNotify;
 };
 
 // The window's controls. They belong to the window and go with it. The group box only frames
@@ -100,9 +110,10 @@ using BrushHandle =
 
 class TfrmPrincipal final : public StatusView {
  public:
-  // Builds the window hidden with all its controls and switches the monitor timer on. The event
-  // loop gets the window for keyboard navigation and is asked to end when the window goes.
-  // Throws std::runtime_error when the window cannot be made.
+  // Builds the window hidden with all its controls, the tray icon (not yet visible) and its menu,
+  // and switches the monitor timer on. The event loop gets the window for keyboard navigation.
+  // Closing the window asks the loop to end; the window itself goes with this object, after the
+  // loop has returned. Throws std::runtime_error when the window cannot be made.
   explicit TfrmPrincipal(EventLoop& loop, TfrmPrincipalOptions options = {});
   ~TfrmPrincipal() override;
   TfrmPrincipal(const TfrmPrincipal&) = delete;
@@ -116,6 +127,17 @@ class TfrmPrincipal final : public StatusView {
   StatusIndicator& Situacao() { return situacao_; }
   WindowTimer& TimerMonitorArgox() { return *timerMonitorArgox_; }
   MonitorCycle& Ciclo() { return *ciclo_; }
+  TrayIcon& TrayIcon1() { return *trayIcon1_; }
+  PopupMenu& PopupMenu1() { return *popupMenu1_; }
+
+  // The creation handler, run once the window and its components exist: the single-instance
+  // guard (a second copy warns, asks the program to end and does nothing else), then the version
+  // line, the status "Dormindo", the stored folder, the timer and the tray icon. An error stops
+  // it where it happens and travels on to the caller.
+  void FormCreate();
+  // From now on the tray's hide and show requests act on this window. Until then (during the
+  // creation handler) they do nothing: the window stays hidden.
+  void TornarJanelaPrincipal();
 
   // The monitored folder: the text of mskPastaLeituraArquivo, read by every pass.
   std::string PastaLeituraArquivo() const;
@@ -131,7 +153,11 @@ class TfrmPrincipal final : public StatusView {
   // Handlers of the window's controls and timer; errors are left to the window procedure.
   void spPastaMonitorArgoxClick();
   void btnAbrirPastaSelecionadaClick();
+  // Hides the window to the tray (once it is the main window) and makes the tray icon visible.
   void btnMinimizarClick();
+  // The tray menu: show the window and bring it to the front; close the window.
+  void SobreokalveroAssistente1Click();
+  void Sair1Click();
 
   // The status label (StatusView).
   void ShowStatusText(const std::string& text) override;
@@ -144,6 +170,7 @@ class TfrmPrincipal final : public StatusView {
   void CriarJanela();
   void CriarComponentes();
   void CriarRecursos();
+  void CriarBandeja();
   // Places are scaled; `offset` (pixels) is added to a place given relative to another control.
   HWND CriarControle(DWORD exStyle, const wchar_t* windowClass, const std::string& text,
                      DWORD style, HWND parent, int id, const DesignBounds& designBounds, HFONT font,
@@ -161,7 +188,9 @@ class TfrmPrincipal final : public StatusView {
   LRESULT FormCtlColorStatic(HDC dc, HWND control);
   void FormActivate(bool active);
   void FormClose();
+  void FormEndSession(bool ending);
   void FormDestroy();
+  void TrayIcon1Command(UINT id);
   void TimerMonitorArgoxTimer();
 
   EventLoop& loop_;
@@ -189,6 +218,9 @@ class TfrmPrincipal final : public StatusView {
   LabelJob job_;
   std::optional<WindowTimer> timerMonitorArgox_;
   std::optional<MonitorCycle> ciclo_;
+  // After the icons: the tray shows iconePequeno_ and goes first.
+  std::optional<PopupMenu> popupMenu1_;
+  std::optional<TrayIcon> trayIcon1_;
 };
 
 }  // namespace kalvero

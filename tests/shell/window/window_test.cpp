@@ -288,6 +288,7 @@ TEST_F(FolderFieldTest, OnlyAnExistingFolderIsHandedToTheFileManager) {
 using WindowLifeTest = testing::WindowTest;
 
 TEST_F(WindowLifeTest, MinimizarHidesTheWindow) {
+  Form().TornarJanelaPrincipal();
   ShowWindow(Form().Handle(), SW_SHOW);
   ASSERT_TRUE(IsWindowVisible(Form().Handle()));
   Click(Controls().btnMinimizar);
@@ -296,10 +297,21 @@ TEST_F(WindowLifeTest, MinimizarHidesTheWindow) {
   EXPECT_FALSE(loop.Terminated());
 }
 
-TEST_F(WindowLifeTest, ClosingDestroysTheWindowAndAsksTheLoopToEnd) {
+TEST_F(WindowLifeTest, ClosingAsksTheLoopToEndAndLeavesTheWindowToItsOwner) {
   const HWND window = Form().Handle();
   SendMessageW(window, WM_CLOSE, 0, 0);
+  // Closing may come in the middle of a tick: the window and its cycle stay until the loop has
+  // returned and the owner lets the object go.
+  EXPECT_TRUE(IsWindow(window));
+  loop.ProcessMessages();
+  EXPECT_TRUE(loop.Terminated());
+  form.reset();
   EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(WindowLifeTest, AWindowDestroyedUnderItsObjectAsksTheLoopToEnd) {
+  const HWND window = Form().Handle();
+  DestroyWindow(window);
   EXPECT_EQ(Form().Handle(), nullptr);
   loop.ProcessMessages();
   EXPECT_TRUE(loop.Terminated());

@@ -1,0 +1,418 @@
+// Start-up, a second copy, the tray menu and every way of ending the program, in this process
+// (the prefix's null display driver): the creation handler's order, the refused copy, an error
+// during start-up, the entry sequence from start to end, closing and the session's end.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "monitor/label_job.h"
+#include "settings/settings.h"
+#include "shell/application_win.h"
+#include "shell/message_dialog_win.h"
+#include "window_fixture.h"
+
+namespace kalvero {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using testing::Text;
+using testing::Utf8;
+
+// The warning of a second copy, exactly as the user reads it.
+constexpr char kSecondCopyText[] = "O m\u00f3dulo Argox j\u00e1 est\u00e1 em execu\u00e7\u00e3o.";
+// Far longer than anything here takes; a program that has not ended by then never will.
+constexpr std::chrono::seconds kPatience{20};
+// Short enough for ticks to come while a test waits for them.
+constexpr std::chrono::milliseconds kQuickTick{50};
+constexpr wchar_t kSpyClass[] = L"kalveroTestEventSpy";
+
+std::string UniqueMutexName() {
+  static int counter = 0;
+  return "kalvero-startup-" + std::to_string(GetCurrentProcessId()) + "-" +
+         std::to_string(++counter);
+}
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A message-only window that runs `action` when it receives WM_APP. Posted before a step, the
+// message shows what the program had done when it next let waiting events run.
+class EventSpy {
+ public:
+  explicit EventSpy(std::function<void()> action) : action_(std::move(action)) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &EventSpy::Proc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kSpyClass;
+    RegisterClassExW(&windowClass);
+    window_.reset(CreateWindowExW(0, kSpyClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleW(nullptr), this));
+  }
+  void Post() { PostMessageW(window_.get(), WM_APP, 0, 0); }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+      SetWindowLongPtrW(
+          window, GWLP_USERDATA,
+          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<EventSpy*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self && message == WM_APP) {
+      self->action_();
+      return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+
+  std::function<void()> action_;
+  WindowHandle window_;
+};
+
+// Ends this thread's event loop if the program under test has not ended by itself in time, so a
+// failing test fails instead of hanging.
+class Watchdog {
+ public:
+  Watchdog() {
+    fired_ = false;
+    timer_ = SetTimer(nullptr, 0, static_cast<UINT>(kPatience.count() * 1000), &Watchdog::Fire);
+  }
+  ~Watchdog() { KillTimer(nullptr, timer_); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+  bool Fired() const { return fired_; }
+
+ private:
+  static void CALLBACK Fire(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    fired_ = true;
+    PostQuitMessage(0);
+  }
+  static inline bool fired_ = false;
+  UINT_PTR timer_ = 0;
+};
+
+class StartUpTest : public testing::WindowTest {
+ protected:
+  StartUpTest() {
+    SetWarningHandler([this](const std::string& text) {
+      warnings.push_back(text);
+      if (onWarning) onWarning();
+    });
+    fs::create_directories(labels);
+    GravarPastaMonitorada(StoredFolder(), ini);
+  }
+  ~StartUpTest() override {
+    // The tray reports to this object's members until it goes.
+    form.reset();
+    SetWarningHandler({});
+  }
+
+  TfrmPrincipalOptions Options() override {
+    TfrmPrincipalOptions options = WindowTest::Options();
+    options.monitorInterval = monitorInterval;
+    options.jaEstaEmExecucao = [this] { return instanceCheck(); };
+    options.trayNotify = [this](DWORD message, const NOTIFYICONDATAW&) {
+      notifications.push_back(message);
+      if (message == NIM_ADD && onIconAdded) onIconAdded();
+      return true;
+    };
+    return options;
+  }
+
+  std::string StoredFolder() const { return Utf8(labels) + "\\"; }
+
+  // What start-up has changed so far, on one line.
+  std::string State(TfrmPrincipal& window) {
+    const std::string version = Text(window.Controls().lblVersao);
+    return "version=" + std::string(version == "VERSÃO:" ? "design" : "shown") +
+           " status=" + Text(window.Controls().lblSituacao) +
+           " folder=" + window.PastaLeituraArquivo() +
+           " icon=" + (window.TrayIcon1().Visible() ? "on" : "off");
+  }
+  std::string State() { return State(Form()); }
+
+  void PutLabel() {
+    std::ofstream(labels / std::string(kLabelFileName), std::ios::binary) << "^XA^XZ";
+  }
+
+  fs::path labels = temp.path() / "Etiquetas";
+  std::string mutexName = UniqueMutexName();
+  std::chrono::milliseconds monitorInterval = testing::kNoTick;
+  std::function<bool()> instanceCheck = [this] { return JaEstaEmExecucao(mutexName); };
+  std::vector<std::string> warnings;
+  std::function<void()> onWarning;
+  std::vector<DWORD> notifications;
+  std::function<void()> onIconAdded;
+};
+
+TEST_F(StartUpTest, FormCreateRunsItsStepsInOrder) {
+  std::vector<std::string> seen;
+  instanceCheck = [&] {
+    seen.push_back("guard: " + State());
+    return JaEstaEmExecucao(mutexName);
+  };
+  onIconAdded = [&] { seen.push_back("icon added: " + State()); };
+  EventSpy spy([&] { seen.push_back("events: " + State()); });
+  const std::string folder = StoredFolder();
+  Form();
+  spy.Post();
+
+  Form().FormCreate();
+
+  const std::vector<std::string> expected{
+      "guard: version=design status=DORMINDO folder= icon=off",
+      // The status change lets the waiting events run before the folder is loaded.
+      "events: version=shown status=Dormindo folder= icon=off",
+      "icon added: version=shown status=Dormindo folder=" + folder + " icon=on",
+  };
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(Form().TimerMonitorArgox().Enabled());
+  // Not yet the main window: the hide request of start-up did nothing, nothing showed it.
+  EXPECT_EQ(Form().TrayIcon1().MainWindow(), nullptr);
+  EXPECT_FALSE(IsWindowVisible(Form().Handle()));
+  EXPECT_TRUE(Form().PopupMenu1().AutoPopup());
+  loop.ProcessMessages();
+  EXPECT_FALSE(loop.Terminated());
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(StartUpTest, ASecondCopyWarnsAsksToEndAndChangesNothing) {
+  // This process already runs as the first copy.
+  ASSERT_FALSE(JaEstaEmExecucao(mutexName));
+  bool endAskedBeforeTheWarningClosed = true;
+  onWarning = [&] {
+    loop.ProcessMessages();
+    endAskedBeforeTheWarningClosed = loop.Terminated();
+  };
+
+  Form().FormCreate();
+
+  EXPECT_EQ(warnings, std::vector<std::string>{kSecondCopyText});
+  EXPECT_FALSE(endAskedBeforeTheWarningClosed);
+  EXPECT_EQ(State(), "version=design status=DORMINDO folder= icon=off");
+  EXPECT_TRUE(notifications.empty());
+  EXPECT_FALSE(IsWindowVisible(Form().Handle()));
+  loop.ProcessMessages();
+  EXPECT_TRUE(loop.Terminated());
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(StartUpTest, TicksRunInsideTheSecondCopysWarningAndTouchNoLabel) {
+  monitorInterval = kQuickTick;
+  instanceCheck = [] { return true; };
+  PutLabel();
+  // The warning's own loop, as a modal dialog runs it: the window timer's ticks come through it.
+  onWarning = [&] {
+    const auto end = Clock::now() + kPatience;
+    while (Text(Form().Controls().lblSituacao) != "Dormindo" && Clock::now() < end) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(kQuickTick.count()),
+                                QS_ALLINPUT);
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+    }
+  };
+
+  Form().FormCreate();
+
+  EXPECT_EQ(Text(Form().Controls().lblSituacao), "Dormindo") << "no tick ran inside the warning";
+  EXPECT_EQ(Form().PastaLeituraArquivo(), "");
+  EXPECT_TRUE(fs::exists(labels / std::string(kLabelFileName)));
+  EXPECT_FALSE(fs::exists(labels / "Impressos"));
+  EXPECT_FALSE(fs::exists(labels / "Erro"));
+  loop.ProcessMessages();
+  EXPECT_TRUE(loop.Terminated());
+  EXPECT_TRUE(errors.empty());
+}
+
+// The entry sequence, run in this process.
+class EntryTest : public StartUpTest {
+ protected:
+  // Runs the program; `running` sees it just before its event loop.
+  int Run(std::function<void(TfrmPrincipal&)> running) {
+    ApplicationOptions application;
+    application.form = Options();
+    application.beforeEventLoop = [&](TfrmPrincipal& window) {
+      mainWindow = window.Handle();
+      trayWindow = window.TrayIcon1().Window();
+      running(window);
+    };
+    const Watchdog watchdog;
+    const int exitCode = RunApplication(std::move(application));
+    EXPECT_FALSE(watchdog.Fired()) << "the program did not end by itself";
+    return exitCode;
+  }
+
+  HWND mainWindow = nullptr;
+  HWND trayWindow = nullptr;
+};
+
+TEST_F(EntryTest, TheProgramStartsHiddenInTheTrayAndEndsCleanlyWhenClosed) {
+  const std::string settingsBefore = ReadBytes(ini);
+  const std::string folder = StoredFolder();
+
+  const int exitCode = Run([&](TfrmPrincipal& window) {
+    EXPECT_EQ(State(window), "version=shown status=Dormindo folder=" + folder + " icon=on");
+    EXPECT_FALSE(IsWindowVisible(window.Handle()));
+    EXPECT_EQ(window.TrayIcon1().MainWindow(), window.Handle());
+    EXPECT_TRUE(window.TrayIcon1().Added());
+    EXPECT_EQ(window.TrayIcon1().Hint(), "kalvero Monitor Argox");
+    EXPECT_NE(window.TrayIcon1().Icon(), nullptr);
+    EXPECT_EQ(window.TrayIcon1().GetPopupMenu(), &window.PopupMenu1());
+    EXPECT_TRUE(window.TimerMonitorArgox().Enabled());
+    PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
+  });
+
+  EXPECT_EQ(exitCode, 0);
+  ASSERT_FALSE(notifications.empty());
+  EXPECT_EQ(notifications.back(), static_cast<DWORD>(NIM_DELETE)) << "the icon was left behind";
+  EXPECT_FALSE(IsWindow(mainWindow));
+  EXPECT_FALSE(IsWindow(trayWindow));
+  EXPECT_EQ(ReadBytes(ini), settingsBefore) << "nothing is written at exit";
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(EntryTest, AnErrorInFormCreateIsShownAndStartUpGoesOn) {
+  instanceCheck = []() -> bool { throw std::runtime_error("Falha simulada"); };
+
+  Run([&](TfrmPrincipal& window) {
+    // The remaining steps of the handler were skipped; the icon came with the start-up.
+    EXPECT_EQ(State(window), "version=design status=DORMINDO folder= icon=on");
+    EXPECT_EQ(window.TrayIcon1().MainWindow(), window.Handle());
+    EXPECT_EQ(errors, std::vector<std::string>{"Falha simulada."});
+    PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
+  });
+
+  EXPECT_EQ(errors, std::vector<std::string>{"Falha simulada."});
+  EXPECT_FALSE(IsWindow(mainWindow));
+}
+
+TEST_F(EntryTest, ASecondCopyEndsByItselfAfterItsWarning) {
+  ASSERT_FALSE(JaEstaEmExecucao(mutexName));
+
+  Run([](TfrmPrincipal&) {});
+
+  EXPECT_EQ(warnings, std::vector<std::string>{kSecondCopyText});
+  EXPECT_FALSE(IsWindow(mainWindow));
+  EXPECT_TRUE(notifications.empty() || notifications.back() == NIM_DELETE);
+  EXPECT_TRUE(errors.empty());
+}
+
+// Every way of closing only asks the loop to end; the window lives on until its owner lets it go
+// after the loop has returned.
+struct CloseCase {
+  const char* name;
+  bool toTrayWindow;  // else to the main window
+  UINT message;
+  WPARAM wParam;
+  bool ends;
+  LRESULT result;  // what the window answers
+};
+
+class ClosingTest : public StartUpTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ClosingTest, OnlyTheRequestsToEndEndTheLoop) {
+  const CloseCase& c = GetParam();
+  Form().FormCreate();
+  Form().TornarJanelaPrincipal();
+  const HWND target = c.toTrayWindow ? Form().TrayIcon1().Window() : Form().Handle();
+
+  const LRESULT result = SendMessageW(target, c.message, c.wParam, 0);
+
+  EXPECT_EQ(result, c.result);
+  EXPECT_TRUE(IsWindow(Form().Handle()));
+  loop.ProcessMessages();
+  EXPECT_EQ(loop.Terminated(), c.ends);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(warnings.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ClosingTest,
+    ::testing::Values(CloseCase{"WM_CLOSE", false, WM_CLOSE, 0, true, 0},
+                      CloseCase{"CloseBox", false, WM_SYSCOMMAND, SC_CLOSE, true, 0},
+                      CloseCase{"Sair", true, WM_COMMAND, kSair1Id, true, 0},
+                      CloseCase{"SessionEnds", false, WM_ENDSESSION, TRUE, true, 0},
+                      CloseCase{"SessionGoesOn", false, WM_ENDSESSION, FALSE, false, 0},
+                      CloseCase{"QueryEndSession", false, WM_QUERYENDSESSION, 0, false, TRUE}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+// The copy program cannot be started here: the tick files the label under "Erro\", which shows
+// the pass ran to its end.
+class CloseDuringTickTest : public StartUpTest {
+ protected:
+  TfrmPrincipalOptions Options() override {
+    TfrmPrincipalOptions options = StartUpTest::Options();
+    options.dispatcher.program = L"C:\\nao-existe\\cmd.exe";
+    return options;
+  }
+};
+
+TEST_F(CloseDuringTickTest, ACloseRequestDuringATickTakesEffectAfterTheTick) {
+  Form().CarregarPastaMonitorada();
+  PutLabel();
+  // Waiting when the tick starts: taken up at its first status change.
+  PostMessageW(Form().Handle(), WM_CLOSE, 0, 0);
+
+  SendMessageW(Form().Handle(), WM_TIMER, kIdTimerMonitorArgox, 0);
+
+  EXPECT_TRUE(loop.Terminated()) << "the request was not taken up inside the tick";
+  EXPECT_TRUE(IsWindow(Form().Handle()));
+  EXPECT_TRUE(fs::exists(labels / "Erro" / std::string(kLabelFileName)));
+  EXPECT_EQ(Text(Form().Controls().lblSituacao), "Dormindo");
+  EXPECT_TRUE(Form().TimerMonitorArgox().Enabled());
+  EXPECT_TRUE(errors.empty());
+}
+
+// Hiding and showing through the tray act on the main window only once it is the main window.
+TEST_F(StartUpTest, TrayMenuAndMinimizarActOnTheMainWindowOnceItIsIt) {
+  const HWND window = Form().Handle();
+  const HWND tray = Form().TrayIcon1().Window();
+  ShowWindow(window, SW_SHOW);
+  Form().btnMinimizarClick();
+  EXPECT_TRUE(IsWindowVisible(window)) << "the start-up's hide request must do nothing";
+  EXPECT_TRUE(Form().TrayIcon1().Visible());
+  ShowWindow(window, SW_HIDE);
+  SendMessageW(tray, WM_COMMAND, kSobreokalveroAssistente1Id, 0);
+  EXPECT_FALSE(IsWindowVisible(window));
+
+  Form().TornarJanelaPrincipal();
+  // Shown and brought to the front, also when it is already shown behind another window.
+  WindowHandle other(CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                     100, 100, nullptr, nullptr, nullptr, nullptr));
+  for (int time = 0; time < 2; ++time) {
+    SCOPED_TRACE(time);
+    SetForegroundWindow(other.get());
+    SendMessageW(tray, WM_COMMAND, kSobreokalveroAssistente1Id, 0);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(GetForegroundWindow(), window);
+  }
+
+  Form().btnMinimizarClick();
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_TRUE(Form().TrayIcon1().Visible());
+  loop.ProcessMessages();
+  EXPECT_FALSE(loop.Terminated());
+  EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+}  // namespace kalvero
