@@ -1,5 +1,7 @@
 #include "monitor/dispatch_win.h"
 
+#include <algorithm>
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -35,12 +37,19 @@ std::wstring ShellPath(const std::filesystem::path& file) {
   return shortPath;
 }
 
-// Waits for the process while the window events keep running.
-WaitResult WaitForCopy(HANDLE process, UiThread& ui, std::chrono::milliseconds timeout) {
-  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
+// Waits for the process while the window events keep running. Once the program has been asked
+// to end, the copy gets `endGrace` more to finish: a label on its way is still printed, a port
+// that never answers does not keep the program from ending.
+WaitResult WaitForCopy(HANDLE process, UiThread& ui, std::chrono::milliseconds timeout,
+                       std::chrono::milliseconds endGrace) {
+  ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
+  bool endSeen = false;
   for (;;) {
-    if (ui.Terminated()) return WaitResult::Abandoned;
     const ULONGLONG now = GetTickCount64();
+    if (ui.Terminated() && !endSeen) {
+      endSeen = true;
+      deadline = std::min(deadline, now + static_cast<ULONGLONG>(endGrace.count()));
+    }
     if (now >= deadline) return WaitResult::Abandoned;
     const DWORD wait = MsgWaitForMultipleObjectsEx(1, &process, static_cast<DWORD>(deadline - now),
                                                    QS_ALLINPUT, MWMO_INPUTAVAILABLE);
@@ -85,7 +94,8 @@ DispatchOutcome CommandDispatcher::Dispatch(const std::filesystem::path& file) {
   // Started, but with no process to wait for: the outcome is unknown, so it is not a success.
   if (!process) return DispatchOutcome::Failed;
 
-  if (WaitForCopy(process.get(), ui_, options_.copyTimeout) == WaitResult::Abandoned) {
+  if (WaitForCopy(process.get(), ui_, options_.copyTimeout, options_.endGrace) ==
+      WaitResult::Abandoned) {
     TerminateProcess(process.get(), ERROR_TIMEOUT);
     WaitForSingleObject(process.get(), kTerminateWaitMs);
     return DispatchOutcome::Failed;

@@ -13,9 +13,14 @@ namespace kalvero {
 // large label is not cut short.
 inline constexpr std::chrono::milliseconds kCopyTimeout{std::chrono::minutes(5)};
 
+// When the program is asked to end during a copy, the copy may still take this long: a label on
+// its way is printed, but a stuck port does not hold the end of the program.
+inline constexpr std::chrono::milliseconds kEndGrace{std::chrono::seconds(10)};
+
 struct CommandDispatcherOptions {
   std::wstring program{L"cmd.exe"};
   std::chrono::milliseconds copyTimeout = kCopyTimeout;
+  std::chrono::milliseconds endGrace = kEndGrace;
 };
 
 class CommandDispatcher final : public Dispatcher {
@@ -25,7 +30,7 @@ class CommandDispatcher final : public Dispatcher {
 
   bool IsBeingWritten(const std::filesystem::path& file) override;
   // Starts the copy hidden and waits for it to end while window events keep running. The copy
-  // is stopped when the program is asked to end or the copy timeout passes.
+  // is stopped when the copy timeout passes, or the end grace after the program was asked to end.
   DispatchOutcome Dispatch(const std::filesystem::path& file) override;
 
  private:

@@ -152,10 +152,13 @@ void CALLBACK RequestEnd(HWND, UINT, UINT_PTR id, DWORD) {
   PostQuitMessage(0);
 }
 
-// With the full copy timeout: only the end request can end this wait.
-class StuckPortEndRequestTest : public WinDispatchTest {};
+// With the full copy timeout: only the end request can end this wait, after its grace.
+class EndRequestTest : public WinDispatchTest {
+ protected:
+  EndRequestTest() : WinDispatchTest({L"cmd.exe", kCopyTimeout, std::chrono::seconds(1)}) {}
+};
 
-TEST_F(StuckPortEndRequestTest, AnEndRequestDuringAStuckCopyEndsTheWait) {
+TEST_F(EndRequestTest, AnEndRequestDuringAStuckCopyEndsTheWait) {
   ASSERT_TRUE(port.MakeStuck());
   const fs::path label = Label();
   WriteFile(label, kLargeLabel);
@@ -164,6 +167,18 @@ TEST_F(StuckPortEndRequestTest, AnEndRequestDuringAStuckCopyEndsTheWait) {
 
   EXPECT_EQ(outcome, DispatchOutcome::Failed);
   EXPECT_TRUE(ui.Terminated());
+}
+
+TEST_F(EndRequestTest, ALabelOnItsWayWhenTheEndIsAskedIsStillPrinted) {
+  WriteFile(Label(), "last label");
+  PostQuitMessage(0);
+  ui.ProcessMessages();
+  ASSERT_TRUE(ui.Terminated());
+
+  job.MonitorarPasta();
+
+  EXPECT_EQ(port.Captured(), "last label");
+  EXPECT_EQ(ReadFile(In("Impressos")), "last label");
 }
 
 }  // namespace
