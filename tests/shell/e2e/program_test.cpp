@@ -28,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using Clock = std::chrono::steady_clock;
+using test::kShellTrayClass;
 using test::ProcessResult;
 using test::RunProbe;
 
@@ -40,9 +41,6 @@ constexpr char kSecondCopyText[] = "O m\u00f3dulo Argox j\u00e1 est\u00e1 em exe
 constexpr char kOpenCommand[] = "101";
 constexpr char kExitCommand[] = "102";
 constexpr char kLabelFileName[] = "Etiqueta_OS214Plus.txt";
-constexpr wchar_t kShellTrayClass[] = L"Shell_TrayWnd";
-// Wine's taskbar draws a border of this many pixels around each icon.
-constexpr int kWineIconBorder = 2;
 // The program's timer interval: a label is printed by the first tick, this long after start-up.
 constexpr std::chrono::seconds kMonitorInterval{10};
 // Room for the tick's status pauses ("Monitorando", "Imprimindo": a second each), the copy
@@ -174,22 +172,6 @@ bool IconIs(HWND trayWindow, const char* state) {
              .exitCode == 0;
 }
 
-// Where the icon is on the screen: Wine's taskbar lays the icons out from its right end, and only
-// one program shows one when this is asked.
-POINT IconCentre(HWND trayWindow) {
-  NOTIFYICONIDENTIFIER icon{};
-  icon.cbSize = sizeof icon;
-  icon.hWnd = trayWindow;
-  icon.uID = std::stoul(kTrayIconId);
-  RECT rect{};
-  if (SUCCEEDED(Shell_NotifyIconGetRect(&icon, &rect))) {
-    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-  }
-  GetWindowRect(FindWindowW(kShellTrayClass, nullptr), &rect);
-  return {rect.right - GetSystemMetrics(SM_CXSMICON) / 2 - kWineIconBorder,
-          (rect.top + rect.bottom) / 2};
-}
-
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -235,7 +217,7 @@ TEST_F(ProgramTest, StartsInTheTrayPrintsALabelAndKeepsOneCopyRunning) {
   EXPECT_NE(first->WaitForMainWindow("hidden"), nullptr);
 
   // A right click on the icon opens the menu.
-  const POINT icon = IconCentre(firstTray);
+  const POINT icon = test::IconCentre(firstTray, static_cast<UINT>(std::stoul(kTrayIconId)));
   const ProcessResult click =
       RunProbe({"click", "--button", "right", "--x", Number(icon.x), "--y", Number(icon.y)});
   const ProcessResult menu = RunProbe({"menu", "--state", "open", "--timeout", Patience()});

@@ -211,4 +211,26 @@ bool RequestScreenshot(const std::string& name) {
   return true;
 }
 
+namespace {
+// Wine's taskbar draws a border of this many pixels around each icon.
+constexpr int kWineIconBorder = 2;
+}  // namespace
+
+// Wine's taskbar does not answer Shell_NotifyIconGetRect; it lays the icons out from its right
+// end, and in these tests ours is the only one (each run has a desktop, and so a taskbar, of its
+// own).
+POINT IconCentre(HWND window, UINT id) {
+  NOTIFYICONIDENTIFIER icon{};
+  icon.cbSize = sizeof icon;
+  icon.hWnd = window;
+  icon.uID = id;
+  RECT rect{};
+  if (SUCCEEDED(Shell_NotifyIconGetRect(&icon, &rect))) {
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  }
+  GetWindowRect(FindWindowW(kShellTrayClass, nullptr), &rect);
+  return {rect.right - GetSystemMetrics(SM_CXSMICON) / 2 - kWineIconBorder,
+          (rect.top + rect.bottom) / 2};
+}
+
 }  // namespace kalvero::test

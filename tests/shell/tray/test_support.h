@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <chrono>
 #include <filesystem>
@@ -117,6 +118,12 @@ class FakeMainWindow {
   std::map<UINT, int> received_;
   WindowHandle window_;
 };
+
+// The class of the taskbar window that holds the notification area.
+inline constexpr wchar_t kShellTrayClass[] = L"Shell_TrayWnd";
+
+// Where the notification-area icon (window, id) is on the screen, for real mouse clicks.
+POINT IconCentre(HWND window, UINT id);
 
 // Under xvfb-wine.sh --screenshot-dir: asks the script for a screenshot of the screen as it is
 // now, saved as NAME.png, and waits until it is taken. False when no screenshots were asked for.

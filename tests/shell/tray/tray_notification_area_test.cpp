@@ -21,13 +21,11 @@
 namespace kalvero {
 namespace {
 
+using test::kShellTrayClass;
 using test::ProcessResult;
 using test::RunProbe;
 
-constexpr wchar_t kShellTrayClass[] = L"Shell_TrayWnd";
 constexpr char kTooltipClass[] = "tooltips_class32";
-// Wine's taskbar draws a border of this many pixels around each icon.
-constexpr int kWineIconBorder = 2;
 // How long nothing must happen after a click that should open nothing: long enough for the click
 // to have come through the shell and been handled.
 constexpr std::chrono::milliseconds kQuietTime{1000};
@@ -44,23 +42,6 @@ std::string HandleNumber(HWND window) {
 
 std::string Patience() {
   return Number(test::kPatience.count());
-}
-
-// Where the icon of `window` is on the screen. Wine's taskbar does not answer the question; it
-// lays the icons out from its right end, ours the only one (each run has a desktop, and so a
-// taskbar, of its own).
-POINT IconCentre(HWND window) {
-  NOTIFYICONIDENTIFIER icon{};
-  icon.cbSize = sizeof icon;
-  icon.hWnd = window;
-  icon.uID = kTrayIconId;
-  RECT rect{};
-  if (SUCCEEDED(Shell_NotifyIconGetRect(&icon, &rect))) {
-    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-  }
-  GetWindowRect(FindWindowW(kShellTrayClass, nullptr), &rect);
-  return {rect.right - GetSystemMetrics(SM_CXSMICON) / 2 - kWineIconBorder,
-          (rect.top + rect.bottom) / 2};
 }
 
 class TrayNotificationAreaTest : public ::testing::Test {
@@ -109,7 +90,7 @@ TEST_F(TrayNotificationAreaTest, IconWithItsTooltipIsAddedAndRemoved) {
   EXPECT_EQ(byClass.exitCode, 0u) << byClass.output;
 
   // The mouse resting on the icon shows the tooltip.
-  const POINT icon = IconCentre(tray_->Window());
+  const POINT icon = test::IconCentre(tray_->Window(), kTrayIconId);
   RunProbe({"cursor", "--x", "0", "--y", "0"});
   RunProbe({"cursor", "--x", Number(icon.x), "--y", Number(icon.y)});
   const ProcessResult tooltip =
@@ -147,7 +128,7 @@ TEST_F(TrayNotificationAreaTest, IconComesBackWhenTheShellAnnouncesANewTaskbar) 
 
 TEST_F(TrayNotificationAreaTest, RightClickOnTheIconOpensTheMenuWhoseItemsReachTheProgram) {
   tray_->SetVisible(true);
-  const POINT icon = IconCentre(tray_->Window());
+  const POINT icon = test::IconCentre(tray_->Window(), kTrayIconId);
   const struct {
     const char* key;
     std::vector<UINT> commands;
@@ -196,7 +177,7 @@ TEST_F(TrayNotificationAreaTest, RightClickOnTheIconOpensTheMenuWhoseItemsReachT
 
 TEST_F(TrayNotificationAreaTest, LeftClicksOnTheIconOpenNothing) {
   tray_->SetVisible(true);
-  const POINT icon = IconCentre(tray_->Window());
+  const POINT icon = test::IconCentre(tray_->Window(), kTrayIconId);
   for (const char* button : {"left", "double"}) {
     SCOPED_TRACE(button);
     std::atomic<bool> done{false};
