@@ -21,9 +21,12 @@ case "${1:-start}" in
   start)
     mkdir -p "$WINEPREFIX"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      # A new prefix: let its first server end before the persistent one starts, so the
-      # prefix's services start once.
+      # A new prefix. The null graphics driver must be set before the session that uses it
+      # starts: a desktop made before then stays without a driver, and no window can be made.
+      # Then its first server must end before the persistent one starts, so the prefix's
+      # services start once.
       wineboot -i >/dev/null 2>&1 </dev/null
+      wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 </dev/null
       wineserver -w >/dev/null 2>&1 </dev/null || true
     fi
     # Persistent server, so each test process starts in a fraction of a second. It stays in the
@@ -34,6 +37,8 @@ case "${1:-start}" in
       compgen -G "/tmp/*wine-*/$server/socket" >/dev/null && break
       sleep 0.1
     done
+    # The session's services start with the first program: let that be this one, with its output
+    # on /dev/null, so they hold no test's output open. (Setting the driver again is harmless.)
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 </dev/null
     port="$WINEPREFIX/drive_c/kalvero-port"
     mkdir -p "$port/stuck" "$port/current"
