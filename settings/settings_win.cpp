@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "monitor/utf16_win.h"
 #include "settings/ini_file.h"
 #include "settings/settings.h"
 #include "settings/settings_platform.h"
@@ -25,26 +26,6 @@ constexpr DWORD kTamanhoMaximoCaminho = 32768;
 constexpr std::string_view kMarcaUtf16 = "\xFF\xFE";
 constexpr std::string_view kMarcaUtf16BigEndian = "\xFE\xFF";
 constexpr std::string_view kMarcaUtf8 = "\xEF\xBB\xBF";
-
-std::wstring Utf16(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int tamanho =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring resultado(static_cast<std::size_t>(tamanho), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), resultado.data(),
-                      tamanho);
-  return resultado;
-}
-
-std::string Utf8(std::wstring_view utf16) {
-  if (utf16.empty()) return {};
-  const int tamanho = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()),
-                                          nullptr, 0, nullptr, nullptr);
-  std::string resultado(static_cast<std::size_t>(tamanho), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), resultado.data(),
-                      tamanho, nullptr, nullptr);
-  return resultado;
-}
 
 // Releases the profile functions' cached copy of one file (written to disk if changed) when the
 // operation ends, whether it succeeded or not.
@@ -134,19 +115,19 @@ std::string LerValor(const std::filesystem::path& ini, std::string_view section,
   const DescargaDoPerfil descarga(arquivo);
   std::wstring valor(kTamanhoBufferValor, L'\0');
   const DWORD tamanho =
-      GetPrivateProfileStringW(Utf16(section).c_str(), Utf16(key).c_str(), L"", valor.data(),
+      GetPrivateProfileStringW(Widen(section).c_str(), Widen(key).c_str(), L"", valor.data(),
                                static_cast<DWORD>(valor.size()), arquivo.c_str());
   valor.resize(tamanho);
-  return Utf8(valor);
+  return Narrow(valor);
 }
 
 bool GravarValor(const std::filesystem::path& ini, std::string_view section, std::string_view key,
                  std::string_view value) {
   const std::wstring arquivo = ini.wstring();
   const DescargaDoPerfil descarga(arquivo);
-  const std::wstring valor = Utf16(value);
+  const std::wstring valor = Widen(value);
   PrepararParaUnicode(ini, valor);
-  return WritePrivateProfileStringW(Utf16(section).c_str(), Utf16(key).c_str(), valor.c_str(),
+  return WritePrivateProfileStringW(Widen(section).c_str(), Widen(key).c_str(), valor.c_str(),
                                     arquivo.c_str()) != FALSE;
 }
 

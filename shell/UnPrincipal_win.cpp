@@ -10,11 +10,11 @@
 #include <stdexcept>
 
 #include "monitor/folder.h"
+#include "monitor/utf16_win.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "shell/app_info.h"
 #include "shell/message_dialog_win.h"
-#include "shell/utf16_win.h"
 #include "shell/version_text.h"
 
 namespace kalvero {

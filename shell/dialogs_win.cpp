@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "monitor/utf16_win.h"
 #include "shell/app_info.h"
 #include "shell/error_text.h"
-#include "shell/utf16_win.h"
 
 namespace kalvero {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/utf16_win.h"
+#include "monitor/utf16_win.h"
 
 namespace kalvero {
 

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "shell/utf16_win.h"
+#include "monitor/utf16_win.h"
 
 namespace kalvero {
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "monitor/utf16_win.h"
 #include "shell/dialogs_win.h"
-#include "shell/utf16_win.h"
 
 namespace kalvero {
 

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/utf16_win.h"
+#include "monitor/utf16_win.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "shell/utf16_win.h"
+#include "monitor/utf16_win.h"
 #include "tests/shell/tray/instance_guard_helper.h"
 #include "tests/shell/tray/test_support.h"
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "shell/utf16_win.h"
+#include "monitor/utf16_win.h"
 
 namespace kalvero::test {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "monitor/utf16_win.h"
 #include "shell/UnPrincipal_win.h"
 #include "shell/dialogs_win.h"
 #include "shell/event_loop_win.h"
-#include "shell/utf16_win.h"
 #include "temp_folder.h"
 
 namespace kalvero::testing {

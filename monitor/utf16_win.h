@@ -1,10 +1,14 @@
-#include "shell/utf16_win.h"
+// UTF-8 inside the program, UTF-16 at the Win32 boundary.
+#pragma once
 
 #include <windows.h>
 
+#include <string>
+#include <string_view>
+
 namespace kalvero {
 
-std::wstring Widen(std::string_view utf8) {
+inline std::wstring Widen(std::string_view utf8) {
   if (utf8.empty()) return {};
   const int size =
       MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -13,7 +17,7 @@ std::wstring Widen(std::string_view utf8) {
   return result;
 }
 
-std::string Narrow(std::wstring_view utf16) {
+inline std::string Narrow(std::wstring_view utf16) {
   if (utf16.empty()) return {};
   const int size = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()),
                                        nullptr, 0, nullptr, nullptr);
