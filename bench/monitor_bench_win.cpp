@@ -41,10 +41,10 @@ class TimedDispatcher final : public Dispatcher {
  public:
   explicit TimedDispatcher(Dispatcher& inner) : inner_(inner) {}
   bool IsBeingWritten(const fs::path& file) override { return inner_.IsBeingWritten(file); }
-  DispatchOutcome Dispatch(const fs::path& file) override {
-    const DispatchOutcome outcome = inner_.Dispatch(file);
+  DispatchResult Dispatch(const fs::path& file) override {
+    DispatchResult result = inner_.Dispatch(file);
     copied = Clock::now();
-    return outcome;
+    return result;
   }
   Clock::time_point copied;
 
@@ -159,7 +159,7 @@ void LargeLabel(EventLoop& ui, int megabytes) {
   WriteLabel(label, static_cast<std::size_t>(megabytes) << 20);
   CommandDispatcher dispatcher(ui);
   const auto start = Clock::now();
-  const DispatchOutcome outcome = dispatcher.Dispatch(label);
+  const DispatchOutcome outcome = dispatcher.Dispatch(label).outcome;
   const double seconds = Seconds(Clock::now() - start);
   std::printf("large label: %d MB through cmd.exe copy /B to LPT1 in %.3f s (%s, %.1f MB/s)\n",
               megabytes, seconds, outcome == DispatchOutcome::Printed ? "printed" : "FAILED",

@@ -7,24 +7,39 @@ namespace kalvero {
 
 namespace {
 constexpr std::size_t kChunkSize = 64 * 1024;
-}
 
-DispatchOutcome DeviceDispatcher::Dispatch(const std::filesystem::path& file) {
+std::string DeviceText(const std::filesystem::path& device) {
+  const std::u8string text = device.u8string();
+  return std::string(text.begin(), text.end());
+}
+}  // namespace
+
+DispatchResult DeviceDispatcher::Dispatch(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return DispatchOutcome::Gone;
+  if (!in) return {DispatchOutcome::Gone, "a etiqueta sumiu antes da impressão"};
   // The device must exist already: a missing port is a failure, not a new file.
-  if (!std::filesystem::exists(device_)) return DispatchOutcome::NotStarted;
+  if (!std::filesystem::exists(device_)) {
+    return {DispatchOutcome::NotStarted, "o dispositivo " + DeviceText(device_) + " não existe"};
+  }
   std::ofstream out(device_, std::ios::binary | std::ios::out);
-  if (!out) return DispatchOutcome::NotStarted;
+  if (!out) {
+    return {DispatchOutcome::NotStarted,
+            "não foi possível abrir o dispositivo " + DeviceText(device_)};
+  }
   std::vector<char> buffer(kChunkSize);
   while (in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     if (in.gcount() > 0) out.write(buffer.data(), in.gcount());
-    if (!out) return DispatchOutcome::Failed;
+    if (!out) {
+      return {DispatchOutcome::Failed, "o dispositivo " + DeviceText(device_) + " recusou os dados"};
+    }
   }
-  if (!in.eof()) return DispatchOutcome::Failed;
+  if (!in.eof()) return {DispatchOutcome::Failed, "não foi possível ler a etiqueta"};
   out.flush();
-  return out ? DispatchOutcome::Printed : DispatchOutcome::Failed;
+  if (!out) {
+    return {DispatchOutcome::Failed, "o dispositivo " + DeviceText(device_) + " recusou os dados"};
+  }
+  return {DispatchOutcome::Printed, {}};
 }
 
 }  // namespace kalvero

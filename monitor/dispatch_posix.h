@@ -19,7 +19,7 @@ class DeviceDispatcher final : public Dispatcher {
   // job covers files still being written.
   bool IsBeingWritten(const std::filesystem::path&) override { return false; }
   // Copies every byte unchanged; Printed only when the device took all of them.
-  DispatchOutcome Dispatch(const std::filesystem::path& file) override;
+  DispatchResult Dispatch(const std::filesystem::path& file) override;
 
  private:
   std::filesystem::path device_;

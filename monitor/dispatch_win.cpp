@@ -7,6 +7,7 @@
 
 #include "monitor/handle_win.h"
 #include "monitor/print_command.h"
+#include "monitor/utf16_win.h"
 
 namespace kalvero {
 
@@ -22,7 +23,27 @@ constexpr DWORD kTerminateWaitMs = 5000;
 // with success.
 constexpr std::size_t kShellPathLimit = MAX_PATH;
 
-enum class WaitResult { Ended, Abandoned };
+enum class WaitResult { Ended, TimedOut, EndGraceOver };
+
+// Reasons of the outcomes, as the user reads them.
+constexpr char kReasonPathTooLong[] =
+    "o caminho da etiqueta é longo demais para o prompt de comando";
+constexpr char kReasonUnsafePath[] =
+    "o caminho da etiqueta tem %, ! ou \" que o prompt de comando interpretaria";
+constexpr char kReasonNotStarted[] = "não foi possível iniciar o cmd.exe";
+constexpr char kReasonNoProcess[] = "o cmd.exe foi iniciado sem um processo que se possa acompanhar";
+constexpr char kReasonExitCodeUnknown[] = "não foi possível saber como o cmd.exe terminou";
+
+std::string PortName() {
+  std::string port = Narrow(kPortDevice);
+  if (!port.empty() && port.back() == ':') port.pop_back();
+  return port;
+}
+
+std::string Seconds(std::chrono::milliseconds duration) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(duration).count()) +
+         " s";
+}
 
 // The path as the command shell can take it: a path too long for it is replaced by its short
 // (8.3) form where the file system has one; empty when neither fits.
@@ -50,14 +71,20 @@ WaitResult WaitForCopy(HANDLE process, UiThread& ui, std::chrono::milliseconds t
       endSeen = true;
       deadline = std::min(deadline, now + static_cast<ULONGLONG>(endGrace.count()));
     }
-    if (now >= deadline) return WaitResult::Abandoned;
+    if (now >= deadline) {
+      // The deadline only stops a copy that is still running: one that ended while this thread
+      // was held elsewhere (a modal dialog run from the events) is judged by its exit code.
+      if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return WaitResult::Ended;
+      return endSeen ? WaitResult::EndGraceOver : WaitResult::TimedOut;
+    }
     const DWORD wait = MsgWaitForMultipleObjectsEx(1, &process, static_cast<DWORD>(deadline - now),
                                                    QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (wait == WAIT_OBJECT_0) return WaitResult::Ended;
     if (wait == WAIT_OBJECT_0 + 1) {
       ui.ProcessMessages();
     } else if (wait == WAIT_FAILED) {
-      return WaitResult::Abandoned;
+      return WaitForSingleObject(process, 0) == WAIT_OBJECT_0 ? WaitResult::Ended
+                                                               : WaitResult::TimedOut;
     }
   }
 }
@@ -71,9 +98,10 @@ bool CommandDispatcher::IsBeingWritten(const std::filesystem::path& file) {
   return !handle && GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
-DispatchOutcome CommandDispatcher::Dispatch(const std::filesystem::path& file) {
+DispatchResult CommandDispatcher::Dispatch(const std::filesystem::path& file) {
   const std::wstring path = ShellPath(file);
-  if (path.empty() || !IsSafeForCommandShell(path)) return DispatchOutcome::Refused;
+  if (path.empty()) return {DispatchOutcome::Refused, kReasonPathTooLong};
+  if (!IsSafeForCommandShell(path)) return {DispatchOutcome::Refused, kReasonUnsafePath};
   const std::wstring parameters = BuildCopyParameters(path);
   const std::wstring verb(kShellVerb);
 
@@ -89,20 +117,31 @@ DispatchOutcome CommandDispatcher::Dispatch(const std::filesystem::path& file) {
   const BOOL started = ShellExecuteExW(&info);
   Handle process(info.hProcess);
   if (!started || reinterpret_cast<INT_PTR>(info.hInstApp) <= kShellExecuteErrorLimit) {
-    return DispatchOutcome::NotStarted;
+    return {DispatchOutcome::NotStarted, kReasonNotStarted};
   }
   // Started, but with no process to wait for: the outcome is unknown, so it is not a success.
-  if (!process) return DispatchOutcome::Failed;
+  if (!process) return {DispatchOutcome::Failed, kReasonNoProcess};
 
-  if (WaitForCopy(process.get(), ui_, options_.copyTimeout, options_.endGrace) ==
-      WaitResult::Abandoned) {
+  const WaitResult wait = WaitForCopy(process.get(), ui_, options_.copyTimeout, options_.endGrace);
+  if (wait != WaitResult::Ended) {
     TerminateProcess(process.get(), ERROR_TIMEOUT);
     WaitForSingleObject(process.get(), kTerminateWaitMs);
-    return DispatchOutcome::Failed;
+    if (wait == WaitResult::EndGraceOver) {
+      return {DispatchOutcome::Failed, "a porta " + PortName() + " não terminou em " +
+                                           Seconds(options_.endGrace) +
+                                           " depois do pedido para sair"};
+    }
+    return {DispatchOutcome::Failed,
+            "a porta " + PortName() + " não respondeu em " + Seconds(options_.copyTimeout)};
   }
   DWORD exitCode = 1;
-  if (!GetExitCodeProcess(process.get(), &exitCode)) return DispatchOutcome::Failed;
-  return exitCode == 0 ? DispatchOutcome::Printed : DispatchOutcome::Failed;
+  if (!GetExitCodeProcess(process.get(), &exitCode)) {
+    return {DispatchOutcome::Failed, kReasonExitCodeUnknown};
+  }
+  if (exitCode != 0) {
+    return {DispatchOutcome::Failed, "cmd.exe terminou com código " + std::to_string(exitCode)};
+  }
+  return {DispatchOutcome::Printed, {}};
 }
 
 }  // namespace kalvero

@@ -31,7 +31,7 @@ class CommandDispatcher final : public Dispatcher {
   bool IsBeingWritten(const std::filesystem::path& file) override;
   // Starts the copy hidden and waits for it to end while window events keep running. The copy
   // is stopped when the copy timeout passes, or the end grace after the program was asked to end.
-  DispatchOutcome Dispatch(const std::filesystem::path& file) override;
+  DispatchResult Dispatch(const std::filesystem::path& file) override;
 
  private:
   UiThread& ui_;

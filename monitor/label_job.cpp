@@ -8,6 +8,11 @@ namespace kalvero {
 
 namespace fs = std::filesystem;
 
+namespace {
+constexpr char kReasonGone[] = "a etiqueta sumiu antes da impressão";
+constexpr char kReasonBeingWritten[] = "a etiqueta ainda está sendo gravada por outro programa";
+}  // namespace
+
 std::optional<FileStamp> StampOf(const fs::path& file) {
   if (!FileExists(file)) return std::nullopt;
   std::error_code sizeError, timeError;
@@ -51,7 +56,7 @@ void LabelJob::MonitorarPasta() {
 
   const std::optional<FileStamp> stamp = StampOf(label);
   fs::path target;
-  switch (ImprimirEtiqueta(label)) {
+  switch (ImprimirEtiqueta(label).outcome) {
     case DispatchOutcome::Printed:
       target = printed;
       break;
@@ -67,17 +72,19 @@ void LabelJob::MonitorarPasta() {
   if (!MoverArquivo(label, target) && stamp) unfiled_ = UnfiledLabel{label, *stamp, target};
 }
 
-DispatchOutcome LabelJob::ImprimirEtiqueta(const fs::path& file) {
+DispatchResult LabelJob::ImprimirEtiqueta(const fs::path& file) {
   const std::optional<FileStamp> before = StampOf(file);
-  if (!before) return DispatchOutcome::Gone;
+  if (!before) return {DispatchOutcome::Gone, kReasonGone};
   // A label still being written would reach the printer cut short.
-  if (dispatcher_.IsBeingWritten(file)) return DispatchOutcome::Deferred;
+  if (dispatcher_.IsBeingWritten(file)) return {DispatchOutcome::Deferred, kReasonBeingWritten};
 
   status_.AtualizarSituacao(sitImprimindo);
 
   const std::optional<FileStamp> after = StampOf(file);
-  if (!after) return DispatchOutcome::Gone;
-  if (*after != *before || dispatcher_.IsBeingWritten(file)) return DispatchOutcome::Deferred;
+  if (!after) return {DispatchOutcome::Gone, kReasonGone};
+  if (*after != *before || dispatcher_.IsBeingWritten(file)) {
+    return {DispatchOutcome::Deferred, kReasonBeingWritten};
+  }
   return dispatcher_.Dispatch(file);
 }
 

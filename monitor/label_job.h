@@ -39,7 +39,7 @@ class LabelJob {
 
   // Dispatches one file: shows "Imprimindo", then hands the file to the printer unless it is
   // gone or still being written.
-  DispatchOutcome ImprimirEtiqueta(const std::filesystem::path& file);
+  DispatchResult ImprimirEtiqueta(const std::filesystem::path& file);
 
   // Moves `file` into `folder`, replacing a file of the same name there. True when it moved.
   static bool MoverArquivo(const std::filesystem::path& file, const std::filesystem::path& folder);

@@ -50,6 +50,15 @@ enum class DispatchOutcome {
   Gone,        // the file disappeared before the copy
 };
 
+// What a dispatch did with a label file, and why, in a short Brazilian Portuguese text that names
+// the cause ("cmd.exe terminou com código 1"). The reason is what the user is shown and what the
+// record keeps; it may be empty only for Printed.
+struct DispatchResult {
+  DispatchOutcome outcome = DispatchOutcome::Failed;
+  std::string reason;
+  bool operator==(const DispatchResult&) const = default;
+};
+
 // Sends a label file's bytes, unchanged, to the label printer.
 class Dispatcher {
  public:
@@ -57,7 +66,7 @@ class Dispatcher {
   // True while another program holds the file open for writing.
   virtual bool IsBeingWritten(const std::filesystem::path& file) = 0;
   // Returns once the copy has read the whole file (or was given up).
-  virtual DispatchOutcome Dispatch(const std::filesystem::path& file) = 0;
+  virtual DispatchResult Dispatch(const std::filesystem::path& file) = 0;
 };
 
 }  // namespace kalvero

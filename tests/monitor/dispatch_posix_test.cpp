@@ -27,19 +27,19 @@ TEST_F(DeviceDispatcherTest, EveryByteReachesTheDevice) {
   WriteFile(label, bytes);
   WriteFile(device, "");
 
-  EXPECT_EQ(dispatcher.Dispatch(label), DispatchOutcome::Printed);
+  EXPECT_EQ(dispatcher.Dispatch(label).outcome, DispatchOutcome::Printed);
   EXPECT_EQ(ReadFile(device), bytes);
 }
 
 TEST_F(DeviceDispatcherTest, AMissingDeviceIsNotANewFile) {
   WriteFile(label, "label");
-  EXPECT_EQ(dispatcher.Dispatch(label), DispatchOutcome::NotStarted);
+  EXPECT_EQ(dispatcher.Dispatch(label).outcome, DispatchOutcome::NotStarted);
   EXPECT_FALSE(std::filesystem::exists(device));
 }
 
 TEST_F(DeviceDispatcherTest, AMissingLabelIsGone) {
   WriteFile(device, "");
-  EXPECT_EQ(dispatcher.Dispatch(label), DispatchOutcome::Gone);
+  EXPECT_EQ(dispatcher.Dispatch(label).outcome, DispatchOutcome::Gone);
 }
 
 }  // namespace

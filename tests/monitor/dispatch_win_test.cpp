@@ -163,7 +163,7 @@ TEST_F(EndRequestTest, AnEndRequestDuringAStuckCopyEndsTheWait) {
   const fs::path label = Label();
   WriteFile(label, kLargeLabel);
   SetTimer(nullptr, 0, 300, &RequestEnd);
-  const DispatchOutcome outcome = dispatcher.Dispatch(label);
+  const DispatchOutcome outcome = dispatcher.Dispatch(label).outcome;
 
   EXPECT_EQ(outcome, DispatchOutcome::Failed);
   EXPECT_TRUE(ui.Terminated());

@@ -79,13 +79,14 @@ class FakeDispatcher final : public Dispatcher {
  public:
   explicit FakeDispatcher(EventLog& log) : log_(log) {}
   bool IsBeingWritten(const std::filesystem::path&) override { return beingWritten; }
-  DispatchOutcome Dispatch(const std::filesystem::path& file) override {
+  DispatchResult Dispatch(const std::filesystem::path& file) override {
     log_.push_back("dispatch");
     sent.push_back(ReadFile(file));
     if (duringDispatch) duringDispatch();
-    return outcome;
+    return {outcome, reason};
   }
   DispatchOutcome outcome = DispatchOutcome::Printed;
+  std::string reason;
   bool beingWritten = false;
   std::function<void()> duringDispatch;
   std::vector<std::string> sent;
