@@ -31,7 +31,8 @@ constexpr char kReasonPathTooLong[] =
 constexpr char kReasonUnsafePath[] =
     "o caminho da etiqueta tem %, ! ou \" que o prompt de comando interpretaria";
 constexpr char kReasonNotStarted[] = "não foi possível iniciar o cmd.exe";
-constexpr char kReasonNoProcess[] = "o cmd.exe foi iniciado sem um processo que se possa acompanhar";
+constexpr char kReasonNoProcess[] =
+    "o cmd.exe foi iniciado sem um processo que se possa acompanhar";
 constexpr char kReasonExitCodeUnknown[] = "não foi possível saber como o cmd.exe terminou";
 
 std::string PortName() {
@@ -41,8 +42,7 @@ std::string PortName() {
 }
 
 std::string Seconds(std::chrono::milliseconds duration) {
-  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(duration).count()) +
-         " s";
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(duration).count()) + " s";
 }
 
 // The path as the command shell can take it: a path too long for it is replaced by its short
@@ -84,7 +84,7 @@ WaitResult WaitForCopy(HANDLE process, UiThread& ui, std::chrono::milliseconds t
       ui.ProcessMessages();
     } else if (wait == WAIT_FAILED) {
       return WaitForSingleObject(process, 0) == WAIT_OBJECT_0 ? WaitResult::Ended
-                                                               : WaitResult::TimedOut;
+                                                              : WaitResult::TimedOut;
     }
   }
 }

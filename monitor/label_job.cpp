@@ -1,6 +1,9 @@
 #include "monitor/label_job.h"
 
+#include <chrono>
+#include <ctime>
 #include <system_error>
+#include <vector>
 
 #include "monitor/folder.h"
 
@@ -9,8 +12,52 @@ namespace kalvero {
 namespace fs = std::filesystem;
 
 namespace {
+
 constexpr char kReasonGone[] = "a etiqueta sumiu antes da impressão";
 constexpr char kReasonBeingWritten[] = "a etiqueta ainda está sendo gravada por outro programa";
+constexpr char kReasonHeldOpen[] = "a etiqueta está aberta em outro programa";
+// The time in the name of a failed label set aside in "Erro": sortable, and free of the ':' that
+// Windows file names cannot hold.
+constexpr char kSetAsideTimeFormat[] = "%Y-%m-%d %H-%M-%S";
+// Numbered names tried beside a name that cannot be taken: "(2)" up to this one.
+constexpr int kLastNumberedName = 999;
+
+std::string LabelStem() {
+  return TextFromPath(PathFromText(kLabelFileName).stem());
+}
+
+std::string LabelExtension() {
+  return TextFromPath(PathFromText(kLabelFileName).extension());
+}
+
+// `name` with " (n)" before its extension.
+fs::path Numbered(const fs::path& folder, const std::string& stem, int number) {
+  return folder / PathFromText(stem + " (" + std::to_string(number) + ")" + LabelExtension());
+}
+
+// Renames `from` to `to` unless something is at `to` already: a claim or a filed label never
+// replaces another file by accident.
+bool RenameToFreeName(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(to, error))) return false;
+  fs::rename(from, to, error);
+  return !error;
+}
+
+// Moves the label at `target` aside under its time (numbered when that name is taken too).
+bool SetAside(const fs::path& target) {
+  std::error_code error;
+  const fs::file_time_type lastWrite = fs::last_write_time(target, error);
+  if (error) return false;
+  const fs::path folder = target.parent_path();
+  const std::string stem = TextFromPath(PathFromText(SetAsideName(lastWrite)).stem());
+  if (RenameToFreeName(target, folder / PathFromText(SetAsideName(lastWrite)))) return true;
+  for (int number = 2; number <= kLastNumberedName; ++number) {
+    if (RenameToFreeName(target, Numbered(folder, stem, number))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<FileStamp> StampOf(const fs::path& file) {
@@ -19,6 +66,17 @@ std::optional<FileStamp> StampOf(const fs::path& file) {
   FileStamp stamp{fs::file_size(file, sizeError), fs::last_write_time(file, timeError)};
   if (sizeError || timeError) return std::nullopt;
   return stamp;
+}
+
+std::string SetAsideName(fs::file_time_type lastWrite) {
+  const std::time_t time = std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+          std::chrono::file_clock::to_sys(lastWrite)));
+  // Only the user-interface thread names files, so the shared result of localtime is safe here.
+  const std::tm* local = std::localtime(&time);
+  char text[32] = "0000-00-00 00-00-00";
+  if (local) std::strftime(text, sizeof(text), kSetAsideTimeFormat, local);
+  return LabelStem() + " " + text + LabelExtension();
 }
 
 void LabelJob::MonitorarPasta() {
@@ -37,26 +95,22 @@ void LabelJob::MonitorarPasta() {
   if (!DirectoryExists(PathFromText(folder))) return;
 
   const fs::path label = PathFromText(folder + std::string(kLabelFileName));
-  if (!FileExists(label)) return;
-
   const fs::path printed = PathFromText(IncluirSeparador(folder + std::string(kPrintedFolderName)));
   const fs::path failed = PathFromText(IncluirSeparador(folder + std::string(kFailedFolderName)));
+  ArquivarEtiquetasPendentes(printed, failed);
+  if (!FileExists(label)) return;
+
   GarantirPasta(printed);
   GarantirPasta(failed);
-  // A label that could not be filed afterwards would be printed again at every pass.
+  // The label is claimed into the printed folder, and filed into one of the two afterwards.
   if (!DirectoryExists(printed) || !DirectoryExists(failed)) return;
 
-  if (unfiled_) {
-    if (unfiled_->file == label && StampOf(label) == unfiled_->stamp) {
-      if (MoverArquivo(label, unfiled_->target)) unfiled_.reset();
-      return;
-    }
-    unfiled_.reset();
-  }
+  const PrintAttempt attempt = ImprimirEtiqueta(label, printed);
+  if (attempt.claimed.empty()) return;
 
-  const std::optional<FileStamp> stamp = StampOf(label);
   fs::path target;
-  switch (ImprimirEtiqueta(label).outcome) {
+  Filing filing = Filing::Replace;
+  switch (attempt.result.outcome) {
     case DispatchOutcome::Printed:
       target = printed;
       break;
@@ -64,38 +118,103 @@ void LabelJob::MonitorarPasta() {
     case DispatchOutcome::NotStarted:
     case DispatchOutcome::Refused:
       target = failed;
+      filing = Filing::KeepOlder;
       break;
     case DispatchOutcome::Deferred:
+      // The printer could not take it now: back to the usual name for a later pass, unless a new
+      // label is there already; then the operator prints it again from "Erro".
+      if (RenameToFreeName(attempt.claimed, label)) return;
+      target = failed;
+      filing = Filing::KeepOlder;
+      break;
     case DispatchOutcome::Gone:
-      return;
+      if (!FileExists(attempt.claimed)) return;
+      // The printer side could not read it, yet it is there: it was not printed.
+      target = failed;
+      filing = Filing::KeepOlder;
+      break;
   }
-  if (!MoverArquivo(label, target) && stamp) unfiled_ = UnfiledLabel{label, *stamp, target};
+  if (!MoverArquivo(attempt.claimed, target, filing)) unfiled_[attempt.claimed] = {target, filing};
 }
 
-DispatchResult LabelJob::ImprimirEtiqueta(const fs::path& file) {
+PrintAttempt LabelJob::ImprimirEtiqueta(const fs::path& file, const fs::path& claimFolder) {
   const std::optional<FileStamp> before = StampOf(file);
-  if (!before) return {DispatchOutcome::Gone, kReasonGone};
+  if (!before) return {{DispatchOutcome::Gone, kReasonGone}, {}};
   // A label still being written would reach the printer cut short.
-  if (dispatcher_.IsBeingWritten(file)) return {DispatchOutcome::Deferred, kReasonBeingWritten};
+  if (dispatcher_.IsBeingWritten(file))
+    return {{DispatchOutcome::Deferred, kReasonBeingWritten}, {}};
 
   status_.AtualizarSituacao(sitImprimindo);
 
   const std::optional<FileStamp> after = StampOf(file);
-  if (!after) return {DispatchOutcome::Gone, kReasonGone};
+  if (!after) return {{DispatchOutcome::Gone, kReasonGone}, {}};
   if (*after != *before || dispatcher_.IsBeingWritten(file)) {
-    return {DispatchOutcome::Deferred, kReasonBeingWritten};
+    return {{DispatchOutcome::Deferred, kReasonBeingWritten}, {}};
   }
-  return dispatcher_.Dispatch(file);
+
+  // Out of the writer's way before printing: a new label written at the usual name from now on
+  // is a new label, and the outcome files exactly the label that was printed. The rename is
+  // refused while another program still holds the file.
+  if (!self_) self_ = processes_.Self();
+  const fs::path claimed =
+      claimFolder / PathFromText(ClaimName(*self_, nextClaim_++, kLabelFileName));
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(claimed, error))) {
+    return {{DispatchOutcome::Deferred, kReasonHeldOpen}, {}};
+  }
+  fs::rename(file, claimed, error);
+  if (error) {
+    if (!FileExists(file)) return {{DispatchOutcome::Gone, kReasonGone}, {}};
+    return {{DispatchOutcome::Deferred, kReasonHeldOpen}, {}};
+  }
+  return {dispatcher_.Dispatch(claimed), claimed};
 }
 
-bool LabelJob::MoverArquivo(const fs::path& file, const fs::path& folder) {
+std::optional<fs::path> LabelJob::MoverArquivo(const fs::path& file, const fs::path& folder,
+                                               Filing filing) {
   GarantirPasta(folder);
-  const fs::path target = PathFromText(IncluirSeparador(TextFromPath(folder))) / file.filename();
-  std::error_code ignored;
-  if (FileExists(target)) fs::remove(target, ignored);
+  const fs::path usual =
+      PathFromText(IncluirSeparador(TextFromPath(folder))) / PathFromText(kLabelFileName);
+  if (FileExists(usual)) {
+    if (filing == Filing::KeepOlder) {
+      SetAside(usual);
+    } else {
+      std::error_code ignored;
+      fs::remove(usual, ignored);
+    }
+  }
+  if (RenameToFreeName(file, usual)) return usual;
+  const fs::path base = usual.parent_path();
+  for (int number = 2; number <= kLastNumberedName; ++number) {
+    const fs::path candidate = Numbered(base, LabelStem(), number);
+    if (RenameToFreeName(file, candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+void LabelJob::ArquivarEtiquetasPendentes(const fs::path& printed, const fs::path& failed) {
+  std::erase_if(unfiled_, [](const auto& entry) { return !FileExists(entry.first); });
+  if (!DirectoryExists(printed)) return;
+
+  std::vector<std::pair<fs::path, ClaimOwner>> claims;
   std::error_code error;
-  fs::rename(file, target, error);
-  return !error;
+  for (fs::directory_iterator it(printed, error), end; !error && it != end; it.increment(error)) {
+    const std::optional<ClaimOwner> owner =
+        OwnerOfClaim(TextFromPath(it->path().filename()), kLabelFileName);
+    if (owner) claims.emplace_back(it->path(), *owner);
+  }
+  if (claims.empty()) return;
+
+  if (!self_) self_ = processes_.Self();
+  for (const auto& [claim, owner] : claims) {
+    if (const auto own = unfiled_.find(claim); own != unfiled_.end()) {
+      if (MoverArquivo(claim, own->second.first, own->second.second)) unfiled_.erase(own);
+      continue;
+    }
+    const bool leftBehind = owner == *self_ || (owner.computer == self_->computer &&
+                                                !processes_.IsRunning(owner.pid, owner.start));
+    if (leftBehind) MoverArquivo(claim, failed, Filing::KeepOlder);
+  }
 }
 
 }  // namespace kalvero

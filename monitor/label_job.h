@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
+#include "monitor/claim.h"
 #include "monitor/platform.h"
 #include "monitor/status.h"
 
@@ -29,34 +31,72 @@ struct FileStamp {
 };
 std::optional<FileStamp> StampOf(const std::filesystem::path& file);
 
+// How a filed label is kept in its subfolder.
+enum class Filing {
+  // "Impressos": the new label replaces the one of the same name.
+  Replace,
+  // "Erro": every failed label must be printed again by hand, so the one already there is kept
+  // under a name with its time before the new one takes the usual name.
+  KeepOlder,
+};
+
+// The name an older label is set aside under in "Erro": the label's name with the local time of
+// its last write, e.g. "Etiqueta_OS214Plus 2026-12-15 09-41-07.txt".
+std::string SetAsideName(std::filesystem::file_time_type lastWrite);
+
+// What became of a label a pass handed to the printer.
+struct PrintAttempt {
+  DispatchResult result;
+  // The label's working name once it was claimed; empty when it was not claimed (a label that is
+  // still being written or that has gone stays untouched).
+  std::filesystem::path claimed;
+};
+
 class LabelJob {
  public:
-  LabelJob(FolderSource folderSource, StatusIndicator& status, Dispatcher& dispatcher)
-      : folderSource_(std::move(folderSource)), status_(status), dispatcher_(dispatcher) {}
+  LabelJob(FolderSource folderSource, StatusIndicator& status, Dispatcher& dispatcher,
+           ProcessTable& processes = SystemProcessTable())
+      : folderSource_(std::move(folderSource)),
+        status_(status),
+        dispatcher_(dispatcher),
+        processes_(processes) {}
 
   // One pass. Reports only through the status indicator.
   void MonitorarPasta();
 
-  // Dispatches one file: shows "Imprimindo", then hands the file to the printer unless it is
-  // gone or still being written.
-  DispatchResult ImprimirEtiqueta(const std::filesystem::path& file);
+  // Dispatches one label file: shows "Imprimindo", then, unless the label is gone or still
+  // being written, claims it into its working name inside `claimFolder` and hands that to the
+  // printer. A label written anew at the usual name meanwhile is a new label, left for a later
+  // pass.
+  PrintAttempt ImprimirEtiqueta(const std::filesystem::path& file,
+                                const std::filesystem::path& claimFolder);
 
-  // Moves `file` into `folder`, replacing a file of the same name there. True when it moved.
-  static bool MoverArquivo(const std::filesystem::path& file, const std::filesystem::path& folder);
+  // Files `file` into `folder` under the label file's name, as `filing` says. When that name
+  // cannot be taken (the file there is held open by another program), the label is filed beside
+  // it under the first free numbered name, "Etiqueta_OS214Plus (2).txt": a printed label must
+  // never stay where it would be printed again. The path it was filed under; nullopt when it
+  // could not be moved at all.
+  static std::optional<std::filesystem::path> MoverArquivo(const std::filesystem::path& file,
+                                                           const std::filesystem::path& folder,
+                                                           Filing filing = Filing::Replace);
 
  private:
-  // A label that reached the printer but could not be filed. While the same unchanged file is
-  // still there, later passes only retry the filing: printing it again would waste a label.
-  struct UnfiledLabel {
-    std::filesystem::path file;
-    FileStamp stamp;
-    std::filesystem::path target;
-  };
+  // Files the claimed labels that a pass left behind: this run's own ones whose filing failed, and
+  // those of runs of the program on this computer that ended before filing theirs (killed, or the
+  // computer went down). Those may or may not have been printed: they go to "Erro" and are never
+  // printed again by themselves. Claims of copies that still run are left alone.
+  void ArquivarEtiquetasPendentes(const std::filesystem::path& printed,
+                                  const std::filesystem::path& failed);
 
   FolderSource folderSource_;
   StatusIndicator& status_;
   Dispatcher& dispatcher_;
-  std::optional<UnfiledLabel> unfiled_;
+  ProcessTable& processes_;
+  std::optional<ClaimOwner> self_;
+  std::uint64_t nextClaim_ = 0;
+  // This run's claimed labels that could not be filed yet, with the folder and filing each
+  // belongs to; retried at every pass.
+  std::map<std::filesystem::path, std::pair<std::filesystem::path, Filing>> unfiled_;
   bool running_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "monitor/claim.h"
 #include "monitor/platform.h"
 
 namespace kalvero::testing {
@@ -93,6 +94,20 @@ class FakeDispatcher final : public Dispatcher {
 
  private:
   EventLog& log_;
+};
+
+// This process and the others of "this computer", as a test sets them.
+class FakeProcessTable final : public ProcessTable {
+ public:
+  ClaimOwner Self() override { return self; }
+  bool IsRunning(std::uint64_t pid, std::uint64_t start) override {
+    for (const ClaimOwner& process : running) {
+      if (process.pid == pid && process.start == start) return true;
+    }
+    return false;
+  }
+  ClaimOwner self{"CAIXA-01", 4242, 1000};
+  std::vector<ClaimOwner> running;
 };
 
 }  // namespace kalvero::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "monitor/folder.h"
 #include "temp_folder.h"
@@ -36,8 +37,29 @@ class LabelJobTest : public ::testing::Test {
   testing::FakeDispatcher dispatcher{log};
   StatusIndicator status{view, ui};
   std::string folderText;
-  LabelJob job{[this] { return folderText; }, status, dispatcher};
+  testing::FakeProcessTable processes;
+  LabelJob job{[this] { return folderText; }, status, dispatcher, processes};
 };
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(TextFromPath(entry.path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The contents of the files in a folder, sorted.
+std::vector<std::string> ContentsIn(const fs::path& folder) {
+  std::vector<std::string> contents;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.is_regular_file()) contents.push_back(ReadFile(entry.path()));
+  }
+  std::sort(contents.begin(), contents.end());
+  return contents;
+}
 
 TEST_F(LabelJobTest, FolderTextWithSpacesAndNoSeparatorFindsTheLabel) {
   folderText = "  " + folderText + " \t";
@@ -100,11 +122,11 @@ TEST_F(LabelJobTest, ALaterLabelReplacesTheFirstAndOtherFilesAreNeverTouched) {
 TEST_F(LabelJobTest, EachOutcomeFilesTheLabelWhereItBelongs) {
   const struct {
     DispatchOutcome outcome;
-    const char* folder;  // nullptr: the label stays where it is
+    const char* folder;  // nullptr: the label is back at its usual name for a later pass
   } cases[] = {
       {DispatchOutcome::Printed, "Impressos"}, {DispatchOutcome::Failed, "Erro"},
       {DispatchOutcome::NotStarted, "Erro"},   {DispatchOutcome::Refused, "Erro"},
-      {DispatchOutcome::Deferred, nullptr},    {DispatchOutcome::Gone, nullptr},
+      {DispatchOutcome::Deferred, nullptr},    {DispatchOutcome::Gone, "Erro"},
   };
   for (const auto& c : cases) {
     fs::remove_all(Folder() / "Impressos");
@@ -114,16 +136,62 @@ TEST_F(LabelJobTest, EachOutcomeFilesTheLabelWhereItBelongs) {
 
     job.MonitorarPasta();
 
+    const bool printed = c.folder && std::string(c.folder) == "Impressos";
     if (c.folder) {
       EXPECT_EQ(ReadFile(Folder() / c.folder / kLabel), "label") << c.folder;
       EXPECT_FALSE(fs::exists(Label()));
     } else {
-      EXPECT_TRUE(fs::exists(Label()));
-      EXPECT_TRUE(fs::is_empty(Folder() / "Impressos"));
+      EXPECT_EQ(ReadFile(Label()), "label");
       EXPECT_TRUE(fs::is_empty(Folder() / "Erro"));
     }
+    // No working name is left behind.
+    EXPECT_EQ(NamesIn(Folder() / "Impressos").size(), printed ? 1u : 0u);
   }
   EXPECT_EQ(Count("status Imprimindo"), 6);
+}
+
+TEST_F(LabelJobTest, TheLabelIsPrintedFromItsWorkingNameSoANewLabelWrittenMeanwhileIsKept) {
+  WriteFile(Label(), "first");
+  dispatcher.duringDispatch = [&] {
+    // The writer finds the usual name free the moment the label was claimed.
+    EXPECT_FALSE(fs::exists(Label()));
+    WriteFile(Label(), "second");
+  };
+
+  job.MonitorarPasta();
+  EXPECT_EQ(ReadFile(Printed()), "first");
+  EXPECT_EQ(ReadFile(Label()), "second");
+
+  dispatcher.duringDispatch = nullptr;
+  job.MonitorarPasta();
+  EXPECT_EQ(dispatcher.sent, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(ReadFile(Printed()), "second");
+}
+
+TEST_F(LabelJobTest, ErroKeepsEveryFailedLabelWithTheNewestUnderTheUsualName) {
+  dispatcher.outcome = DispatchOutcome::Failed;
+  const auto base = fs::file_time_type::clock::now();
+  for (int i = 1; i <= 3; ++i) {
+    WriteFile(Label(), "label " + std::to_string(i));
+    // Two labels of the same second get one name with the time and one numbered beside it.
+    fs::last_write_time(Label(), base + std::chrono::seconds(i == 3 ? 2 : 0));
+    job.MonitorarPasta();
+  }
+
+  EXPECT_EQ(ReadFile(Failed()), "label 3");
+  EXPECT_EQ(ContentsIn(Folder() / "Erro"),
+            (std::vector<std::string>{"label 1", "label 2", "label 3"}));
+  const std::string setAside = SetAsideName(base);
+  EXPECT_TRUE(fs::exists(Folder() / "Erro" / PathFromText(setAside)));
+  const std::string numbered = setAside.substr(0, setAside.size() - 4) + " (2).txt";
+  EXPECT_TRUE(fs::exists(Folder() / "Erro" / PathFromText(numbered)));
+}
+
+TEST(SetAsideNameTest, NamesTheLabelWithItsLocalTimeInAFileNameSafeForm) {
+  const std::string name = SetAsideName(fs::file_time_type::clock::now());
+  EXPECT_TRUE(std::regex_match(
+      name, std::regex(R"(Etiqueta_OS214Plus \d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.txt)")))
+      << name;
 }
 
 TEST_F(LabelJobTest, AFileForThePrintedFolderStopsTheDispatch) {
@@ -138,33 +206,141 @@ TEST_F(LabelJobTest, AFileForThePrintedFolderStopsTheDispatch) {
   EXPECT_EQ(ReadFile(Folder() / "Impressos"), "I am a file");
 }
 
-TEST_F(LabelJobTest, APrintedLabelThatCannotBeFiledIsNotPrintedAgain) {
+TEST_F(LabelJobTest, APrintedLabelWhoseUsualNameIsTakenIsFiledUnderANumberedName) {
   // A non-empty directory in the way: neither deleted nor replaced by the move.
   fs::create_directories(Printed() / "blocker");
+  fs::create_directories(Folder() / "Impressos" / "Etiqueta_OS214Plus (2).txt");
   WriteFile(Label(), "label");
 
   job.MonitorarPasta();
   job.MonitorarPasta();
-  EXPECT_EQ(dispatcher.sent.size(), 1u);
-  EXPECT_TRUE(fs::exists(Label()));
 
-  fs::remove_all(Printed());
-  job.MonitorarPasta();
   EXPECT_EQ(dispatcher.sent.size(), 1u);
-  EXPECT_EQ(ReadFile(Printed()), "label");
   EXPECT_FALSE(fs::exists(Label()));
+  EXPECT_EQ(ReadFile(Folder() / "Impressos" / "Etiqueta_OS214Plus (3).txt"), "label");
 }
 
-TEST_F(LabelJobTest, ANewLabelInPlaceOfAnUnfiledOneIsPrinted) {
-  fs::create_directories(Printed() / "blocker");
-  WriteFile(Label(), "first");
+class UnfiledLabelTest : public LabelJobTest {
+ protected:
+  // Every name a printed label could be filed under is taken.
+  void BlockEveryName() {
+    fs::create_directories(Printed() / "blocker");
+    for (int n = 2; n <= 999; ++n) {
+      fs::create_directories(Folder() / "Impressos" /
+                             ("Etiqueta_OS214Plus (" + std::to_string(n) + ").txt"));
+    }
+  }
+  void UnblockEveryName() {
+    std::vector<fs::path> blockers;
+    for (const auto& entry : fs::directory_iterator(Folder() / "Impressos")) {
+      if (entry.is_directory()) blockers.push_back(entry.path());
+    }
+    for (const fs::path& blocker : blockers) fs::remove_all(blocker);
+  }
+};
+
+TEST_F(UnfiledLabelTest, APrintedLabelThatCannotBeFiledIsRetriedAndNeverPrintedAgain) {
+  BlockEveryName();
+  WriteFile(Label(), "label");
+
+  job.MonitorarPasta();
+  job.MonitorarPasta();
+  EXPECT_FALSE(fs::exists(Label())) << "it stays claimed, out of the way of the next pass";
+
+  UnblockEveryName();
   job.MonitorarPasta();
 
-  fs::remove(Label());
-  WriteFile(Label(), "second label");
+  EXPECT_EQ(dispatcher.sent.size(), 1u);
+  EXPECT_EQ(ReadFile(Printed()), "label");
+  EXPECT_EQ(NamesIn(Folder() / "Impressos"), std::vector<std::string>{kLabel});
+}
+
+TEST_F(UnfiledLabelTest, AfterARestartAnUnfiledLabelGoesToErroAndIsNotPrintedAgain) {
+  BlockEveryName();
+  WriteFile(Label(), "label");
+  job.MonitorarPasta();
+  UnblockEveryName();
+
+  // The next run of the program: another process; the first one has ended.
+  testing::FakeProcessTable nextRun;
+  nextRun.self = {processes.self.computer, processes.self.pid + 1, processes.self.start + 50};
+  LabelJob restarted([this] { return folderText; }, status, dispatcher, nextRun);
+  restarted.MonitorarPasta();
+
+  EXPECT_EQ(dispatcher.sent.size(), 1u);
+  EXPECT_EQ(ReadFile(Failed()), "label");
+  EXPECT_TRUE(fs::is_empty(Folder() / "Impressos"));
+}
+
+TEST_F(LabelJobTest, ClaimsLeftBehindGoToErroOnlyWhenTheirOwnerHasGone) {
+  const ClaimOwner self = processes.self;
+  const ClaimOwner alive{self.computer, 77, 5};
+  processes.running = {alive};
+  const struct {
+    const char* what;
+    ClaimOwner owner;
+    bool toErro;
+  } cases[] = {
+      {"an earlier run on this computer", {self.computer, 77, 4}, true},
+      {"a process id reused by another program", {self.computer, 78, 5}, true},
+      {"a copy still running on this computer", alive, false},
+      {"a copy on another computer", {"BALCAO-02", 77, 4}, false},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Folder() / "Impressos");
+    fs::remove_all(Folder() / "Erro");
+    fs::create_directories(Folder() / "Impressos");
+    const fs::path claim = Folder() / "Impressos" / PathFromText(ClaimName(c.owner, 3, kLabel));
+    WriteFile(claim, c.what);
+
+    job.MonitorarPasta();
+
+    EXPECT_EQ(fs::exists(Failed()), c.toErro) << c.what;
+    EXPECT_EQ(fs::exists(claim), !c.toErro) << c.what;
+  }
+  EXPECT_TRUE(dispatcher.sent.empty());
+  EXPECT_EQ(Count("status Imprimindo"), 0);
+}
+
+TEST_F(LabelJobTest, AClaimLeftBehindDoesNotReplaceTheFailedLabelsAlreadyInErro) {
+  fs::create_directories(Folder() / "Impressos");
+  fs::create_directories(Folder() / "Erro");
+  WriteFile(Failed(), "failed before");
+  WriteFile(Folder() / "Impressos" / PathFromText(ClaimName({"CAIXA-01", 1, 1}, 0, kLabel)),
+            "killed while printing");
+  WriteFile(Label(), "new label");
+
   job.MonitorarPasta();
 
-  EXPECT_EQ(dispatcher.sent, (std::vector<std::string>{"first", "second label"}));
+  EXPECT_EQ(dispatcher.sent, std::vector<std::string>{"new label"});
+  EXPECT_EQ(ReadFile(Printed()), "new label");
+  EXPECT_EQ(ReadFile(Failed()), "killed while printing");
+  EXPECT_EQ(ContentsIn(Folder() / "Erro"),
+            (std::vector<std::string>{"failed before", "killed while printing"}));
+}
+
+TEST(ClaimNameTest, NamesItsOwnerAndReadsBackOnlyWellFormedNames) {
+  const ClaimOwner owner{"CAIXA-01", 1234, 133456789012345678ull};
+  const std::string name = ClaimName(owner, 7, kLabel);
+  EXPECT_EQ(name, ".imprimindo.CAIXA-01.1234.133456789012345678.7.Etiqueta_OS214Plus.txt");
+  EXPECT_EQ(OwnerOfClaim(name, kLabel), owner);
+
+  // Names with dots, spaces or accents are made safe, and still read back.
+  const auto read = OwnerOfClaim(ClaimName({"caixa.loja 1", 1, 2}, 0, kLabel), kLabel);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->computer, "caixa-loja-1");
+  EXPECT_EQ(ClaimComputerName(""), "sem-nome");
+  EXPECT_EQ(ClaimComputerName("ção"), "----o");
+
+  for (const std::string other : {kLabel, std::string(".imprimindo.Etiqueta_OS214Plus.txt"),
+                                  std::string(".imprimindo.PC.1.2.Etiqueta_OS214Plus.txt"),
+                                  std::string(".imprimindo.PC.1.2.3.4.Etiqueta_OS214Plus.txt"),
+                                  std::string(".imprimindo..1.2.3.Etiqueta_OS214Plus.txt"),
+                                  std::string(".imprimindo.PC.x.2.3.Etiqueta_OS214Plus.txt"),
+                                  std::string(".imprimindo.PC.1.2.3.outro.txt"),
+                                  std::string(".imprimindo.PC.1.-2.3.Etiqueta_OS214Plus.txt")}) {
+    EXPECT_FALSE(OwnerOfClaim(other, kLabel)) << other;
+  }
 }
 
 TEST_F(LabelJobTest, ALabelStillOpenForWritingWaitsForALaterPass) {
