@@ -1,0 +1,211 @@
+// Claiming, filing and leftovers with real processes, real file sharing and the captured LPT1 of
+// the Wine test prefix.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "label_writer.h"
+#include "monitor/dispatch_win.h"
+#include "monitor/folder.h"
+#include "monitor/handle_win.h"
+#include "monitor/label_job.h"
+#include "shell/event_loop_win.h"
+#include "temp_folder.h"
+#include "win_port.h"
+
+namespace kalvero {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::WriteFile;
+
+const std::string kLabel(kLabelFileName);
+constexpr std::chrono::milliseconds kShortPause{20};
+// How long the writer race may take before the test gives up on it.
+constexpr ULONGLONG kRaceDeadlineMs = 180000;
+
+std::vector<std::string> ContentsIn(const fs::path& folder) {
+  std::vector<std::string> contents;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    contents.push_back(ReadFile(it->path()));
+  }
+  std::sort(contents.begin(), contents.end());
+  return contents;
+}
+
+// What the port received, label by label: "label 1 (37), label 2 (74), ...".
+std::string Summary(const std::string& captured) {
+  std::string summary;
+  std::size_t from = 0;
+  while (from < captured.size()) {
+    std::size_t end = captured.find("\r\n", from);
+    if (end == std::string::npos) end = captured.size();
+    const std::string line = captured.substr(from, end - from);
+    summary += line.substr(0, line.find(' ', 6)) + " (" + std::to_string(line.size()) + "), ";
+    from = end + 2;
+  }
+  return summary;
+}
+
+// A program beside this test's executable.
+std::wstring Beside(const wchar_t* program) {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  return (fs::path(self).parent_path() / program).wstring();
+}
+
+Handle StartProcess(std::wstring commandLine) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                      nullptr, nullptr, &startup, &info)) {
+    return Handle();
+  }
+  CloseHandle(info.hThread);
+  return Handle(info.hProcess);
+}
+
+class ClaimWinTest : public ::testing::Test {
+ protected:
+  fs::path Folder() const { return temp.path(); }
+  fs::path Label() const { return Folder() / kLabel; }
+  fs::path In(const char* subfolder) const { return Folder() / subfolder / kLabel; }
+
+  testing::EventLog log;
+  testing::FakeView view{log};
+  EventLoop ui;
+  CommandDispatcher dispatcher{ui};
+  StatusIndicator status{view, ui, kShortPause};
+  testing::TempFolder temp;
+  std::string folderText = TextFromPath(temp.path());
+  LabelJob job{[this] { return folderText; }, status, dispatcher};
+  testing::CapturedPort port;
+};
+
+TEST_F(ClaimWinTest, AWriterThatWritesEachNextLabelTheInstantTheNameIsFreeLosesNothing) {
+  constexpr int kLabels = 40;
+  Handle writer = StartProcess(L"\"" + Beside(L"label_writer.exe") + L"\" \"" + Folder().wstring() +
+                               L"\" " + std::to_wstring(kLabels));
+  ASSERT_TRUE(writer);
+
+  // Each copy to the captured port replaces what the port file held: collect it after each pass.
+  std::string captured;
+  const ULONGLONG deadline = GetTickCount64() + kRaceDeadlineMs;
+  while (GetTickCount64() < deadline) {
+    const bool writerDone = WaitForSingleObject(writer.get(), 0) == WAIT_OBJECT_0;
+    job.MonitorarPasta();
+    captured += port.Captured();
+    port.Write("");
+    if (writerDone && !fs::exists(Label())) break;
+  }
+  DWORD exitCode = 1;
+  GetExitCodeProcess(writer.get(), &exitCode);
+  ASSERT_EQ(exitCode, 0u) << "the writer did not write every label in time";
+
+  std::string expected;
+  for (int k = 1; k <= kLabels; ++k) expected += testing::WriterLabelText(k);
+  EXPECT_TRUE(captured == expected)
+      << "every label printed once, in order, whole; got " << captured.size() << " bytes of "
+      << expected.size() << ": " << Summary(captured);
+  EXPECT_EQ(ReadFile(In("Impressos")), testing::WriterLabelText(kLabels));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Folder() / "Impressos"), {}), 1);
+  EXPECT_TRUE(ContentsIn(Folder() / "Erro").empty());
+}
+
+TEST_F(ClaimWinTest, AClaimLeftByAKilledRunGoesToErroAndThePortReceivesNothing) {
+  // A process that has ended stands for the killed run; its id and start time name the claim.
+  Handle ended = StartProcess(L"cmd.exe /C exit 0");
+  ASSERT_TRUE(ended);
+  FILETIME created{}, exited{}, kernel{}, user{};
+  ASSERT_TRUE(GetProcessTimes(ended.get(), &created, &exited, &kernel, &user));
+  const DWORD pid = GetProcessId(ended.get());
+  ASSERT_EQ(WaitForSingleObject(ended.get(), 10000), WAIT_OBJECT_0);
+  ended = Handle();
+
+  ClaimOwner killed = SystemProcessTable().Self();
+  killed.pid = pid;
+  killed.start = (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+  fs::create_directories(Folder() / "Impressos");
+  const fs::path claim = Folder() / "Impressos" / PathFromText(ClaimName(killed, 0, kLabel));
+  WriteFile(claim, "printing when the program was killed");
+
+  job.MonitorarPasta();
+
+  EXPECT_EQ(ReadFile(In("Erro")), "printing when the program was killed");
+  EXPECT_FALSE(fs::exists(claim));
+  EXPECT_EQ(port.Captured(), "");
+}
+
+TEST_F(ClaimWinTest, ThreeLabelsFailingInARowAreAllKeptInErro) {
+  port.Unplug();
+  for (const char* label : {"first", "second", "third"}) {
+    WriteFile(Label(), label);
+    job.MonitorarPasta();
+  }
+
+  EXPECT_EQ(ReadFile(In("Erro")), "third");
+  EXPECT_EQ(ContentsIn(Folder() / "Erro"), (std::vector<std::string>{"first", "second", "third"}));
+}
+
+TEST_F(ClaimWinTest, APrintedLabelWhoseUsualNameIsHeldOpenIsFiledBesideAndNotPrintedAfterARestart) {
+  fs::create_directories(Folder() / "Impressos");
+  WriteFile(In("Impressos"), "previous label");
+  // Another program (a viewer) holds the previous label open and lets nobody delete it.
+  FileHandle viewer(CreateFileW(In("Impressos").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(viewer);
+  WriteFile(Label(), "new label");
+
+  job.MonitorarPasta();
+
+  EXPECT_EQ(port.Captured(), "new label");
+  EXPECT_EQ(ReadFile(Folder() / "Impressos" / "Etiqueta_OS214Plus (2).txt"), "new label");
+  EXPECT_EQ(ReadFile(In("Impressos")), "previous label");
+  EXPECT_FALSE(fs::exists(Label()));
+
+  LabelJob restarted([this] { return folderText; }, status, dispatcher);
+  restarted.MonitorarPasta();
+  EXPECT_EQ(port.Captured(), "new label");
+}
+
+TEST_F(ClaimWinTest, ALabelAnotherProgramHoldsOpenIsNotClaimedUntilItLetsGo) {
+  WriteFile(Label(), "held open");
+  // A program that reads the label and shares neither deleting nor renaming: the claim's rename
+  // is refused.
+  FileHandle writer(CreateFileW(Label().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(writer);
+
+  job.MonitorarPasta();
+  EXPECT_EQ(ReadFile(Label()), "held open");
+  EXPECT_EQ(port.Captured(), "");
+
+  writer = FileHandle();
+  job.MonitorarPasta();
+  EXPECT_EQ(port.Captured(), "held open");
+}
+
+// Holds the user-interface thread the way a modal dialog opened from a status pause does.
+void CALLBACK HoldTheThread(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  Sleep(2500);
+}
+
+TEST_F(ClaimWinTest, ACopyThatEndedWhileTheThreadWasHeldIsJudgedByItsExitCode) {
+  CommandDispatcher hasty(ui, {L"cmd.exe", std::chrono::seconds(1)});
+  WriteFile(Label(), "printed meanwhile");
+  SetTimer(nullptr, 0, 10, &HoldTheThread);
+
+  const DispatchResult result = hasty.Dispatch(Label());
+
+  EXPECT_EQ(result.outcome, DispatchOutcome::Printed) << result.reason;
+  EXPECT_EQ(port.Captured(), "printed meanwhile");
+}
+
+}  // namespace
+}  // namespace kalvero
