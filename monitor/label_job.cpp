@@ -79,6 +79,25 @@ std::string SetAsideName(fs::file_time_type lastWrite) {
   return LabelStem() + " " + text + LabelExtension();
 }
 
+std::optional<LabelJob::Paths> LabelJob::PathsOfThisPass() const {
+  const std::string trimmed = Trim(folderSource_());
+  if (trimmed.empty()) return std::nullopt;
+  const std::string folder = IncluirSeparador(trimmed);
+  if (!DirectoryExists(PathFromText(folder))) return std::nullopt;
+  return Paths{
+      PathFromText(folder + std::string(kLabelFileName)),
+      PathFromText(IncluirSeparador(folder + std::string(kPrintedFolderName))),
+      PathFromText(IncluirSeparador(folder + std::string(kFailedFolderName))),
+  };
+}
+
+void LabelJob::ArquivarPendentes() {
+  if (running_) return;
+  if (const std::optional<Paths> paths = PathsOfThisPass()) {
+    ArquivarEtiquetasPendentes(paths->printed, paths->failed);
+  }
+}
+
 void LabelJob::MonitorarPasta() {
   // Status changes let window events run; nothing in them may start a second pass over the
   // same folder while this one waits for the printer.
@@ -89,14 +108,9 @@ void LabelJob::MonitorarPasta() {
     ~Reset() { flag = false; }
   } reset{running_};
 
-  const std::string trimmed = Trim(folderSource_());
-  if (trimmed.empty()) return;
-  const std::string folder = IncluirSeparador(trimmed);
-  if (!DirectoryExists(PathFromText(folder))) return;
-
-  const fs::path label = PathFromText(folder + std::string(kLabelFileName));
-  const fs::path printed = PathFromText(IncluirSeparador(folder + std::string(kPrintedFolderName)));
-  const fs::path failed = PathFromText(IncluirSeparador(folder + std::string(kFailedFolderName)));
+  const std::optional<Paths> paths = PathsOfThisPass();
+  if (!paths) return;
+  const auto& [label, printed, failed] = *paths;
   ArquivarEtiquetasPendentes(printed, failed);
   if (!FileExists(label)) return;
 

@@ -64,6 +64,11 @@ class LabelJob {
   // One pass. Reports only through the status indicator.
   void MonitorarPasta();
 
+  // Files the claimed labels left behind in the monitored folder (see below) without looking for
+  // a new label; the program runs it at start-up, so what a killed run left is in "Erro" before
+  // the first pass. Every pass does it too, before it looks for a label.
+  void ArquivarPendentes();
+
   // Dispatches one label file: shows "Imprimindo", then, unless the label is gone or still
   // being written, claims it into its working name inside `claimFolder` and hands that to the
   // printer. A label written anew at the usual name meanwhile is a new label, left for a later
@@ -81,6 +86,15 @@ class LabelJob {
                                                            Filing filing = Filing::Replace);
 
  private:
+  // The monitored folder's paths for this pass; nullopt when the folder text is empty or names no
+  // folder.
+  struct Paths {
+    std::filesystem::path label;
+    std::filesystem::path printed;
+    std::filesystem::path failed;
+  };
+  std::optional<Paths> PathsOfThisPass() const;
+
   // Files the claimed labels that a pass left behind: this run's own ones whose filing failed, and
   // those of runs of the program on this computer that ended before filing theirs (killed, or the
   // computer went down). Those may or may not have been printed: they go to "Erro" and are never

@@ -302,6 +302,19 @@ TEST_F(LabelJobTest, ClaimsLeftBehindGoToErroOnlyWhenTheirOwnerHasGone) {
   EXPECT_EQ(Count("status Imprimindo"), 0);
 }
 
+TEST_F(LabelJobTest, AtStartUpClaimsLeftBehindAreFiledAndNoLabelIsPrinted) {
+  fs::create_directories(Folder() / "Impressos");
+  WriteFile(Folder() / "Impressos" / PathFromText(ClaimName({"CAIXA-01", 1, 1}, 0, kLabel)),
+            "killed while printing");
+  WriteFile(Label(), "waiting label");
+
+  job.ArquivarPendentes();
+
+  EXPECT_EQ(ReadFile(Failed()), "killed while printing");
+  EXPECT_EQ(ReadFile(Label()), "waiting label");
+  EXPECT_TRUE(log.empty()) << "no status change, no dispatch";
+}
+
 TEST_F(LabelJobTest, AClaimLeftBehindDoesNotReplaceTheFailedLabelsAlreadyInErro) {
   fs::create_directories(Folder() / "Impressos");
   fs::create_directories(Folder() / "Erro");
