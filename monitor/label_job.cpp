@@ -16,6 +16,8 @@ namespace {
 constexpr char kReasonGone[] = "a etiqueta sumiu antes da impressão";
 constexpr char kReasonBeingWritten[] = "a etiqueta ainda está sendo gravada por outro programa";
 constexpr char kReasonHeldOpen[] = "a etiqueta está aberta em outro programa";
+constexpr char kReasonLeftBehind[] =
+    "o programa foi encerrado durante a impressão: a etiqueta pode ter saído ou não";
 // The time in the name of a failed label set aside in "Erro": sortable, and free of the ':' that
 // Windows file names cannot hold.
 constexpr char kSetAsideTimeFormat[] = "%Y-%m-%d %H-%M-%S";
@@ -79,11 +81,16 @@ std::string SetAsideName(fs::file_time_type lastWrite) {
   return LabelStem() + " " + text + LabelExtension();
 }
 
-std::optional<LabelJob::Paths> LabelJob::PathsOfThisPass() const {
+std::optional<LabelJob::Paths> LabelJob::PathsOfThisPass(PassState& state) const {
   const std::string trimmed = Trim(folderSource_());
   if (trimmed.empty()) return std::nullopt;
   const std::string folder = IncluirSeparador(trimmed);
-  if (!DirectoryExists(PathFromText(folder))) return std::nullopt;
+  if (!DirectoryExists(PathFromText(folder))) {
+    std::error_code error;
+    const bool exists = fs::exists(PathFromText(trimmed), error);
+    state.problem = Problem{exists ? PassProblem::NotAFolder : PassProblem::FolderMissing, folder};
+    return std::nullopt;
+  }
   return Paths{
       PathFromText(folder + std::string(kLabelFileName)),
       PathFromText(IncluirSeparador(folder + std::string(kPrintedFolderName))),
@@ -93,9 +100,11 @@ std::optional<LabelJob::Paths> LabelJob::PathsOfThisPass() const {
 
 void LabelJob::ArquivarPendentes() {
   if (running_) return;
-  if (const std::optional<Paths> paths = PathsOfThisPass()) {
-    ArquivarEtiquetasPendentes(paths->printed, paths->failed);
+  PassState state;
+  if (const std::optional<Paths> paths = PathsOfThisPass(state)) {
+    ArquivarEtiquetasPendentes(paths->printed, paths->failed, state);
   }
+  if (observer_ && !state.leftBehind.empty()) observer_->PassFinished(state);
 }
 
 void LabelJob::MonitorarPasta() {
@@ -108,18 +117,30 @@ void LabelJob::MonitorarPasta() {
     ~Reset() { flag = false; }
   } reset{running_};
 
-  const std::optional<Paths> paths = PathsOfThisPass();
+  PassState state;
+  RunPass(state);
+  if (observer_) observer_->PassFinished(state);
+}
+
+void LabelJob::RunPass(PassState& state) {
+  const std::optional<Paths> paths = PathsOfThisPass(state);
   if (!paths) return;
   const auto& [label, printed, failed] = *paths;
-  ArquivarEtiquetasPendentes(printed, failed);
+  ArquivarEtiquetasPendentes(printed, failed, state);
   if (!FileExists(label)) return;
 
   GarantirPasta(printed);
   GarantirPasta(failed);
   // The label is claimed into the printed folder, and filed into one of the two afterwards.
-  if (!DirectoryExists(printed) || !DirectoryExists(failed)) return;
+  for (const fs::path& subfolder : {printed, failed}) {
+    if (!DirectoryExists(subfolder)) {
+      state.problem = Problem{PassProblem::SubfolderNotCreated, TextFromPath(subfolder)};
+      return;
+    }
+  }
 
   const PrintAttempt attempt = ImprimirEtiqueta(label, printed);
+  state.label = LabelHandled{attempt.result, {}, attempt.size};
   if (attempt.claimed.empty()) return;
 
   fs::path target;
@@ -148,22 +169,25 @@ void LabelJob::MonitorarPasta() {
       filing = Filing::KeepOlder;
       break;
   }
-  if (!MoverArquivo(attempt.claimed, target, filing)) unfiled_[attempt.claimed] = {target, filing};
+  if (!MoverArquivo(attempt.claimed, target, filing)) {
+    unfiled_[attempt.claimed] = {target, filing};
+    state.problem = Problem{PassProblem::LabelNotFiled, TextFromPath(target)};
+  }
 }
 
 PrintAttempt LabelJob::ImprimirEtiqueta(const fs::path& file, const fs::path& claimFolder) {
   const std::optional<FileStamp> before = StampOf(file);
-  if (!before) return {{DispatchOutcome::Gone, kReasonGone}, {}};
+  if (!before) return {{DispatchOutcome::Gone, kReasonGone}, 0, {}};
   // A label still being written would reach the printer cut short.
   if (dispatcher_.IsBeingWritten(file))
-    return {{DispatchOutcome::Deferred, kReasonBeingWritten}, {}};
+    return {{DispatchOutcome::Deferred, kReasonBeingWritten}, before->size, {}};
 
   status_.AtualizarSituacao(sitImprimindo);
 
   const std::optional<FileStamp> after = StampOf(file);
-  if (!after) return {{DispatchOutcome::Gone, kReasonGone}, {}};
+  if (!after) return {{DispatchOutcome::Gone, kReasonGone}, before->size, {}};
   if (*after != *before || dispatcher_.IsBeingWritten(file)) {
-    return {{DispatchOutcome::Deferred, kReasonBeingWritten}, {}};
+    return {{DispatchOutcome::Deferred, kReasonBeingWritten}, before->size, {}};
   }
 
   // Out of the writer's way before printing: a new label written at the usual name from now on
@@ -174,14 +198,14 @@ PrintAttempt LabelJob::ImprimirEtiqueta(const fs::path& file, const fs::path& cl
       claimFolder / PathFromText(ClaimName(*self_, nextClaim_++, kLabelFileName));
   std::error_code error;
   if (fs::exists(fs::symlink_status(claimed, error))) {
-    return {{DispatchOutcome::Deferred, kReasonHeldOpen}, {}};
+    return {{DispatchOutcome::Deferred, kReasonHeldOpen}, after->size, {}};
   }
   fs::rename(file, claimed, error);
   if (error) {
-    if (!FileExists(file)) return {{DispatchOutcome::Gone, kReasonGone}, {}};
-    return {{DispatchOutcome::Deferred, kReasonHeldOpen}, {}};
+    if (!FileExists(file)) return {{DispatchOutcome::Gone, kReasonGone}, after->size, {}};
+    return {{DispatchOutcome::Deferred, kReasonHeldOpen}, after->size, {}};
   }
-  return {dispatcher_.Dispatch(claimed), claimed};
+  return {dispatcher_.Dispatch(claimed), after->size, claimed};
 }
 
 std::optional<fs::path> LabelJob::MoverArquivo(const fs::path& file, const fs::path& folder,
@@ -206,7 +230,8 @@ std::optional<fs::path> LabelJob::MoverArquivo(const fs::path& file, const fs::p
   return std::nullopt;
 }
 
-void LabelJob::ArquivarEtiquetasPendentes(const fs::path& printed, const fs::path& failed) {
+void LabelJob::ArquivarEtiquetasPendentes(const fs::path& printed, const fs::path& failed,
+                                          PassState& state) {
   std::erase_if(unfiled_, [](const auto& entry) { return !FileExists(entry.first); });
   if (!DirectoryExists(printed)) return;
 
@@ -222,12 +247,24 @@ void LabelJob::ArquivarEtiquetasPendentes(const fs::path& printed, const fs::pat
   if (!self_) self_ = processes_.Self();
   for (const auto& [claim, owner] : claims) {
     if (const auto own = unfiled_.find(claim); own != unfiled_.end()) {
-      if (MoverArquivo(claim, own->second.first, own->second.second)) unfiled_.erase(own);
+      if (MoverArquivo(claim, own->second.first, own->second.second)) {
+        unfiled_.erase(own);
+      } else {
+        state.problem = Problem{PassProblem::LabelNotFiled, TextFromPath(own->second.first)};
+      }
       continue;
     }
     const bool leftBehind = owner == *self_ || (owner.computer == self_->computer &&
                                                 !processes_.IsRunning(owner.pid, owner.start));
-    if (leftBehind) MoverArquivo(claim, failed, Filing::KeepOlder);
+    if (!leftBehind) continue;
+    std::error_code sizeError;
+    const std::uintmax_t size = fs::file_size(claim, sizeError);
+    if (MoverArquivo(claim, failed, Filing::KeepOlder)) {
+      state.leftBehind.push_back(
+          {{DispatchOutcome::Failed, kReasonLeftBehind}, {}, sizeError ? 0 : size});
+    } else {
+      state.problem = Problem{PassProblem::LabelNotFiled, TextFromPath(failed)};
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "monitor/claim.h"
+#include "monitor/pass_state.h"
 #include "monitor/platform.h"
 #include "monitor/status.h"
 
@@ -47,6 +48,8 @@ std::string SetAsideName(std::filesystem::file_time_type lastWrite);
 // What became of a label a pass handed to the printer.
 struct PrintAttempt {
   DispatchResult result;
+  // The label's size when it was looked at.
+  std::uintmax_t size = 0;
   // The label's working name once it was claimed; empty when it was not claimed (a label that is
   // still being written or that has gone stays untouched).
   std::filesystem::path claimed;
@@ -61,8 +64,12 @@ class LabelJob {
         dispatcher_(dispatcher),
         processes_(processes) {}
 
-  // One pass. Reports only through the status indicator.
+  // One pass. Shows its progress through the status indicator, and tells the pass observer what
+  // it met when it ends.
   void MonitorarPasta();
+
+  // Who is told the state of every pass; null: nobody.
+  void SetPassObserver(PassObserver* observer) { observer_ = observer; }
 
   // Files the claimed labels left behind in the monitored folder (see below) without looking for
   // a new label; the program runs it at start-up, so what a killed run left is in "Erro" before
@@ -93,19 +100,21 @@ class LabelJob {
     std::filesystem::path printed;
     std::filesystem::path failed;
   };
-  std::optional<Paths> PathsOfThisPass() const;
+  std::optional<Paths> PathsOfThisPass(PassState& state) const;
+  void RunPass(PassState& state);
 
   // Files the claimed labels that a pass left behind: this run's own ones whose filing failed, and
   // those of runs of the program on this computer that ended before filing theirs (killed, or the
   // computer went down). Those may or may not have been printed: they go to "Erro" and are never
   // printed again by themselves. Claims of copies that still run are left alone.
   void ArquivarEtiquetasPendentes(const std::filesystem::path& printed,
-                                  const std::filesystem::path& failed);
+                                  const std::filesystem::path& failed, PassState& state);
 
   FolderSource folderSource_;
   StatusIndicator& status_;
   Dispatcher& dispatcher_;
   ProcessTable& processes_;
+  PassObserver* observer_ = nullptr;
   std::optional<ClaimOwner> self_;
   std::uint64_t nextClaim_ = 0;
   // This run's claimed labels that could not be filed yet, with the folder and filing each

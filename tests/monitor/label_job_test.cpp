@@ -416,3 +416,105 @@ TEST_F(LabelJobTest, APassStartedFromInsideAPassDoesNothing) {
 
 }  // namespace
 }  // namespace kalvero
+
+namespace kalvero {
+namespace {
+
+class RecordingObserver final : public PassObserver {
+ public:
+  void PassFinished(const PassState& state) override { states.push_back(state); }
+  std::vector<PassState> states;
+};
+
+class PassStateTest : public UnfiledLabelTest {
+ protected:
+  PassStateTest() { job.SetPassObserver(&observer); }
+  const PassState& Last() const { return observer.states.back(); }
+  RecordingObserver observer;
+};
+
+TEST_F(PassStateTest, EachPassTellsTheProblemThatStoppedIt) {
+  const std::string folder = IncluirSeparador(folderText);
+  WriteFile(Folder() / "a file", "x");
+  const struct {
+    const char* what;
+    std::function<void()> arrange;
+    std::optional<Problem> problem;
+  } cases[] = {
+      {"no folder chosen", [&] { folderText = "  "; }, std::nullopt},
+      {"a folder that does not exist", [&] { folderText = TextFromPath(Folder() / "gone"); },
+       Problem{PassProblem::FolderMissing, IncluirSeparador(TextFromPath(Folder() / "gone"))}},
+      {"a file instead of a folder", [&] { folderText = TextFromPath(Folder() / "a file"); },
+       Problem{PassProblem::NotAFolder, IncluirSeparador(TextFromPath(Folder() / "a file"))}},
+      {"no label", [&] { folderText = folder; }, std::nullopt},
+      {"a file where Impressos should be",
+       [&] {
+         folderText = folder;
+         WriteFile(Folder() / "Impressos", "in the way");
+         WriteFile(Label(), "label");
+       },
+       Problem{PassProblem::SubfolderNotCreated, folder + "Impressos" + kPathSeparator}},
+  };
+  for (const auto& c : cases) {
+    c.arrange();
+    job.MonitorarPasta();
+    ASSERT_FALSE(observer.states.empty());
+    EXPECT_EQ(Last().problem, c.problem) << c.what;
+    EXPECT_FALSE(Last().label) << c.what;
+  }
+}
+
+TEST_F(PassStateTest, EachPassTellsWhatBecameOfTheLabelWithItsSizeAndReason) {
+  WriteFile(Label(), "12345");
+  dispatcher.beingWritten = true;
+  job.MonitorarPasta();
+  ASSERT_TRUE(Last().label);
+  EXPECT_EQ(Last().label->result.outcome, DispatchOutcome::Deferred);
+  EXPECT_FALSE(Last().label->result.reason.empty());
+  EXPECT_EQ(Last().label->size, 5u);
+
+  dispatcher.beingWritten = false;
+  dispatcher.outcome = DispatchOutcome::Failed;
+  dispatcher.reason = "cmd.exe terminou com código 1";
+  job.MonitorarPasta();
+  ASSERT_TRUE(Last().label);
+  EXPECT_EQ(Last().label->result,
+            (DispatchResult{DispatchOutcome::Failed, "cmd.exe terminou com código 1"}));
+  EXPECT_EQ(Last().label->size, 5u);
+  EXPECT_FALSE(Last().problem);
+}
+
+TEST_F(PassStateTest, ALabelThatCannotBeFiledIsAProblemUntilItIsFiled) {
+  BlockEveryName();
+  WriteFile(Label(), "label");
+  job.MonitorarPasta();
+  const Problem notFiled{PassProblem::LabelNotFiled,
+                         IncluirSeparador(folderText) + "Impressos" + kPathSeparator};
+  EXPECT_EQ(Last().problem, notFiled);
+  EXPECT_EQ(Last().label->result.outcome, DispatchOutcome::Printed);
+
+  job.MonitorarPasta();
+  EXPECT_EQ(Last().problem, notFiled);
+  EXPECT_FALSE(Last().label);
+
+  UnblockEveryName();
+  job.MonitorarPasta();
+  EXPECT_FALSE(Last().problem);
+}
+
+TEST_F(PassStateTest, ALabelLeftBehindByARunThatEndedIsToldAsFailed) {
+  fs::create_directories(Folder() / "Impressos");
+  WriteFile(Folder() / "Impressos" / PathFromText(ClaimName({"CAIXA-01", 1, 1}, 0, kLabel)),
+            "1234567");
+
+  job.ArquivarPendentes();
+
+  ASSERT_EQ(observer.states.size(), 1u);
+  ASSERT_EQ(Last().leftBehind.size(), 1u);
+  EXPECT_EQ(Last().leftBehind[0].result.outcome, DispatchOutcome::Failed);
+  EXPECT_FALSE(Last().leftBehind[0].result.reason.empty());
+  EXPECT_EQ(Last().leftBehind[0].size, 7u);
+}
+
+}  // namespace
+}  // namespace kalvero

@@ -1,0 +1,52 @@
+// What one pass over the monitored folder met: the problem that stopped it, if any, and the
+// labels it handled. The pass fills it; the record of what happened and the notices are made
+// from it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "monitor/platform.h"
+
+namespace kalvero {
+
+enum class PassProblem {
+  NoFolder,             // no monitored folder has been chosen
+  FolderMissing,        // the monitored folder does not exist
+  NotAFolder,           // the monitored path names a file
+  SubfolderNotCreated,  // "Impressos" or "Erro" cannot be created
+  LabelNotFiled,        // a handled label cannot be moved into its subfolder
+};
+
+struct Problem {
+  PassProblem kind = PassProblem::FolderMissing;
+  std::string subject;  // the folder concerned, as the user knows it (UTF-8); may be empty
+  bool operator==(const Problem&) const = default;
+};
+
+// What a pass did with a label it found.
+struct LabelHandled {
+  DispatchResult result;
+  std::string target;  // the printer target text, e.g. "LPT1:"; filled by whoever knows it
+  std::uintmax_t size = 0;
+  bool operator==(const LabelHandled&) const = default;
+};
+
+struct PassState {
+  std::optional<Problem> problem;
+  // The label this pass found at the usual name, if it got as far as looking at one.
+  std::optional<LabelHandled> label;
+  // Labels a run that ended left claimed, filed into "Erro" by this pass.
+  std::vector<LabelHandled> leftBehind;
+};
+
+// Told the state of every pass when it ends.
+class PassObserver {
+ public:
+  virtual ~PassObserver() = default;
+  virtual void PassFinished(const PassState& state) = 0;
+};
+
+}  // namespace kalvero
