@@ -23,12 +23,12 @@ constexpr int kJobCanceled = 7;
 constexpr int kJobAborted = 8;
 constexpr int kJobCompleted = 9;
 
-// The job-state-reasons keyword CUPS gives a job that waits behind a paused queue.
-constexpr char kReasonKeywordPrinterStopped[] = "printer-stopped";
 constexpr char kAttributeJobState[] = "job-state";
-constexpr char kAttributeJobStateReasons[] = "job-state-reasons";
 constexpr char kAttributeStateMessage[] = "job-printer-state-message";
 constexpr char kOptionAccepting[] = "printer-is-accepting-jobs";
+constexpr char kOptionPrinterState[] = "printer-state";
+// The printer-state of a paused (disabled) queue: its jobs wait until someone resumes it.
+constexpr char kPrinterStopped[] = "5";
 constexpr char kValueFalse[] = "false";
 // Any host: the scheduler finds the job by the number in the path.
 constexpr char kJobUriHost[] = "localhost";
@@ -62,8 +62,7 @@ std::optional<JobState> AskJobState(http_t* http, int job) {
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                cupsUser());
-  static const char* const kWanted[] = {kAttributeJobState, kAttributeJobStateReasons,
-                                        kAttributeStateMessage};
+  static const char* const kWanted[] = {kAttributeJobState, kAttributeStateMessage};
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(std::size(kWanted)), nullptr, kWanted);
   // cupsDoRequest takes the request over.
@@ -74,10 +73,6 @@ std::optional<JobState> AskJobState(http_t* http, int job) {
   JobState result;
   result.known = true;
   result.state = ippGetInteger(state, 0);
-  if (ipp_attribute_t* reasons =
-          ippFindAttribute(response.get(), kAttributeJobStateReasons, IPP_TAG_KEYWORD)) {
-    result.queuePaused = ippContainsString(reasons, kReasonKeywordPrinterStopped) != 0;
-  }
   if (ipp_attribute_t* message =
           ippFindAttribute(response.get(), kAttributeStateMessage, IPP_TAG_TEXT)) {
     if (const char* text = ippGetString(message, 0, nullptr)) result.message = text;
@@ -99,6 +94,14 @@ std::string Waiting(const JobState& job) {
     default:
       return "o trabalho ficou pendente na fila";
   }
+}
+
+// True when the queue is paused now: the likeliest reason for a job that never started.
+bool QueuePaused(http_t* http, const char* queue) {
+  const cups::Destination dest(cupsGetNamedDest(http, queue, nullptr));
+  if (!dest) return false;
+  const char* state = cupsGetOption(kOptionPrinterState, dest->num_options, dest->options);
+  return state && std::string_view(state) == kPrinterStopped;
 }
 
 // The result of a job that has ended; none while it still waits or prints.
@@ -203,6 +206,7 @@ DispatchResult PrintThroughQueue(const std::filesystem::path& file,
     std::unique_lock lock(mutex);
     pause.wait_for(lock, stop, options.jobStatePoll, [] { return false; });
   }
+  last.queuePaused = QueuePaused(http.get(), dest->name);
   return Cancelled(dest->name, job, Waiting(last));
 }
 

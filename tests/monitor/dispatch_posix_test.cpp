@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "posix_doubles.h"
+#include "print_result.h"
 #include "temp_folder.h"
 
 namespace kalvero {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "fakes.h"
+#include "print_result.h"
 
 namespace kalvero {
 namespace {
