@@ -109,6 +109,10 @@ std::filesystem::path CaminhoDoExecutavel() {
 
 namespace settings_platform {
 
+std::filesystem::path LocalDoIni(const std::filesystem::path& aoLadoDoExecutavel) {
+  return aoLadoDoExecutavel;
+}
+
 std::string LerValor(const std::filesystem::path& ini, std::string_view section,
                      std::string_view key) {
   const std::wstring arquivo = ini.wstring();
