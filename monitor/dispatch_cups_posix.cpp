@@ -35,6 +35,7 @@ constexpr char kJobUriHost[] = "localhost";
 
 constexpr char kReasonLabelGone[] = "a etiqueta sumiu antes da impressão";
 constexpr char kReasonLabelUnreadable[] = "não foi possível ler a etiqueta";
+constexpr char kReasonNoQueue[] = "nenhuma fila de impressão foi indicada depois de \"cups:\"";
 constexpr char kReasonServiceDown[] = "o serviço de impressão (CUPS) não responde";
 
 // What a job still waiting was doing, for the reason of a deadline that passed.
@@ -139,6 +140,9 @@ DispatchResult PrintThroughQueue(const std::filesystem::path& file,
                                  const CupsDispatcherOptions& options,
                                  const std::stop_token& stop) {
   const std::string queue = Quoted(options.queue);
+  // CUPS takes an empty name for its default queue: a target that names no queue must not print
+  // on whichever printer happens to be the default.
+  if (options.queue.empty()) return {DispatchOutcome::NotStarted, kReasonNoQueue};
   std::ifstream label(file, std::ios::binary);
   if (!label) {
     std::error_code error;

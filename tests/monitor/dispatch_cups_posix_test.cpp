@@ -104,6 +104,8 @@ TEST_P(CupsRefusalTest, TheLabelIsNotPrintedAndTheReasonNamesTheCause) {
 const RefusalCase kRefusals[] = {
     {"UnknownQueue", "Inexistente", DispatchOutcome::NotStarted,
      "a fila de impressão \"Inexistente\" não existe"},
+    {"NoQueueNamed", "", DispatchOutcome::NotStarted,
+     "nenhuma fila de impressão foi indicada depois de \"cups:\""},
     {"RejectingQueue", kRejectingQueue, DispatchOutcome::NotStarted,
      "a fila \"Recusando\" não está aceitando trabalhos"},
     // Accepted by the queue, then failed by the printer: accepted is not printed.
