@@ -166,28 +166,31 @@ TEST_F(DeviceDispatcherTest, APrinterThatGoesAwayMidLabelIsAFailureNotTheProgram
 }
 
 // Real printers are root:lp 0660. The check is the kernel's own (open fails with EACCES), met as
-// an unprivileged user in a child process, since root writes anywhere.
-TEST_F(DeviceDispatcherTest, ADeviceTheUserMayNotWriteSaysSoAndNamesTheGroup) {
+// an unprivileged user in a child process when the tests run as root, since root writes anywhere.
+TEST_F(DeviceDispatcherTest, ADeviceTheUserMayNotWriteSaysSo) {
+  WriteFile(label, "x");
+  WriteFile(device, "");
+  ASSERT_EQ(chmod(device.c_str(), geteuid() == 0 ? 0600 : 0400), 0);
+
+  // Only its owner may write: no group to join, so none is named.
+  EXPECT_EQ(testing::DispatchAsUnprivilegedUser([this] { return Dispatch(); }),
+            (DispatchResult{DispatchOutcome::NotStarted,
+                            "sem permissão para gravar em " + Text(device)}));
+  EXPECT_EQ(ReadFile(device), "");
+}
+
+TEST_F(DeviceDispatcherTest, ADeviceItsGroupMayWriteNamesTheGroup) {
   const group* lp = getgrnam("lp");
   if (geteuid() != 0 || !lp) GTEST_SKIP() << "needs root and the group lp to play the device";
   WriteFile(label, "x");
-  const auto dispatchAsNobody = [this] {
-    return *testing::AsUnprivilegedUser([this] { return Dispatch(); });
-  };
-
   WriteFile(device, "");
   ASSERT_EQ(chown(device.c_str(), 0, lp->gr_gid), 0);
   ASSERT_EQ(chmod(device.c_str(), 0660), 0);
-  EXPECT_EQ(dispatchAsNobody(), (DispatchResult{DispatchOutcome::NotStarted,
-                                                "sem permissão para gravar em " + Text(device) +
-                                                    ": o usuário precisa estar no grupo lp"}));
 
-  // Only root may write: no group to join, so none is named.
-  ASSERT_EQ(chown(device.c_str(), 0, 0), 0);
-  ASSERT_EQ(chmod(device.c_str(), 0600), 0);
-  EXPECT_EQ(dispatchAsNobody(), (DispatchResult{DispatchOutcome::NotStarted,
-                                                "sem permissão para gravar em " + Text(device)}));
-  EXPECT_EQ(ReadFile(device), "");
+  EXPECT_EQ(
+      testing::DispatchAsUnprivilegedUser([this] { return Dispatch(); }),
+      (DispatchResult{DispatchOutcome::NotStarted, "sem permissão para gravar em " + Text(device) +
+                                                       ": o usuário precisa estar no grupo lp"}));
 }
 
 }  // namespace

@@ -1,13 +1,10 @@
-// Doubles for printer devices on Linux: a FIFO stands in for /dev/usb/lp0, and a forked child
-// runs code as an unprivileged user so that file modes count even when the tests run as root.
+// Doubles for printer devices on Linux: a FIFO stands in for /dev/usb/lp0, and a dispatch can
+// run as an unprivileged user so that file modes count even when the tests run as root.
 #pragma once
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "../unprivileged_user.h"
 #include "monitor/fd_posix.h"
 #include "monitor/platform.h"
 
@@ -81,47 +79,17 @@ class FifoReader {
   std::string received_;
 };
 
-// Runs `dispatch` in a forked child as the unprivileged user "nobody" and brings its result
-// back. Root ignores file modes, so only another user meets the permission errors a real
-// operator meets. Empty when this process may not change its user (not root).
-inline std::optional<DispatchResult> AsUnprivilegedUser(
-    const std::function<DispatchResult()>& dispatch) {
-  if (geteuid() != 0) return std::nullopt;
-  const passwd* nobody = getpwnam("nobody");
-  if (!nobody) return std::nullopt;
-  const uid_t uid = nobody->pw_uid;
-  const gid_t gid = nobody->pw_gid;
-  int fds[2];
-  if (pipe(fds) != 0) return std::nullopt;
-  FileDescriptor readEnd(fds[0]);
-  FileDescriptor writeEnd(fds[1]);
-  const pid_t child = fork();
-  if (child < 0) return std::nullopt;
-  if (child == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(2);
+// Runs `dispatch` as the unprivileged user "nobody" when this process is root (see
+// unprivileged_user.h); otherwise here, where the file modes already apply.
+inline DispatchResult DispatchAsUnprivilegedUser(const std::function<DispatchResult()>& dispatch) {
+  const std::optional<std::string> text = RunAsUnprivilegedUser([&] {
     const DispatchResult result = dispatch();
-    const std::string message =
-        std::to_string(static_cast<int>(result.outcome)) + "\n" + result.reason;
-    const ssize_t ignored = write(writeEnd.get(), message.data(), message.size());
-    static_cast<void>(ignored);
-    _exit(0);
-  }
-  writeEnd.reset();
-  std::string message;
-  char buffer[512];
-  for (ssize_t got; (got = read(readEnd.get(), buffer, sizeof(buffer))) != 0;) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    message.append(buffer, static_cast<std::size_t>(got));
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  const auto newline = message.find('\n');
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || newline == std::string::npos) {
-    throw std::runtime_error("the unprivileged child failed");
-  }
-  return DispatchResult{static_cast<DispatchOutcome>(std::stoi(message.substr(0, newline))),
-                        message.substr(newline + 1)};
+    return std::to_string(static_cast<int>(result.outcome)) + "\n" + result.reason;
+  });
+  if (!text) return dispatch();
+  const auto newline = text->find('\n');
+  return {static_cast<DispatchOutcome>(std::stoi(text->substr(0, newline))),
+          text->substr(newline + 1)};
 }
 
 }  // namespace kalvero::testing

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 
+#include "../unprivileged_user.h"
 #include "pasta_temporaria.h"
+#include "settings/settings.h"
 
 namespace kalvero {
 namespace {
@@ -58,6 +64,35 @@ TEST(FolderWritable, AMissingFolderIsNotWritable) {
   const testing::PastaTemporaria pasta;
   EXPECT_TRUE(FolderWritable(pasta.path()));
   EXPECT_FALSE(FolderWritable(pasta / "falta"));
+}
+
+// The whole path an installed program takes: the program's folder (here, the test program's) is
+// not the user's to write and holds no settings file, so the settings go to the user's
+// configuration folder, created on the first save.
+TEST(ProgramaInstalado, GravaNaPastaDeConfiguracaoDoUsuario) {
+  const passwd* nobody = getpwnam("nobody");
+  if (geteuid() != 0 || !nobody) {
+    GTEST_SKIP() << "needs root to play a user who may not write beside the program";
+  }
+  const testing::PastaTemporaria pasta;
+  const fs::path casa = pasta.path() / "casa";
+  fs::create_directory(casa);
+  ASSERT_EQ(chown(casa.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  const fs::path config = casa / "config" / "kalvero";
+
+  const std::optional<std::string> visto = testing::RunAsUnprivilegedUser([&] {
+    // The child's own environment: the test process keeps its own.
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    try {
+      GravarPastaMonitorada("/srv/etiquetas/");
+      return testing::Texto(NomeArquivoIni()) + "\n" + LerPastaMonitorada();
+    } catch (const std::exception& erro) {
+      return std::string(erro.what());
+    }
+  });
+
+  ASSERT_TRUE(visto.has_value());
+  EXPECT_EQ(*visto, testing::Texto(config / "kalveroMonitorArgox.ini") + "\n/srv/etiquetas/");
 }
 
 }  // namespace
