@@ -1,5 +1,6 @@
 #include "monitor/dispatch_cups_posix.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -203,12 +204,14 @@ DispatchResult PrintThroughQueue(const std::filesystem::path& file,
   std::mutex mutex;
   std::condition_variable_any pause;
   JobState last;
+  std::chrono::milliseconds interval = options.jobStatePoll;
   for (;;) {
     if (const std::optional<JobState> now = AskJobState(http.get(), job)) last = *now;
     if (std::optional<DispatchResult> ended = EndOf(last, queue)) return *std::move(ended);
     if (stop.stop_requested()) break;
     std::unique_lock lock(mutex);
-    pause.wait_for(lock, stop, options.jobStatePoll, [] { return false; });
+    pause.wait_for(lock, stop, interval, [] { return false; });
+    interval = std::min(interval * 2, std::max(options.jobStatePoll, kJobStatePollLimit));
   }
   last.queuePaused = QueuePaused(http.get(), dest->name);
   return Cancelled(dest->name, job, Waiting(last));

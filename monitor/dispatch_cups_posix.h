@@ -13,15 +13,18 @@ namespace kalvero {
 // A printer target written "cups:QUEUE" names a CUPS print queue.
 inline constexpr std::string_view kCupsTargetPrefix = "cups:";
 
-// How often the job's state is asked for while it waits in the queue: a label usually prints in
-// well under a second, and a local request costs next to nothing.
-inline constexpr std::chrono::milliseconds kJobStatePoll{250};
+// How long the first wait for the job's state lasts: a raw label through a local queue usually
+// completes within about 60 ms. Each later wait doubles, up to kJobStatePollLimit, so a job
+// that waits minutes (a paused queue) costs few requests.
+inline constexpr std::chrono::milliseconds kJobStatePoll{25};
+inline constexpr std::chrono::milliseconds kJobStatePollLimit{1000};
 
 struct CupsDispatcherOptions {
   std::string queue;
   // The print service, as CUPS_SERVER takes it; empty means the user's own.
   std::string server;
   DispatchDeadlines deadlines;
+  // The first wait for the job's state.
   std::chrono::milliseconds jobStatePoll = kJobStatePoll;
 };
 

@@ -47,7 +47,7 @@ class CupsDispatcherTest : public ::testing::Test {
   }
 
   DispatchResult Dispatch(const std::string& queue, DispatchDeadlines deadlines = {}) {
-    CupsDispatcher dispatcher(ui, {queue, cupsd_->Socket(), deadlines, 20ms});
+    CupsDispatcher dispatcher(ui, {queue, cupsd_->Socket(), deadlines});
     return dispatcher.Dispatch(label);
   }
 
