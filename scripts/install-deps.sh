@@ -11,6 +11,9 @@ packages=(
   # Wine's own Tahoma, MS Sans Serif and Marlett, for screenshots that look like Windows.
   fonts-wine
   qt6-base-dev
+  # Printer queues on Linux: libcups for the program, and a scheduler (cupsd) and its admin
+  # tools for the tests, which start a private scheduler and never use the system's.
+  libcups2-dev cups cups-client
 )
 
 missing=()

@@ -38,7 +38,12 @@ std::string IniNameFor(std::string_view exePath) {
 }
 
 fs::path NomeArquivoIni() {
-  return CaminhoDoTexto(IniNameFor(TextoDoCaminho(CaminhoDoExecutavel())));
+  return settings_platform::LocalDoIni(
+      CaminhoDoTexto(IniNameFor(TextoDoCaminho(CaminhoDoExecutavel()))));
+}
+
+fs::path PastaDoArquivoIni() {
+  return NomeArquivoIni().parent_path();
 }
 
 std::string LerPastaMonitorada() {
@@ -58,7 +63,12 @@ std::string LerPastaMonitorada(const fs::path& ini) {
 }
 
 void GravarPastaMonitorada(const std::string& folder) {
-  GravarPastaMonitorada(folder, NomeArquivoIni());
+  const fs::path ini = NomeArquivoIni();
+  // The user's configuration folder may not exist yet on a new account; the executable's
+  // folder always does.
+  std::error_code erro;
+  fs::create_directories(ini.parent_path(), erro);
+  GravarPastaMonitorada(folder, ini);
 }
 
 void GravarPastaMonitorada(const std::string& folder, const fs::path& ini) {

@@ -38,9 +38,14 @@ std::string IniNameFor(std::string_view exePath);
 // The full path of the running executable. Throws std::system_error when the system cannot tell.
 std::filesystem::path CaminhoDoExecutavel();
 
-// The settings file of the running executable: IniNameFor(CaminhoDoExecutavel()). Without `ini`,
-// the functions below use this file.
+// The settings file of the running executable: IniNameFor(CaminhoDoExecutavel()), the file
+// beside the executable. On Linux, when that file does not exist and its folder is not writable
+// (an installed program), kalveroMonitorArgox.ini in the user's configuration folder instead
+// (settings_location_posix.h). Without `ini`, the functions below use this file.
 std::filesystem::path NomeArquivoIni();
+
+// The folder of NomeArquivoIni(): the program's log is kept beside its settings.
+std::filesystem::path PastaDoArquivoIni();
 
 // The stored monitored folder, at most kMaximoCaracteresValor characters; empty when the file, the
 // section or the key is missing or the file cannot be read.
@@ -51,7 +56,8 @@ std::string LerPastaMonitorada(const std::filesystem::path& ini);
 // creating the section, the key or the file as needed. A relative `ini` is taken from the current
 // folder. Throws SettingsError when the file cannot be written, and also, without touching the
 // file, when `folder` holds a line break or a null, which the file could not keep as one value.
-// Without `ini` the file is NomeArquivoIni(), whose std::system_error passes through.
+// Without `ini` the file is NomeArquivoIni(), whose folder is created when missing, and whose
+// std::system_error passes through.
 void GravarPastaMonitorada(const std::string& folder);
 void GravarPastaMonitorada(const std::string& folder, const std::filesystem::path& ini);
 

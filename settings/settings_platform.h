@@ -7,6 +7,10 @@
 
 namespace kalvero::settings_platform {
 
+// Where the settings file of the executable lives, given its place beside the executable
+// (IniNameFor): that place on Windows; on Linux, that place or the user's configuration folder.
+std::filesystem::path LocalDoIni(const std::filesystem::path& aoLadoDoExecutavel);
+
 // The value of `key` in `section` of the INI file `ini` (a full path), at most
 // kMaximoCaracteresValor characters; empty when there is none or the file cannot be read.
 std::string LerValor(const std::filesystem::path& ini, std::string_view section,

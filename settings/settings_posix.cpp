@@ -1,9 +1,17 @@
 // The settings file where there are no profile functions: the INI reader and writer of
-// ini_file.h on a UTF-8 file.
+// ini_file.h on a UTF-8 file, beside the executable or in the user's configuration folder.
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "settings/ini_file.h"
 #include "settings/settings.h"
+#include "settings/settings_location_posix.h"
 #include "settings/settings_platform.h"
 
 namespace kalvero {
@@ -13,13 +21,60 @@ extern const std::string_view kSeparadoresDePasta = "/";
 namespace {
 // The kernel's link to the running executable.
 constexpr const char* kLinkDoExecutavel = "/proc/self/exe";
+constexpr char kVariavelConfig[] = "XDG_CONFIG_HOME";
+constexpr char kVariavelHome[] = "HOME";
+// The configuration folder inside the home when $XDG_CONFIG_HOME is not set (desktop spec).
+constexpr char kPastaConfigPadrao[] = ".config";
+// Room for the password entry when the system does not suggest a size.
+constexpr std::size_t kTamanhoEntradaSenha = 16384;
+
+std::filesystem::path HomeDoUsuario() {
+  if (const char* home = std::getenv(kVariavelHome); home && *home) return home;
+  const long sugerido = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(sugerido > 0 ? static_cast<std::size_t>(sugerido)
+                                        : kTamanhoEntradaSenha);
+  passwd entrada{};
+  passwd* achada = nullptr;
+  if (getpwuid_r(geteuid(), &entrada, buffer.data(), buffer.size(), &achada) != 0 || !achada) {
+    return {};
+  }
+  return achada->pw_dir;
+}
 }  // namespace
+
+UserFolders CurrentUserFolders() {
+  UserFolders folders;
+  if (const char* config = std::getenv(kVariavelConfig)) folders.configHome = config;
+  folders.home = HomeDoUsuario();
+  return folders;
+}
+
+bool FolderWritable(const std::filesystem::path& folder) {
+  return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+std::filesystem::path ChooseIniLocation(
+    const std::filesystem::path& besideExecutable, const UserFolders& folders,
+    const std::function<bool(const std::filesystem::path&)>& folderWritable) {
+  std::error_code erro;
+  if (std::filesystem::exists(besideExecutable, erro) ||
+      folderWritable(besideExecutable.parent_path())) {
+    return besideExecutable;
+  }
+  const std::filesystem::path config =
+      folders.configHome.is_absolute() ? folders.configHome : folders.home / kPastaConfigPadrao;
+  return config / kNomeIniDoUsuario;
+}
 
 std::filesystem::path CaminhoDoExecutavel() {
   return std::filesystem::read_symlink(kLinkDoExecutavel);
 }
 
 namespace settings_platform {
+
+std::filesystem::path LocalDoIni(const std::filesystem::path& aoLadoDoExecutavel) {
+  return ChooseIniLocation(aoLadoDoExecutavel, CurrentUserFolders());
+}
 
 std::string LerValor(const std::filesystem::path& ini, std::string_view section,
                      std::string_view key) {

@@ -163,6 +163,10 @@ std::filesystem::path CaminhoDoExecutavel() {
 
 namespace settings_platform {
 
+std::filesystem::path LocalDoIni(const std::filesystem::path& aoLadoDoExecutavel) {
+  return aoLadoDoExecutavel;
+}
+
 std::string LerValor(const std::filesystem::path& ini, std::string_view section,
                      std::string_view key) {
   // A UTF-8 file is read here, so that its value reads as written. Every other file (UTF-16,

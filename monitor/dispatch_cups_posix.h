@@ -1,0 +1,50 @@
+// Sends a label as one raw job to a CUPS print queue and waits until the queue has printed it.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "monitor/dispatch_wait.h"
+#include "monitor/platform.h"
+
+namespace kalvero {
+
+// A printer target written "cups:QUEUE" names a CUPS print queue.
+inline constexpr std::string_view kCupsTargetPrefix = "cups:";
+
+// How long the first wait for the job's state lasts: a raw label through a local queue usually
+// completes within about 60 ms. Each later wait doubles, up to kJobStatePollLimit, so a job
+// that waits minutes (a paused queue) costs few requests.
+inline constexpr std::chrono::milliseconds kJobStatePoll{25};
+inline constexpr std::chrono::milliseconds kJobStatePollLimit{1000};
+
+struct CupsDispatcherOptions {
+  std::string queue;
+  // The print service, as CUPS_SERVER takes it; empty means the user's own.
+  std::string server;
+  DispatchDeadlines deadlines;
+  // The first wait for the job's state.
+  std::chrono::milliseconds jobStatePoll = kJobStatePoll;
+};
+
+class CupsDispatcher final : public Dispatcher {
+ public:
+  CupsDispatcher(UiThread& ui, CupsDispatcherOptions options)
+      : ui_(ui), options_(std::move(options)) {}
+
+  // The queue keeps its own copy once the job is sent: a later change of the file is harmless.
+  bool IsBeingWritten(const std::filesystem::path&) override { return false; }
+  // Sends the bytes unchanged (raw, no filter) on a worker thread, then waits, with the window
+  // events running, for the job to complete: a job the queue accepted is not yet a printed
+  // label. Printed only when CUPS reports the job completed. A job still waiting at the copy
+  // timeout (a paused queue, a printer that does not answer) or at the end grace after the
+  // request to end is cancelled, so it cannot print later behind a label filed as failed.
+  DispatchResult Dispatch(const std::filesystem::path& file) override;
+
+ private:
+  UiThread& ui_;
+  CupsDispatcherOptions options_;
+};
+
+}  // namespace kalvero

@@ -1,0 +1,167 @@
+// The CUPS dispatcher against a private scheduler: a raw job, byte for byte, counted as printed
+// only once the job has completed.
+#include "monitor/dispatch_cups_posix.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "monitor/cups_posix.h"
+#include "print_result.h"
+#include "private_cupsd.h"
+#include "temp_folder.h"
+
+namespace kalvero {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::WriteFile;
+
+constexpr char kQueue[] = "Argox";
+constexpr char kPausedQueue[] = "Pausada";
+constexpr char kRejectingQueue[] = "Recusando";
+constexpr char kBrokenQueue[] = "Quebrada";
+
+// One scheduler for the whole suite: starting one costs about half a second.
+class CupsDispatcherTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!testing::PrivateCupsd::Missing().empty()) return;
+    folder_ = std::make_unique<testing::TempFolder>(u8"kalvero-cupsd");
+    cupsd_ = std::make_unique<testing::PrivateCupsd>(folder_->path());
+    cupsd_->AddQueue(kQueue);
+    cupsd_->AddQueue(kPausedQueue);
+    cupsd_->Run({testing::PrivateCupsd::kCupsDisable, kPausedQueue});
+    cupsd_->AddQueue(kRejectingQueue);
+    cupsd_->Run({testing::PrivateCupsd::kCupsReject, kRejectingQueue});
+    // A failing printer ends its job as aborted instead of stopping the queue.
+    cupsd_->AddBrokenQueue(kBrokenQueue, {"-o", "printer-error-policy=abort-job"});
+  }
+  static void TearDownTestSuite() {
+    cupsd_.reset();
+    folder_.reset();
+  }
+  void SetUp() override {
+    const std::string missing = testing::PrivateCupsd::Missing();
+    if (!missing.empty()) GTEST_SKIP() << "no private CUPS scheduler: " << missing;
+  }
+
+  DispatchResult Dispatch(const std::string& queue, DispatchDeadlines deadlines = {}) {
+    CupsDispatcher dispatcher(ui, {queue, cupsd_->Socket(), deadlines});
+    return dispatcher.Dispatch(label);
+  }
+
+  // Jobs of `queue` not yet ended: a job given up must not print later.
+  static int ActiveJobs(const std::string& queue) {
+    const cups::ServerChoice choice(cupsd_->Socket());
+    const cups::Connection http = cups::Connect();
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(http.get(), &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+    cupsFreeJobs(count, jobs);
+    return count;
+  }
+
+  static std::unique_ptr<testing::TempFolder> folder_;
+  static std::unique_ptr<testing::PrivateCupsd> cupsd_;
+  testing::TempFolder temp;
+  std::filesystem::path label = temp.path() / "Etiqueta_OS214Plus.txt";
+  testing::EventLog log;
+  testing::FakeUi ui{log};
+};
+
+std::unique_ptr<testing::TempFolder> CupsDispatcherTest::folder_;
+std::unique_ptr<testing::PrivateCupsd> CupsDispatcherTest::cupsd_;
+
+TEST_F(CupsDispatcherTest, EveryByteReachesThePrinterAndTheJobCompletes) {
+  std::string bytes;
+  for (int round = 0; round < 300; ++round) {
+    for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
+  }
+  WriteFile(label, bytes);
+
+  EXPECT_EQ(Dispatch(kQueue), (DispatchResult{DispatchOutcome::Printed, {}}));
+  EXPECT_TRUE(cupsd_->Captured(kQueue) == bytes)
+      << "captured " << cupsd_->Captured(kQueue).size() << " bytes";
+}
+
+struct RefusalCase {
+  const char* name;
+  std::string queue;
+  DispatchOutcome outcome;
+  std::string reason;
+};
+
+class CupsRefusalTest : public CupsDispatcherTest,
+                        public ::testing::WithParamInterface<RefusalCase> {};
+
+// Each of these is known at once: the copy timeout is never waited for.
+TEST_P(CupsRefusalTest, TheLabelIsNotPrintedAndTheReasonNamesTheCause) {
+  WriteFile(label, "^XA^FDetiqueta^FS^XZ");
+  EXPECT_EQ(Dispatch(GetParam().queue, {.copyTimeout = 10min}),
+            (DispatchResult{GetParam().outcome, GetParam().reason}));
+}
+
+const RefusalCase kRefusals[] = {
+    {"UnknownQueue", "Inexistente", DispatchOutcome::NotStarted,
+     "a fila de impressão \"Inexistente\" não existe"},
+    {"NoQueueNamed", "", DispatchOutcome::NotStarted,
+     "nenhuma fila de impressão foi indicada depois de \"cups:\""},
+    {"RejectingQueue", kRejectingQueue, DispatchOutcome::NotStarted,
+     "a fila \"Recusando\" não está aceitando trabalhos"},
+    // Accepted by the queue, then failed by the printer: accepted is not printed.
+    {"PrinterFailsTheJob", kBrokenQueue, DispatchOutcome::Failed,
+     "a fila \"Quebrada\" desistiu da impressão"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cups, CupsRefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CupsDispatcherTest, APausedQueueIsWaitedForThenGivenUpAndItsJobCancelled) {
+  WriteFile(label, "label");
+
+  EXPECT_EQ(Dispatch(kPausedQueue, {.copyTimeout = 500ms}),
+            (DispatchResult{DispatchOutcome::Failed,
+                            "a fila \"Pausada\" não imprimiu a etiqueta em 500 ms (a fila está "
+                            "pausada)"}));
+  EXPECT_GT(std::count(log.begin(), log.end(), "events"), 0) << "the window froze meanwhile";
+  EXPECT_EQ(ActiveJobs(kPausedQueue), 0);
+}
+
+TEST_F(CupsDispatcherTest, AfterTheRequestToEndAWaitingJobGetsOnlyTheEndGrace) {
+  WriteFile(label, "label");
+  ui.terminated = true;
+
+  EXPECT_EQ(Dispatch(kPausedQueue, {.copyTimeout = 10min, .endGrace = 200ms}),
+            (DispatchResult{DispatchOutcome::Failed,
+                            "a fila \"Pausada\" não imprimiu a etiqueta em 200 ms depois do pedido "
+                            "para sair (a fila está pausada)"}));
+  EXPECT_EQ(ActiveJobs(kPausedQueue), 0);
+}
+
+TEST_F(CupsDispatcherTest, AnEmptyOrMissingLabelIsNeverSent) {
+  EXPECT_EQ(Dispatch(kQueue),
+            (DispatchResult{DispatchOutcome::Gone, "a etiqueta sumiu antes da impressão"}));
+  WriteFile(label, "");
+  EXPECT_EQ(Dispatch(kQueue),
+            (DispatchResult{DispatchOutcome::Failed,
+                            "a etiqueta está vazia: a fila \"Argox\" não aceita um trabalho sem "
+                            "dados"}));
+  EXPECT_EQ(ActiveJobs(kQueue), 0);
+}
+
+// Needs no scheduler: nothing listens on the socket.
+TEST(CupsDispatcherWithoutServiceTest, AServiceThatDoesNotAnswerIsNamed) {
+  testing::TempFolder temp;
+  const auto label = temp.path() / "Etiqueta_OS214Plus.txt";
+  WriteFile(label, "label");
+  testing::EventLog log;
+  testing::FakeUi ui{log};
+  CupsDispatcher dispatcher(ui, {kQueue, (temp.path() / "cups.sock").string()});
+
+  EXPECT_EQ(
+      dispatcher.Dispatch(label),
+      (DispatchResult{DispatchOutcome::NotStarted, "o serviço de impressão (CUPS) não responde"}));
+}
+
+}  // namespace
+}  // namespace kalvero

@@ -1,0 +1,81 @@
+// The printers a Linux computer offers: printer device files and CUPS queues.
+#include "monitor/printer_catalog_posix.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <gtest/gtest.h>
+
+#include "private_cupsd.h"
+#include "temp_folder.h"
+
+namespace kalvero {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The kernel's numbers for printer devices: USB printers (usblp) and parallel ports (lp).
+constexpr unsigned kUsbPrinterMajor = 180;
+constexpr unsigned kParallelPrinterMajor = 6;
+
+void PrintTo(const PrinterChoice& choice, std::ostream* out) {
+  *out << "{" << choice.target << ", " << choice.description << "}";
+}
+
+TEST(PrinterDevicesTest, PrinterDeviceFilesInNumberOrderUsbFirst) {
+  testing::TempFolder dev;
+  fs::create_directory(dev.path() / "usb");
+  const auto device = [&](const fs::path& path, unsigned major, unsigned minor) {
+    return mknod(path.c_str(), S_IFCHR | 0660, makedev(major, minor)) == 0;
+  };
+  if (!device(dev.path() / "usb" / "lp10", kUsbPrinterMajor, 10)) {
+    GTEST_SKIP() << "this process may not make device files";
+  }
+  ASSERT_TRUE(device(dev.path() / "usb" / "lp2", kUsbPrinterMajor, 2));
+  ASSERT_TRUE(device(dev.path() / "usb" / "lp0", kUsbPrinterMajor, 0));
+  ASSERT_TRUE(device(dev.path() / "lp0", kParallelPrinterMajor, 0));
+  // Not printers: other names, and a plain file with a printer's name.
+  ASSERT_TRUE(device(dev.path() / "lpx", kParallelPrinterMajor, 1));
+  ASSERT_TRUE(device(dev.path() / "lp", kParallelPrinterMajor, 2));
+  ASSERT_TRUE(device(dev.path() / "tty0", 4, 0));
+  testing::WriteFile(dev.path() / "lp1", "");
+
+  const std::string usb = (dev.path() / "usb").string();
+  const std::string parallel = (dev.path() / "lp0").string();
+  EXPECT_EQ(PrinterDevices(dev.path()), (std::vector<PrinterChoice>{
+                                            {usb + "/lp0", "impressora USB 1 (" + usb + "/lp0)"},
+                                            {usb + "/lp2", "impressora USB 3 (" + usb + "/lp2)"},
+                                            {usb + "/lp10", "impressora USB 11 (" + usb + "/lp10)"},
+                                            {parallel, "porta paralela 1 (" + parallel + ")"},
+                                        }));
+}
+
+TEST(PrinterDevicesTest, NoDeviceFolderGivesNoPrinters) {
+  testing::TempFolder dev;
+  EXPECT_TRUE(PrinterDevices(dev.path() / "missing").empty());
+}
+
+TEST(CupsQueuesTest, EveryQueueAsACupsTargetTheDefaultFirst) {
+  const std::string missing = testing::PrivateCupsd::Missing();
+  if (!missing.empty()) GTEST_SKIP() << "no private CUPS scheduler: " << missing;
+  testing::TempFolder folder(u8"kalvero-cupsd");
+  testing::PrivateCupsd cupsd(folder.path());
+  cupsd.AddQueue("Argox", {"-D", "Argox OS-214 plus"});
+  cupsd.AddQueue("Balcao");
+  cupsd.Run({testing::PrivateCupsd::kLpadmin, "-d", "Balcao"});
+
+  PosixPrinterCatalog catalog({folder.path() / "no-devices", cupsd.Socket()});
+  EXPECT_EQ(catalog.Available(), (std::vector<PrinterChoice>{
+                                     {"cups:Balcao", "fila CUPS \"Balcao\""},
+                                     {"cups:Argox", "fila CUPS \"Argox\" — Argox OS-214 plus"},
+                                 }));
+}
+
+TEST(CupsQueuesTest, AServiceThatDoesNotAnswerAddsNoQueues) {
+  testing::TempFolder folder;
+  EXPECT_TRUE(CupsQueues((folder.path() / "cups.sock").string(), 1s).empty());
+}
+
+}  // namespace
+}  // namespace kalvero
