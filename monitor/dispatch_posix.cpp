@@ -3,15 +3,12 @@
 #include <fstream>
 #include <vector>
 
+#include "support/path_text.h"
+
 namespace kalvero {
 
 namespace {
 constexpr std::size_t kChunkSize = 64 * 1024;
-
-std::string DeviceText(const std::filesystem::path& device) {
-  const std::u8string text = device.u8string();
-  return std::string(text.begin(), text.end());
-}
 }  // namespace
 
 DispatchResult DeviceDispatcher::Dispatch(const std::filesystem::path& file) {
@@ -19,25 +16,25 @@ DispatchResult DeviceDispatcher::Dispatch(const std::filesystem::path& file) {
   if (!in) return {DispatchOutcome::Gone, "a etiqueta sumiu antes da impressão"};
   // The device must exist already: a missing port is a failure, not a new file.
   if (!std::filesystem::exists(device_)) {
-    return {DispatchOutcome::NotStarted, "o dispositivo " + DeviceText(device_) + " não existe"};
+    return {DispatchOutcome::NotStarted, "o dispositivo " + TextFromPath(device_) + " não existe"};
   }
   std::ofstream out(device_, std::ios::binary | std::ios::out);
   if (!out) {
     return {DispatchOutcome::NotStarted,
-            "não foi possível abrir o dispositivo " + DeviceText(device_)};
+            "não foi possível abrir o dispositivo " + TextFromPath(device_)};
   }
   std::vector<char> buffer(kChunkSize);
   while (in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     if (in.gcount() > 0) out.write(buffer.data(), in.gcount());
     if (!out) {
-      return {DispatchOutcome::Failed, "o dispositivo " + DeviceText(device_) + " recusou os dados"};
+      return {DispatchOutcome::Failed, "o dispositivo " + TextFromPath(device_) + " recusou os dados"};
     }
   }
   if (!in.eof()) return {DispatchOutcome::Failed, "não foi possível ler a etiqueta"};
   out.flush();
   if (!out) {
-    return {DispatchOutcome::Failed, "o dispositivo " + DeviceText(device_) + " recusou os dados"};
+    return {DispatchOutcome::Failed, "o dispositivo " + TextFromPath(device_) + " recusou os dados"};
   }
   return {DispatchOutcome::Printed, {}};
 }

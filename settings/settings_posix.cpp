@@ -10,15 +10,6 @@ namespace kalvero {
 
 extern const std::string_view kSeparadoresDePasta = "/";
 
-namespace {
-// The kernel's link to the running executable.
-constexpr const char* kLinkDoExecutavel = "/proc/self/exe";
-}  // namespace
-
-std::filesystem::path CaminhoDoExecutavel() {
-  return std::filesystem::read_symlink(kLinkDoExecutavel);
-}
-
 namespace settings_platform {
 
 std::string LerValor(const std::filesystem::path& ini, std::string_view section,

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "monitor/folder.h"
-#include "monitor/utf16_win.h"
+#include "support/utf16_win.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "shell/app_info.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "monitor/dispatch_win.h"
-#include "monitor/handle_win.h"
+#include "support/handle_win.h"
 #include "monitor/label_job.h"
 #include "monitor/monitor_cycle.h"
 #include "monitor/status.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "monitor/utf16_win.h"
+#include "support/utf16_win.h"
 #include "shell/app_info.h"
 #include "shell/error_text.h"
 

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "monitor/utf16_win.h"
+#include "support/utf16_win.h"
 
 namespace kalvero {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "monitor/utf16_win.h"
+#include "support/utf16_win.h"
 #include "shell/dialogs_win.h"
 
 namespace kalvero {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "monitor/handle_win.h"
+#include "support/handle_win.h"
 #include "monitor/platform.h"
 
 namespace kalvero {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "monitor/utf16_win.h"
+#include "support/utf16_win.h"
 
 namespace kalvero::test {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/handle_win.h"
+#include "support/handle_win.h"
 #include "monitor/platform.h"
 
 namespace kalvero::test {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "monitor/utf16_win.h"
+#include "support/utf16_win.h"
 #include "shell/dialogs_win.h"
 #include "tests/shell/tray/test_support.h"
 

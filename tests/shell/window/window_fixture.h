@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/utf16_win.h"
+#include "support/utf16_win.h"
 #include "shell/UnPrincipal_win.h"
 #include "shell/dialogs_win.h"
 #include "shell/event_loop_win.h"
