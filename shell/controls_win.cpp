@@ -1,0 +1,107 @@
+#include "shell/controls_win.h"
+
+#include <windowsx.h>
+
+#include "support/utf16_win.h"
+
+namespace kalvero {
+
+namespace {
+
+LRESULT CALLBACK BevelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                           DWORD_PTR) noexcept {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      const PaintDc dc(window);
+      RECT client;
+      GetClientRect(window, &client);
+      FillRect(dc.get(), &client, GetSysColorBrush(COLOR_BTNFACE));
+      DrawEdge(dc.get(), &client, EDGE_ETCHED, BF_TOP);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, BevelProc, id);
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+bool UnderTheCursor(HWND button, LPARAM lParam) {
+  RECT client;
+  GetClientRect(button, &client);
+  return PtInRect(&client, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) != FALSE;
+}
+
+LRESULT CALLBACK FocuslessButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR id, DWORD_PTR) noexcept {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      SetCapture(window);
+      SendMessageW(window, BM_SETSTATE, TRUE, 0);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (GetCapture() != window) break;
+      SendMessageW(window, BM_SETSTATE, UnderTheCursor(window, lParam), 0);
+      return 0;
+    case WM_LBUTTONUP:
+      if (GetCapture() == window) {
+        const bool clicked = UnderTheCursor(window, lParam);
+        ReleaseCapture();
+        if (clicked) {
+          SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
+                       reinterpret_cast<LPARAM>(window));
+        }
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      SendMessageW(window, BM_SETSTATE, FALSE, 0);
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, FocuslessButtonProc, id);
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+std::string WindowTextOf(HWND window) {
+  if (!window) return {};
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+  return Narrow(text);
+}
+
+void MakeBevel(HWND staticControl, const RECT& bounds) {
+  // The static makes an etched line a sunken edge two pixels high; the bevel keeps its whole
+  // area and draws the line along its top edge itself.
+  SetWindowLongPtrW(staticControl, GWL_EXSTYLE,
+                    GetWindowLongPtrW(staticControl, GWL_EXSTYLE) & ~LONG_PTR{WS_EX_STATICEDGE});
+  SetWindowPos(staticControl, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+               bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  SetWindowSubclass(staticControl, BevelProc, 0, 0);
+}
+
+void MakeFocuslessButton(HWND button) {
+  SetWindowSubclass(button, FocuslessButtonProc, 0, 0);
+}
+
+void FitToText(HWND label) {
+  const std::wstring text = Widen(WindowTextOf(label));
+  RECT size{};
+  {
+    const WindowDc dc(label);
+    const SelectedObject font(dc.get(),
+                              reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &size,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  SetWindowPos(label, nullptr, 0, 0, size.right - size.left, size.bottom - size.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace kalvero
