@@ -6,7 +6,7 @@
 #include <shellapi.h>
 
 #include "support/handle_win.h"
-#include "monitor/print_command.h"
+#include "monitor/print_command_win.h"
 #include "support/utf16_win.h"
 
 namespace kalvero {

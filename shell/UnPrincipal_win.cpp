@@ -32,13 +32,9 @@ constexpr int kAlturaFonteSituacao = -16;
 
 // The folder field's background: silver.
 constexpr COLORREF kCorCampo = RGB(192, 192, 192);
-// The key colour of the button pictures: these pixels are transparent.
-constexpr COLORREF kCorTransparente = RGB(255, 0, 255);
 // Sizes of the button pictures.
 constexpr int kLadoImagemPasta = 20;
 constexpr int kLadoImagemMinimizar = 16;
-// Gap beside a button's picture: from the button's left edge, and between picture and text.
-constexpr int kMargemImagem = 4;
 
 // Which font a control is drawn in.
 enum Fonte : int { semFonte, fonteJanela, fonteClassica, fonteClassicaNegrito, fonteSituacao,
@@ -208,42 +204,6 @@ HWND CriarJanelaFilha(DWORD exStyle, const wchar_t* windowClass, const std::stri
   return control;
 }
 
-// The pictures of a bitmap strip of `count` square images, with the key colour transparent.
-ImageListHandle CarregarImagens(int resource, int side, int count) {
-  const BitmapHandle strip(static_cast<HBITMAP>(
-      LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(resource), IMAGE_BITMAP, 0, 0, 0)));
-  ImageListHandle list(ImageList_Create(side, side, ILC_COLOR24 | ILC_MASK, count, 0));
-  if (strip && list) ImageList_AddMasked(list.get(), strip.get(), kCorTransparente);
-  return list;
-}
-
-// A button image list holds one picture per state (normal, hot, pressed, disabled, defaulted,
-// stylus hot). The "Minimizar" strip has two: normal for every state but disabled.
-ImageListHandle ImagensPorEstado(const ImageListHandle& strip, int side) {
-  constexpr int kNormal = 0;
-  constexpr int kDesabilitada = 1;
-  constexpr int kEstadosPorImagem[] = {kNormal, kNormal, kNormal, kDesabilitada, kNormal, kNormal};
-  ImageListHandle list(ImageList_Create(side, side, ILC_COLOR24 | ILC_MASK,
-                                        static_cast<int>(std::size(kEstadosPorImagem)), 0));
-  if (!list || !strip || ImageList_GetImageCount(strip.get()) <= kDesabilitada) return list;
-  for (const int image : kEstadosPorImagem) {
-    const IconHandle icon(ImageList_GetIcon(strip.get(), image, ILD_NORMAL));
-    ImageList_AddIcon(list.get(), icon.get());
-  }
-  return list;
-}
-
-void DefinirImagens(HWND button, const ImageListHandle& list, UINT alignment) {
-  BUTTON_IMAGELIST images{};
-  images.himl = list.get();
-  if (alignment == BUTTON_IMAGELIST_ALIGN_LEFT) {
-    images.margin.left = kMargemImagem;
-    images.margin.right = kMargemImagem;
-  }
-  images.uAlign = alignment;
-  SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
-}
-
 void AdicionarDica(HWND tooltip, HWND page, HWND control, const char* text) {
   std::wstring dica = Widen(text);
   TTTOOLINFOW tool{};
@@ -334,8 +294,8 @@ void TfrmPrincipal::CriarRecursos() {
   fonteSituacao_ = CriarFonte(kFonteClassica, kAlturaFonteSituacao, false);
   fonteSituacaoNegrito_ = CriarFonte(kFonteClassica, kAlturaFonteSituacao, true);
 
-  imagemPasta_ = CarregarImagens(IDB_FOLDER, kLadoImagemPasta, 1);
-  imagemMinimizar_ = ImagensPorEstado(CarregarImagens(IDB_MINIMIZAR, kLadoImagemMinimizar, 2),
+  imagemPasta_ = LoadPictureStrip(IDB_FOLDER, kLadoImagemPasta, 1);
+  imagemMinimizar_ = PicturesPerButtonState(LoadPictureStrip(IDB_MINIMIZAR, kLadoImagemMinimizar, 2),
                                       kLadoImagemMinimizar);
 
   iconeGrande_.reset(static_cast<HICON>(
@@ -408,7 +368,7 @@ void TfrmPrincipal::CriarComponentes() {
       SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     if (const ImageListHandle* images = Imagens(row.imagem)) {
-      DefinirImagens(control, *images,
+      SetButtonPictures(control, *images,
                      row.imagem == imagemPastaCentro ? BUTTON_IMAGELIST_ALIGN_CENTER
                                                      : BUTTON_IMAGELIST_ALIGN_LEFT);
     }
@@ -440,6 +400,12 @@ void TfrmPrincipal::CriarComponentes() {
     }
   }
   focoSalvo_ = c.pcPrincipal;
+}
+
+void TfrmPrincipal::MostrarPagina(int index) {
+  for (int page = 0; page < static_cast<int>(std::size(kPaginas)); ++page) {
+    ShowWindow(controls_.*kPaginas[page].campo, page == index ? SW_SHOW : SW_HIDE);
+  }
 }
 
 void TfrmPrincipal::ShowStatusText(const std::string& text) {
@@ -530,6 +496,13 @@ LRESULT CALLBACK TfrmPrincipal::WindowProc(HWND window, UINT message, WPARAM wPa
       if (wParam != kIdTimerMonitorArgox || !form->events_) break;
       form->Forward([](MainWindowEvents& events) { events.TimerMonitorArgoxTimer(); });
       return 0;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->hwndFrom == form->controls_.pcPrincipal && header->code == TCN_SELCHANGE) {
+        form->MostrarPagina(TabCtrl_GetCurSel(form->controls_.pcPrincipal));
+      }
+      return 0;
+    }
     case WM_CTLCOLORSTATIC:
       return form->FormCtlColorStatic(reinterpret_cast<HDC>(wParam),
                                       reinterpret_cast<HWND>(lParam));

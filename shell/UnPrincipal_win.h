@@ -108,6 +108,8 @@ class TfrmPrincipal final : public MainWindowView {
   HFONT Fonte(int role) const;
   const ImageListHandle* Imagens(int role) const;
 
+  // Shows the page the tab strip selected and hides the others.
+  void MostrarPagina(int index);
   // Message handlers.
   void FormCommand(int id, int code);
   LRESULT FormCtlColorStatic(HDC dc, HWND control);

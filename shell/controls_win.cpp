@@ -2,11 +2,19 @@
 
 #include <windowsx.h>
 
+#include <iterator>
+
+#include "support/module_win.h"
 #include "support/utf16_win.h"
 
 namespace kalvero {
 
 namespace {
+
+// The key colour of the button pictures: these pixels are transparent.
+constexpr COLORREF kTransparentKey = RGB(255, 0, 255);
+// Gap beside a button's picture: from the button's left edge, and between picture and text.
+constexpr int kPictureMargin = 4;
 
 LRESULT CALLBACK BevelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                            DWORD_PTR) noexcept {
@@ -102,6 +110,42 @@ void FitToText(HWND label) {
   }
   SetWindowPos(label, nullptr, 0, 0, size.right - size.left, size.bottom - size.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The pictures of a bitmap strip of `count` square images, with the key colour transparent.
+ImageListHandle LoadPictureStrip(int resource, int side, int count) {
+  const BitmapHandle strip(static_cast<HBITMAP>(
+      LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(resource), IMAGE_BITMAP, 0, 0, 0)));
+  ImageListHandle list(ImageList_Create(side, side, ILC_COLOR24 | ILC_MASK, count, 0));
+  if (strip && list) ImageList_AddMasked(list.get(), strip.get(), kTransparentKey);
+  return list;
+}
+
+// A button image list holds one picture per state (normal, hot, pressed, disabled, defaulted,
+// stylus hot). The "Minimizar" strip has two: normal for every state but disabled.
+ImageListHandle PicturesPerButtonState(const ImageListHandle& strip, int side) {
+  constexpr int kNormal = 0;
+  constexpr int kDisabled = 1;
+  constexpr int kPictureOfState[] = {kNormal, kNormal, kNormal, kDisabled, kNormal, kNormal};
+  ImageListHandle list(ImageList_Create(side, side, ILC_COLOR24 | ILC_MASK,
+                                        static_cast<int>(std::size(kPictureOfState)), 0));
+  if (!list || !strip || ImageList_GetImageCount(strip.get()) <= kDisabled) return list;
+  for (const int image : kPictureOfState) {
+    const IconHandle icon(ImageList_GetIcon(strip.get(), image, ILD_NORMAL));
+    ImageList_AddIcon(list.get(), icon.get());
+  }
+  return list;
+}
+
+void SetButtonPictures(HWND button, const ImageListHandle& list, UINT alignment) {
+  BUTTON_IMAGELIST images{};
+  images.himl = list.get();
+  if (alignment == BUTTON_IMAGELIST_ALIGN_LEFT) {
+    images.margin.left = kPictureMargin;
+    images.margin.right = kPictureMargin;
+  }
+  images.uAlign = alignment;
+  SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
 }
 
 }  // namespace kalvero

@@ -79,6 +79,15 @@ void MakeBevel(HWND staticControl, const RECT& bounds);
 // letting the button focus itself on a press, and reports the click to its parent as usual.
 void MakeFocuslessButton(HWND button);
 
+// The pictures of a bitmap resource strip of `count` square images of `side` pixels, with the
+// key colour (magenta) transparent.
+ImageListHandle LoadPictureStrip(int resource, int side, int count);
+// A button's picture list holds one picture per state (normal, hot, pressed, disabled, defaulted,
+// stylus hot); from a strip of two: normal for every state but disabled.
+ImageListHandle PicturesPerButtonState(const ImageListHandle& strip, int side);
+// Shows the pictures on the button, centred or at its left with a margin (BUTTON_IMAGELIST_ALIGN_*).
+void SetButtonPictures(HWND button, const ImageListHandle& list, UINT alignment);
+
 // Sizes a single-line label to its text in its font; the left edge stays where it is.
 void FitToText(HWND label);
 
