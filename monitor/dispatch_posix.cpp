@@ -28,13 +28,15 @@ DispatchResult DeviceDispatcher::Dispatch(const std::filesystem::path& file) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     if (in.gcount() > 0) out.write(buffer.data(), in.gcount());
     if (!out) {
-      return {DispatchOutcome::Failed, "o dispositivo " + TextFromPath(device_) + " recusou os dados"};
+      return {DispatchOutcome::Failed,
+              "o dispositivo " + TextFromPath(device_) + " recusou os dados"};
     }
   }
   if (!in.eof()) return {DispatchOutcome::Failed, "não foi possível ler a etiqueta"};
   out.flush();
   if (!out) {
-    return {DispatchOutcome::Failed, "o dispositivo " + TextFromPath(device_) + " recusou os dados"};
+    return {DispatchOutcome::Failed,
+            "o dispositivo " + TextFromPath(device_) + " recusou os dados"};
   }
   return {DispatchOutcome::Printed, {}};
 }

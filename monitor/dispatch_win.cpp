@@ -5,8 +5,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "support/handle_win.h"
 #include "monitor/print_command_win.h"
+#include "support/handle_win.h"
 #include "support/utf16_win.h"
 
 namespace kalvero {

@@ -5,10 +5,10 @@
 #include <iterator>
 #include <system_error>
 
-#include "support/utf16_win.h"
 #include "settings/ini_file.h"
 #include "settings/settings.h"
 #include "settings/settings_platform.h"
+#include "support/utf16_win.h"
 
 namespace kalvero {
 

@@ -37,8 +37,14 @@ constexpr int kLadoImagemPasta = 20;
 constexpr int kLadoImagemMinimizar = 16;
 
 // Which font a control is drawn in.
-enum Fonte : int { semFonte, fonteJanela, fonteClassica, fonteClassicaNegrito, fonteSituacao,
-                   fonteSituacaoNegrito };
+enum Fonte : int {
+  semFonte,
+  fonteJanela,
+  fonteClassica,
+  fonteClassicaNegrito,
+  fonteSituacao,
+  fonteSituacaoNegrito
+};
 // Which picture a button shows, and where.
 enum Imagem : int { semImagem, imagemPastaCentro, imagemPastaEsquerda, imagemMinimizarEsquerda };
 
@@ -80,64 +86,66 @@ constexpr Pagina kPaginas[] = {
 };
 
 // One control of the window, in creation order (which is also the keyboard order, except for the
-// one marked first).
+// one marked first). Fields left out take the defaults below.
 struct Controle {
-  HWND TfrmPrincipalControls::*campo;  // the design name
-  int id;
-  int pagina;  // index into kPaginas
-  const wchar_t* classe;
-  DWORD estilo;
-  DWORD estiloEstendido;
-  Tipo tipo;
-  const char* texto;
-  DesignBounds lugar;  // relative to the page, or to GroupBox34 when `noGrupo`
-  bool noGrupo;
-  Fonte fonte;
-  Imagem imagem;
-  const char* dica;  // tooltip, or null
-  bool primeiroNoTeclado;
+  HWND TfrmPrincipalControls::*campo = nullptr;  // the design name
+  int id = 0;
+  int pagina = 0;  // index into kPaginas
+  const wchar_t* classe = WC_STATICW;
+  DWORD estilo = WS_CHILD | WS_VISIBLE;
+  DWORD estiloEstendido = 0;
+  Tipo tipo = Tipo::Simples;
+  const char* texto = "";
+  DesignBounds lugar;    // relative to the page, or to GroupBox34 when `noGrupo`
+  bool noGrupo = false;  // the group box only frames it: it is the page's child
+  Fonte fonte = semFonte;
+  Imagem imagem = semImagem;
+  const char* dica = nullptr;  // tooltip
+  bool primeiroNoTeclado = false;
 };
 
 constexpr DWORD kFilho = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kRotulo = kFilho | SS_LEFTNOWORDWRAP | SS_NOPREFIX;
 constexpr DWORD kBotao = kFilho | WS_TABSTOP | BS_PUSHBUTTON;
+using C = TfrmPrincipalControls;
 
+// One control per entry reads better than one field per line.
+// clang-format off
 constexpr Controle kControles[] = {
-    {&TfrmPrincipalControls::lblVersao, idLblVersao, 0, WC_STATICW,
-     kFilho | SS_CENTER | SS_NOPREFIX, 0, Tipo::Simples, "VERSÃO:", {144, 7, 225, 13}, false,
-     fonteJanela, semImagem, nullptr, false},
-    {&TfrmPrincipalControls::Bevel1, idBevel1, 0, WC_STATICW, kFilho | SS_ETCHEDHORZ, 0,
-     Tipo::Bevel, "", {0, 29, 633, 6}, false, semFonte, semImagem, nullptr, false},
-    // The group box only frames its controls: they are the page's children, placed at the box's
-    // offset, so the page passes on their notifications like those of its other controls.
-    {&TfrmPrincipalControls::GroupBox34, idGroupBox34, 0, WC_BUTTONW, kFilho | BS_GROUPBOX, 0,
-     Tipo::Simples, "Monitoramento para Impressão de Etiquetas na Impressora Argox",
-     {5, 41, 563, 144}, false, fonteClassicaNegrito, semImagem, nullptr, false},
-    {&TfrmPrincipalControls::Label152, idLabel152, 0, WC_STATICW, kRotulo, 0, Tipo::Rotulo,
-     "Pasta sendo monitorada", {11, 17, 0, 0}, true, fonteClassica, semImagem, nullptr, false},
+    {.campo = &C::lblVersao, .id = idLblVersao, .estilo = kFilho | SS_CENTER | SS_NOPREFIX,
+     .texto = "VERSÃO:", .lugar = {144, 7, 225, 13}, .fonte = fonteJanela},
+    {.campo = &C::Bevel1, .id = idBevel1, .estilo = kFilho | SS_ETCHEDHORZ, .tipo = Tipo::Bevel,
+     .lugar = {0, 29, 633, 6}},
+    {.campo = &C::GroupBox34, .id = idGroupBox34, .classe = WC_BUTTONW, .estilo = kFilho | BS_GROUPBOX,
+     .texto = "Monitoramento para Impressão de Etiquetas na Impressora Argox",
+     .lugar = {5, 41, 563, 144}, .fonte = fonteClassicaNegrito},
+    {.campo = &C::Label152, .id = idLabel152, .estilo = kRotulo, .tipo = Tipo::Rotulo,
+     .texto = "Pasta sendo monitorada", .lugar = {11, 17}, .noGrupo = true, .fonte = fonteClassica},
     // Read-only: the program owns the folder, the field only shows it.
-    {&TfrmPrincipalControls::mskPastaLeituraArquivo, idMskPastaLeituraArquivo, 0, WC_EDITW,
-     kFilho | ES_LEFT | ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, Tipo::Simples, "",
-     {11, 36, 511, 21}, true, fonteClassica, semImagem, nullptr, false},
-    {&TfrmPrincipalControls::spPastaMonitorArgox, idSpPastaMonitorArgox, 0, WC_BUTTONW,
-     kFilho | BS_PUSHBUTTON, 0, Tipo::BotaoSemFoco, "", {528, 36, 25, 21}, true, fonteClassica,
-     imagemPastaCentro, "Selecionar a pasta monitorada", false},
-    {&TfrmPrincipalControls::Label1, idLabel1, 0, WC_STATICW, kRotulo, 0, Tipo::Rotulo,
-     "A impressão será feita pela porta LPT1 em uma impressora Argox OS 214 Plus ou compatível.",
-     {11, 73, 0, 0}, true, fonteClassica, semImagem, nullptr, false},
-    {&TfrmPrincipalControls::btnAbrirPastaSelecionada, idBtnAbrirPastaSelecionada, 0, WC_BUTTONW,
-     kBotao, 0, Tipo::Simples, "Abrir Pasta Monitorada", {11, 111, 158, 25}, true, fonteClassica,
-     imagemPastaEsquerda, nullptr, false},
-    {&TfrmPrincipalControls::Label12, idLabel12, 0, WC_STATICW, kRotulo, 0, Tipo::Rotulo,
-     "Situação:", {5, 202, 0, 0}, false, fonteSituacaoNegrito, semImagem, nullptr, false},
-    {&TfrmPrincipalControls::lblSituacao, idLblSituacao, 0, WC_STATICW, kRotulo, 0, Tipo::Rotulo,
-     "DORMINDO", {93, 202, 0, 0}, false, fonteSituacao, semImagem, nullptr, false},
-    {&TfrmPrincipalControls::Bevel3, idBevel3, 0, WC_STATICW, kFilho | SS_ETCHEDHORZ, 0,
-     Tipo::Bevel, "", {0, 235, 600, 4}, false, semFonte, semImagem, nullptr, false},
-    {&TfrmPrincipalControls::btnMinimizar, idBtnMinimizar, 0, WC_BUTTONW, kBotao, 0,
-     Tipo::Simples, "Minimizar", {416, 242, 147, 25}, false, fonteJanela,
-     imagemMinimizarEsquerda, nullptr, true},
+    {.campo = &C::mskPastaLeituraArquivo, .id = idMskPastaLeituraArquivo, .classe = WC_EDITW,
+     .estilo = kFilho | ES_LEFT | ES_READONLY | ES_AUTOHSCROLL, .estiloEstendido = WS_EX_CLIENTEDGE,
+     .lugar = {11, 36, 511, 21}, .noGrupo = true, .fonte = fonteClassica},
+    {.campo = &C::spPastaMonitorArgox, .id = idSpPastaMonitorArgox, .classe = WC_BUTTONW,
+     .estilo = kFilho | BS_PUSHBUTTON, .tipo = Tipo::BotaoSemFoco, .lugar = {528, 36, 25, 21},
+     .noGrupo = true, .fonte = fonteClassica, .imagem = imagemPastaCentro,
+     .dica = "Selecionar a pasta monitorada"},
+    {.campo = &C::Label1, .id = idLabel1, .estilo = kRotulo, .tipo = Tipo::Rotulo,
+     .texto = "A impressão será feita pela porta LPT1 em uma impressora Argox OS 214 Plus ou compatível.",
+     .lugar = {11, 73}, .noGrupo = true, .fonte = fonteClassica},
+    {.campo = &C::btnAbrirPastaSelecionada, .id = idBtnAbrirPastaSelecionada, .classe = WC_BUTTONW,
+     .estilo = kBotao, .texto = "Abrir Pasta Monitorada", .lugar = {11, 111, 158, 25},
+     .noGrupo = true, .fonte = fonteClassica, .imagem = imagemPastaEsquerda},
+    {.campo = &C::Label12, .id = idLabel12, .estilo = kRotulo, .tipo = Tipo::Rotulo,
+     .texto = "Situação:", .lugar = {5, 202}, .fonte = fonteSituacaoNegrito},
+    {.campo = &C::lblSituacao, .id = idLblSituacao, .estilo = kRotulo, .tipo = Tipo::Rotulo,
+     .texto = "DORMINDO", .lugar = {93, 202}, .fonte = fonteSituacao},
+    {.campo = &C::Bevel3, .id = idBevel3, .estilo = kFilho | SS_ETCHEDHORZ, .tipo = Tipo::Bevel,
+     .lugar = {0, 235, 600, 4}},
+    {.campo = &C::btnMinimizar, .id = idBtnMinimizar, .classe = WC_BUTTONW, .estilo = kBotao,
+     .texto = "Minimizar", .lugar = {416, 242, 147, 25}, .fonte = fonteJanela,
+     .imagem = imagemMinimizarEsquerda, .primeiroNoTeclado = true},
 };
+// clang-format on
 
 // The place every control marked `noGrupo` is relative to.
 constexpr DesignBounds kLugarGroupBox34 = kControles[2].lugar;
@@ -153,72 +161,18 @@ constexpr Clique kCliques[] = {
     {idBtnMinimizar, &MainWindowEvents::btnMinimizarClick},
 };
 
-int DpiDaTela() {
-  const WindowDc screen(nullptr);
-  const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
-  return dpi > 0 ? dpi : kDpiDoProjeto;
-}
-
-// Messages that the controls send to their parent; the page passes them on to the main window,
-// which handles them all.
-bool ParaAJanelaPrincipal(UINT message) {
-  switch (message) {
-    case WM_COMMAND:
-    case WM_NOTIFY:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLOREDIT:
-      return true;
-    default:
-      return false;
-  }
-}
-
-LRESULT CALLBACK TabSheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  if (ParaAJanelaPrincipal(message)) {
-    return SendMessageW(GetAncestor(window, GA_ROOT), message, wParam, lParam);
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void RegistrarClasse(const wchar_t* name, WNDPROC procedure) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = ModuleInstance();
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = name;
-  if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    throw std::runtime_error(kErroCriarJanela);
-  }
-}
-
-HWND CriarJanelaFilha(DWORD exStyle, const wchar_t* windowClass, const std::string& text,
-                      DWORD style, const RECT& bounds, HWND parent, int id) {
-  const HWND control = CreateWindowExW(
-      exStyle, windowClass, Widen(text).c_str(), style, bounds.left, bounds.top,
-      bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ModuleInstance(), nullptr);
-  if (!control) throw std::runtime_error(kErroCriarJanela);
-  return control;
-}
-
-void AdicionarDica(HWND tooltip, HWND page, HWND control, const char* text) {
-  std::wstring dica = Widen(text);
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = page;
-  tool.uId = reinterpret_cast<UINT_PTR>(control);
-  tool.lpszText = dica.data();
-  SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+// A child window made as CreateChild makes it; its failure is the main window's.
+HWND Criar(DWORD exStyle, const wchar_t* windowClass, const std::string& text, DWORD style,
+           const RECT& bounds, HWND parent, int id) {
+  const HWND child = CreateChild(exStyle, windowClass, text, style, bounds, parent, id);
+  if (!child) throw std::runtime_error(kErroCriarJanela);
+  return child;
 }
 
 }  // namespace
 
 TfrmPrincipal::TfrmPrincipal(TfrmPrincipalOptions options) : options_(std::move(options)) {
-  dpi_ = options_.dpi > 0 ? options_.dpi : DpiDaTela();
+  dpi_ = options_.dpi > 0 ? options_.dpi : ScreenDpi(kDpiDoProjeto);
   try {
     CriarRecursos();
     CriarJanela();
@@ -295,21 +249,23 @@ void TfrmPrincipal::CriarRecursos() {
   fonteSituacaoNegrito_ = CriarFonte(kFonteClassica, kAlturaFonteSituacao, true);
 
   imagemPasta_ = LoadPictureStrip(IDB_FOLDER, kLadoImagemPasta, 1);
-  imagemMinimizar_ = PicturesPerButtonState(LoadPictureStrip(IDB_MINIMIZAR, kLadoImagemMinimizar, 2),
-                                      kLadoImagemMinimizar);
+  imagemMinimizar_ = PicturesPerButtonState(
+      LoadPictureStrip(IDB_MINIMIZAR, kLadoImagemMinimizar, 2), kLadoImagemMinimizar);
 
-  iconeGrande_.reset(static_cast<HICON>(
-      LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
-                 GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)));
-  iconePequeno_.reset(static_cast<HICON>(
-      LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
-                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
+  iconeGrande_.reset(
+      static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)));
+  iconePequeno_.reset(static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_APP),
+                                                    IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                    GetSystemMetrics(SM_CYSMICON), 0)));
   pincelCampo_.reset(CreateSolidBrush(kCorCampo));
 }
 
 void TfrmPrincipal::CriarJanela() {
-  RegistrarClasse(kClasseFrmPrincipal, WindowProc);
-  RegistrarClasse(kClasseTabSheet, TabSheetProc);
+  if (!RegisterWindowClass(kClasseFrmPrincipal, WindowProc) ||
+      !RegisterPageClass(kClasseTabSheet)) {
+    throw std::runtime_error(kErroCriarJanela);
+  }
 
   // A fixed single border with only the system menu and its close box.
   constexpr DWORD kEstilo = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
@@ -327,10 +283,9 @@ void TfrmPrincipal::CriarJanela() {
 
 void TfrmPrincipal::CriarComponentes() {
   auto& c = controls_;
-  c.pcPrincipal = CriarJanelaFilha(0, WC_TABCONTROLW, "",
-                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS,
-                                   Escalar(DesignBounds{0, 0, kLarguraCliente, kAlturaCliente}, {}),
-                                   handle_, idPcPrincipal);
+  c.pcPrincipal = Criar(0, WC_TABCONTROLW, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS,
+                        Escalar(DesignBounds{0, 0, kLarguraCliente, kAlturaCliente}, {}), handle_,
+                        idPcPrincipal);
   SendMessageW(c.pcPrincipal, WM_SETFONT, reinterpret_cast<WPARAM>(fonteJanela_.get()), FALSE);
 
   // Each page covers the tab control's display area. It lies above the tab strip, so the strip
@@ -348,9 +303,8 @@ void TfrmPrincipal::CriarComponentes() {
     TabCtrl_AdjustRect(c.pcPrincipal, FALSE, &area);
     // Only the first page is visible at the start.
     const DWORD visivel = index == 0 ? WS_VISIBLE : 0;
-    const HWND page = CriarJanelaFilha(WS_EX_CONTROLPARENT, kClasseTabSheet, "",
-                                       WS_CHILD | visivel | WS_CLIPSIBLINGS, area, handle_,
-                                       pagina.id);
+    const HWND page = Criar(WS_EX_CONTROLPARENT, kClasseTabSheet, "",
+                            WS_CHILD | visivel | WS_CLIPSIBLINGS, area, handle_, pagina.id);
     SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     c.*pagina.campo = page;
   }
@@ -361,16 +315,16 @@ void TfrmPrincipal::CriarComponentes() {
   for (const Controle& row : kControles) {
     const HWND page = c.*kPaginas[row.pagina].campo;
     const RECT bounds = Escalar(row.lugar, row.noGrupo ? grupo : POINT{0, 0});
-    const HWND control = CriarJanelaFilha(row.estiloEstendido, row.classe, row.texto, row.estilo,
-                                          bounds, page, row.id);
+    const HWND control =
+        Criar(row.estiloEstendido, row.classe, row.texto, row.estilo, bounds, page, row.id);
     c.*row.campo = control;
     if (const HFONT font = Fonte(row.fonte)) {
       SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     if (const ImageListHandle* images = Imagens(row.imagem)) {
       SetButtonPictures(control, *images,
-                     row.imagem == imagemPastaCentro ? BUTTON_IMAGELIST_ALIGN_CENTER
-                                                     : BUTTON_IMAGELIST_ALIGN_LEFT);
+                        row.imagem == imagemPastaCentro ? BUTTON_IMAGELIST_ALIGN_CENTER
+                                                        : BUTTON_IMAGELIST_ALIGN_LEFT);
     }
     switch (row.tipo) {
       case Tipo::Rotulo:
@@ -396,7 +350,7 @@ void TfrmPrincipal::CriarComponentes() {
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
                                  ModuleInstance(), nullptr);
       }
-      AdicionarDica(c.hint, page, control, row.dica);
+      AddToolTip(c.hint, page, control, row.dica);
     }
   }
   focoSalvo_ = c.pcPrincipal;

@@ -39,7 +39,8 @@ int RunApplication(ApplicationOptions options) {
   std::unique_ptr<Win32Program> program;
   const ErrorBoxSink errorBox = options.program.errorBox;
   // Building the shell starts the monitor timer.
-  Guarded(errorBox, [&] { program = std::make_unique<Win32Program>(loop, std::move(options.program)); });
+  Guarded(errorBox,
+          [&] { program = std::make_unique<Win32Program>(loop, std::move(options.program)); });
   if (!program) return 0;
   program->Programa().Start();
   if (options.beforeEventLoop) options.beforeEventLoop(*program);

@@ -74,7 +74,69 @@ LRESULT CALLBACK FocuslessButtonProc(HWND window, UINT message, WPARAM wParam, L
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
+// Messages that the controls send to their parent; a page passes them on to its top-level window,
+// which handles them all.
+bool ForTheTopLevelWindow(UINT message) {
+  switch (message) {
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  if (ForTheTopLevelWindow(message)) {
+    return SendMessageW(GetAncestor(window, GA_ROOT), message, wParam, lParam);
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
 }  // namespace
+
+int ScreenDpi(int whenUnknown) {
+  const WindowDc screen(nullptr);
+  const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
+  return dpi > 0 ? dpi : whenUnknown;
+}
+
+bool RegisterWindowClass(const wchar_t* name, WNDPROC procedure) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = ModuleInstance();
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = name;
+  return RegisterClassExW(&windowClass) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+bool RegisterPageClass(const wchar_t* name) {
+  return RegisterWindowClass(name, PageProc);
+}
+
+HWND CreateChild(DWORD exStyle, const wchar_t* windowClass, const std::string& text, DWORD style,
+                 const RECT& bounds, HWND parent, int id) {
+  return CreateWindowExW(exStyle, windowClass, Widen(text).c_str(), style, bounds.left, bounds.top,
+                         bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ModuleInstance(),
+                         nullptr);
+}
+
+void AddToolTip(HWND tooltip, HWND toolParent, HWND control, const std::string& text) {
+  std::wstring tip = Widen(text);
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = toolParent;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = tip.data();
+  SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
 
 std::string WindowTextOf(HWND window) {
   if (!window) return {};

@@ -68,6 +68,24 @@ class SelectedObject {
   HGDIOBJ previous_;
 };
 
+// The screen's dots per inch; `whenUnknown` when Windows cannot tell.
+int ScreenDpi(int whenUnknown);
+
+// Registers a window class of this module with the arrow cursor and the dialog background; true
+// also when it exists already.
+bool RegisterWindowClass(const wchar_t* name, WNDPROC procedure);
+// A page of a page control: a plain window that passes its controls' notifications (commands,
+// notices, colour requests) on to its top-level window, which handles them all.
+bool RegisterPageClass(const wchar_t* name);
+
+// A child window of this module at `bounds` (in the parent's client coordinates), with the
+// control id `id`; null when Windows refuses it.
+HWND CreateChild(DWORD exStyle, const wchar_t* windowClass, const std::string& text, DWORD style,
+                 const RECT& bounds, HWND parent, int id);
+
+// Gives `control`, a child of `toolParent`, the tooltip `text` in the tooltip window `tooltip`.
+void AddToolTip(HWND tooltip, HWND toolParent, HWND control, const std::string& text);
+
 // The window's text in UTF-8; empty for no window.
 std::string WindowTextOf(HWND window);
 
@@ -85,7 +103,8 @@ ImageListHandle LoadPictureStrip(int resource, int side, int count);
 // A button's picture list holds one picture per state (normal, hot, pressed, disabled, defaulted,
 // stylus hot); from a strip of two: normal for every state but disabled.
 ImageListHandle PicturesPerButtonState(const ImageListHandle& strip, int side);
-// Shows the pictures on the button, centred or at its left with a margin (BUTTON_IMAGELIST_ALIGN_*).
+// Shows the pictures on the button, centred or at its left with a margin
+// (BUTTON_IMAGELIST_ALIGN_*).
 void SetButtonPictures(HWND button, const ImageListHandle& list, UINT alignment);
 
 // Sizes a single-line label to its text in its font; the left edge stays where it is.

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "support/utf16_win.h"
 #include "shell/app_info.h"
 #include "shell/error_text.h"
+#include "support/utf16_win.h"
 
 namespace kalvero {
 

@@ -20,8 +20,7 @@ void Program::Reported(Action&& action) noexcept {
   }
 }
 
-Program::Program(ProgramPorts ports, std::unique_ptr<Dispatcher> dispatcher,
-                 ProgramOptions options)
+Program::Program(ProgramPorts ports, std::unique_ptr<Dispatcher> dispatcher, ProgramOptions options)
     : ports_(ports),
       monitor_(LabelMonitorParts{
           .statusView = ports.view,

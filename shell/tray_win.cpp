@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
+#include "shell/dialogs_win.h"
 #include "support/module_win.h"
 #include "support/utf16_win.h"
-#include "shell/dialogs_win.h"
 
 namespace kalvero {
 

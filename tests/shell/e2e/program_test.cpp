@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "temp_folder.h"
 #include "support/path_text.h"
+#include "temp_folder.h"
 #include "tests/shell/tray/test_support.h"
 #include "win_port.h"
 
@@ -178,9 +178,8 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(FindWindowW(kShellTrayClass, nullptr), nullptr)
         << "no notification area: run through scripts/xvfb-wine.sh";
-    const fs::path built =
-        (test::TestProgramFolder() / PathFromText(KALVERO_PROGRAM_RELATIVE_PATH))
-            .lexically_normal();
+    const fs::path built = (test::TestProgramFolder() / PathFromText(KALVERO_PROGRAM_RELATIVE_PATH))
+                               .lexically_normal();
     fs::create_directories(exe.parent_path());
     fs::create_directories(labels);
     fs::copy_file(built, exe);

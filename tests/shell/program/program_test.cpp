@@ -31,7 +31,8 @@ class ProgramTest : public ::testing::Test {
       dispatcher = owned.get();
       program.emplace(ProgramPorts{loop, timer, window, tray, dialogs, instance, settings,
                                    fileManager, executable},
-                      std::move(owned), ProgramOptions{.statusPause = std::chrono::milliseconds(0)});
+                      std::move(owned),
+                      ProgramOptions{.statusPause = std::chrono::milliseconds(0)});
     }
     return *program;
   }
@@ -113,8 +114,8 @@ TEST_F(StartUpTest, ASecondCopyWarnsAsksToEndAndChangesNothing) {
   Prog().Start();
 
   // The end is asked for after the warning closed; the icon still comes with the start-up.
-  EXPECT_EQ(log, (EventLog{"guard", "warning O módulo Argox já está em execução.",
-                           "end requested", "icon on"}));
+  EXPECT_EQ(log, (EventLog{"guard", "warning O módulo Argox já está em execução.", "end requested",
+                           "icon on"}));
   EXPECT_EQ(window.version, "VERSÃO:");
   EXPECT_EQ(window.status, "DORMINDO");
   EXPECT_EQ(window.folder, "");

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/utf16_win.h"
 #include "shell/dialogs_win.h"
+#include "support/utf16_win.h"
 #include "tests/shell/tray/test_support.h"
 
 namespace kalvero {

@@ -255,8 +255,9 @@ TEST_F(WindowLifeTest, TheMonitorTimerRunsFromTheStart) {
   EXPECT_EQ(Form().TimerMonitorArgox().Id(), kIdTimerMonitorArgox);
 }
 
-// A pass run by a tick takes the program's folder, the one the field shows. The copy program cannot be started
-// here, so the label goes to "Erro\": proof enough that the pass found it, without a port.
+// A pass run by a tick takes the program's folder, the one the field shows. The copy program cannot
+// be started here, so the label goes to "Erro\": proof enough that the pass found it, without a
+// port.
 class MonitorFieldTest : public testing::WindowTest {
  protected:
   Win32ProgramOptions Options() override {
