@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "resources/resource.h"
 #include "shell/app_info.h"
@@ -22,31 +23,49 @@ constexpr char kErroCriarJanela[] = "Unable to create the main window";
 constexpr int kLarguraCliente = 579;
 constexpr int kAlturaCliente = 298;
 
-// Fonts: the window's, and the classic dialog font of the group box and the status line. Heights
-// in pixels at the design's dots per inch (negative: character height without internal leading).
-constexpr wchar_t kFonteJanela[] = L"Tahoma";
-constexpr wchar_t kFonteClassica[] = L"MS Sans Serif";
-constexpr int kAlturaFonteJanela = -11;
-constexpr int kAlturaFonteClassica = -11;
-constexpr int kAlturaFonteSituacao = -16;
-
 // The folder field's background: silver.
 constexpr COLORREF kCorCampo = RGB(192, 192, 192);
-// Sizes of the button pictures.
-constexpr int kLadoImagemPasta = 20;
-constexpr int kLadoImagemMinimizar = 16;
 
-// Which font a control is drawn in.
+// Which font a control is drawn in: an index into kFontes.
 enum Fonte : int {
-  semFonte,
   fonteJanela,
   fonteClassica,
   fonteClassicaNegrito,
   fonteSituacao,
-  fonteSituacaoNegrito
+  fonteSituacaoNegrito,
+  semFonte,
 };
-// Which picture a button shows, and where.
-enum Imagem : int { semImagem, imagemPastaCentro, imagemPastaEsquerda, imagemMinimizarEsquerda };
+// The window's font, and the classic dialog font of the group box and the status line. Heights
+// in pixels at the design's dots per inch (negative: character height without internal leading).
+struct DesenhoDeFonte {
+  const wchar_t* face;
+  int altura;
+  bool negrito;
+};
+constexpr DesenhoDeFonte kFontes[] = {
+    {L"Tahoma", -11, false},         // fonteJanela
+    {L"MS Sans Serif", -11, false},  // fonteClassica
+    {L"MS Sans Serif", -11, true},   // fonteClassicaNegrito
+    {L"MS Sans Serif", -16, false},  // fonteSituacao
+    {L"MS Sans Serif", -16, true},   // fonteSituacaoNegrito
+};
+static_assert(std::size(kFontes) == semFonte);
+
+// Which pictures a button shows: an index into kImagens.
+enum Imagem : int { imagemPasta, imagemMinimizar, semImagem };
+// A strip of square pictures in the resources; `porEstado`: a strip of two (normal, disabled)
+// spread over every state of a button.
+struct DesenhoDeImagem {
+  int recurso;
+  int lado;
+  int quantas;
+  bool porEstado;
+};
+constexpr DesenhoDeImagem kImagens[] = {
+    {IDB_FOLDER, 20, 1, false},    // imagemPasta
+    {IDB_MINIMIZAR, 16, 2, true},  // imagemMinimizar
+};
+static_assert(std::size(kImagens) == semImagem);
 
 // How a control is made beyond its class and styles.
 enum class Tipo {
@@ -100,6 +119,7 @@ struct Controle {
   bool noGrupo = false;  // the group box only frames it: it is the page's child
   Fonte fonte = semFonte;
   Imagem imagem = semImagem;
+  UINT alinhamentoImagem = BUTTON_IMAGELIST_ALIGN_LEFT;
   const char* dica = nullptr;  // tooltip
   bool primeiroNoTeclado = false;
 };
@@ -127,14 +147,14 @@ constexpr Controle kControles[] = {
      .lugar = {11, 36, 511, 21}, .noGrupo = true, .fonte = fonteClassica},
     {.campo = &C::spPastaMonitorArgox, .id = idSpPastaMonitorArgox, .classe = WC_BUTTONW,
      .estilo = kFilho | BS_PUSHBUTTON, .tipo = Tipo::BotaoSemFoco, .lugar = {528, 36, 25, 21},
-     .noGrupo = true, .fonte = fonteClassica, .imagem = imagemPastaCentro,
+     .noGrupo = true, .fonte = fonteClassica, .imagem = imagemPasta, .alinhamentoImagem = BUTTON_IMAGELIST_ALIGN_CENTER,
      .dica = "Selecionar a pasta monitorada"},
     {.campo = &C::Label1, .id = idLabel1, .estilo = kRotulo, .tipo = Tipo::Rotulo,
      .texto = "A impressão será feita pela porta LPT1 em uma impressora Argox OS 214 Plus ou compatível.",
      .lugar = {11, 73}, .noGrupo = true, .fonte = fonteClassica},
     {.campo = &C::btnAbrirPastaSelecionada, .id = idBtnAbrirPastaSelecionada, .classe = WC_BUTTONW,
      .estilo = kBotao, .texto = "Abrir Pasta Monitorada", .lugar = {11, 111, 158, 25},
-     .noGrupo = true, .fonte = fonteClassica, .imagem = imagemPastaEsquerda},
+     .noGrupo = true, .fonte = fonteClassica, .imagem = imagemPasta},
     {.campo = &C::Label12, .id = idLabel12, .estilo = kRotulo, .tipo = Tipo::Rotulo,
      .texto = "Situação:", .lugar = {5, 202}, .fonte = fonteSituacaoNegrito},
     {.campo = &C::lblSituacao, .id = idLblSituacao, .estilo = kRotulo, .tipo = Tipo::Rotulo,
@@ -143,12 +163,18 @@ constexpr Controle kControles[] = {
      .lugar = {0, 235, 600, 4}},
     {.campo = &C::btnMinimizar, .id = idBtnMinimizar, .classe = WC_BUTTONW, .estilo = kBotao,
      .texto = "Minimizar", .lugar = {416, 242, 147, 25}, .fonte = fonteJanela,
-     .imagem = imagemMinimizarEsquerda, .primeiroNoTeclado = true},
+     .imagem = imagemMinimizar, .primeiroNoTeclado = true},
 };
 // clang-format on
 
+constexpr DesignBounds LugarDe(int id) {
+  for (const Controle& controle : kControles) {
+    if (controle.id == id) return controle.lugar;
+  }
+  return {};
+}
 // The place every control marked `noGrupo` is relative to.
-constexpr DesignBounds kLugarGroupBox34 = kControles[2].lugar;
+constexpr DesignBounds kLugarGroupBox34 = LugarDe(idGroupBox34);
 
 // What each button click asks of the program.
 struct Clique {
@@ -208,49 +234,19 @@ FontHandle TfrmPrincipal::CriarFonte(const wchar_t* face, int designHeight, bool
   return FontHandle(CreateFontIndirectW(&font));
 }
 
-HFONT TfrmPrincipal::Fonte(int role) const {
-  switch (role) {
-    case fonteJanela:
-      return fonteJanela_.get();
-    case fonteClassica:
-      return fonteClassica_.get();
-    case fonteClassicaNegrito:
-      return fonteClassicaNegrito_.get();
-    case fonteSituacao:
-      return fonteSituacao_.get();
-    case fonteSituacaoNegrito:
-      return fonteSituacaoNegrito_.get();
-    default:
-      return nullptr;
-  }
-}
-
-const ImageListHandle* TfrmPrincipal::Imagens(int role) const {
-  switch (role) {
-    case imagemPastaCentro:
-    case imagemPastaEsquerda:
-      return &imagemPasta_;
-    case imagemMinimizarEsquerda:
-      return &imagemMinimizar_;
-    default:
-      return nullptr;
-  }
-}
-
 void TfrmPrincipal::CriarRecursos() {
   const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX),
                                      ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&classes);
 
-  fonteJanela_ = CriarFonte(kFonteJanela, kAlturaFonteJanela, false);
-  fonteClassica_ = CriarFonte(kFonteClassica, kAlturaFonteClassica, false);
-  fonteClassicaNegrito_ = CriarFonte(kFonteClassica, kAlturaFonteClassica, true);
-  fonteSituacao_ = CriarFonte(kFonteClassica, kAlturaFonteSituacao, false);
-  fonteSituacaoNegrito_ = CriarFonte(kFonteClassica, kAlturaFonteSituacao, true);
-
-  imagemPasta_ = LoadPictureStrip(IDB_FOLDER, kLadoImagemPasta, 1);
-  imagemMinimizar_ = PicturesPerButtonState(
-      LoadPictureStrip(IDB_MINIMIZAR, kLadoImagemMinimizar, 2), kLadoImagemMinimizar);
+  for (const DesenhoDeFonte& fonte : kFontes) {
+    fontes_.push_back(CriarFonte(fonte.face, fonte.altura, fonte.negrito));
+  }
+  for (const DesenhoDeImagem& imagem : kImagens) {
+    ImageListHandle strip = LoadPictureStrip(imagem.recurso, imagem.lado, imagem.quantas);
+    imagens_.push_back(imagem.porEstado ? PicturesPerButtonState(strip, imagem.lado)
+                                        : std::move(strip));
+  }
 
   iconeGrande_.reset(
       static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
@@ -286,7 +282,8 @@ void TfrmPrincipal::CriarComponentes() {
   c.pcPrincipal = Criar(0, WC_TABCONTROLW, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS,
                         Escalar(DesignBounds{0, 0, kLarguraCliente, kAlturaCliente}, {}), handle_,
                         idPcPrincipal);
-  SendMessageW(c.pcPrincipal, WM_SETFONT, reinterpret_cast<WPARAM>(fonteJanela_.get()), FALSE);
+  SendMessageW(c.pcPrincipal, WM_SETFONT, reinterpret_cast<WPARAM>(fontes_[fonteJanela].get()),
+               FALSE);
 
   // Each page covers the tab control's display area. It lies above the tab strip, so the strip
   // comes last in the keyboard order, which cycles: strip, btnMinimizar, btnAbrirPastaSelecionada.
@@ -318,13 +315,11 @@ void TfrmPrincipal::CriarComponentes() {
     const HWND control =
         Criar(row.estiloEstendido, row.classe, row.texto, row.estilo, bounds, page, row.id);
     c.*row.campo = control;
-    if (const HFONT font = Fonte(row.fonte)) {
-      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (row.fonte != semFonte) {
+      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fontes_[row.fonte].get()), FALSE);
     }
-    if (const ImageListHandle* images = Imagens(row.imagem)) {
-      SetButtonPictures(control, *images,
-                        row.imagem == imagemPastaCentro ? BUTTON_IMAGELIST_ALIGN_CENTER
-                                                        : BUTTON_IMAGELIST_ALIGN_LEFT);
+    if (row.imagem != semImagem) {
+      SetButtonPictures(control, imagens_[row.imagem], row.alinhamentoImagem);
     }
     switch (row.tipo) {
       case Tipo::Rotulo:

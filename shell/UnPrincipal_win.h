@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "shell/controls_win.h"
 #include "shell/dialogs_win.h"
 #include "shell/program_ports.h"
@@ -105,8 +107,6 @@ class TfrmPrincipal final : public MainWindowView {
   int Escalar(int designValue) const;
   RECT Escalar(const DesignBounds& bounds, POINT offset) const;
   FontHandle CriarFonte(const wchar_t* face, int designHeight, bool bold) const;
-  HFONT Fonte(int role) const;
-  const ImageListHandle* Imagens(int role) const;
 
   // Shows the page the tab strip selected and hides the others.
   void MostrarPagina(int index);
@@ -121,13 +121,9 @@ class TfrmPrincipal final : public MainWindowView {
   TfrmPrincipalOptions options_;
   int dpi_ = kDpiDoProjeto;
 
-  FontHandle fonteJanela_;
-  FontHandle fonteClassica_;
-  FontHandle fonteClassicaNegrito_;
-  FontHandle fonteSituacao_;
-  FontHandle fonteSituacaoNegrito_;
-  ImageListHandle imagemPasta_;
-  ImageListHandle imagemMinimizar_;
+  // By role, in the order of the font and picture tables.
+  std::vector<FontHandle> fontes_;
+  std::vector<ImageListHandle> imagens_;
   IconHandle iconeGrande_;
   IconHandle iconePequeno_;
   BrushHandle pincelCampo_;
