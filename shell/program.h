@@ -66,16 +66,24 @@ class Program final : public MainWindowEvents, public TrayMenuEvents {
   StatusIndicator& Situacao() { return monitor_.Situacao(); }
 
   // MainWindowEvents.
+  // The monitor timer's tick: one pass of the monitor cycle.
   void TimerMonitorArgoxTimer() override;
+  // The folder button: the browser, then the field and the settings file (also when unchanged).
   void spPastaMonitorArgoxClick() override;
+  // Opens the monitored folder in the file manager, only when it is an existing folder.
   void btnAbrirPastaSelecionadaClick() override;
+  // Hides the window (once it is the main window), shows the tray icon and enables its menu.
   void btnMinimizarClick() override;
+  // The close box: asks the loop to end.
   void FormClose() override;
   void FormEndSession(bool ending) override;
+  // The window went under its owner: the icon goes and the loop is asked to end.
   void FormDestroy() override;
 
   // TrayMenuEvents.
+  // "&Abrir kalvero Monitor Argox": shows the window in front (once it is the main window).
   void SobreokalveroAssistente1Click() override;
+  // "&Sair": asks the loop to end, as the close box does.
   void Sair1Click() override;
 
  private:
