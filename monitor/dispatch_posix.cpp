@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "monitor/fd_posix.h"
+#include "support/path_text.h"
 
 namespace kalvero {
 
@@ -30,11 +31,6 @@ constexpr std::size_t kGroupBufferSize = 4096;
 constexpr gid_t kRootGroup = 0;
 
 constexpr char kReasonLabelGone[] = "a etiqueta sumiu antes da impressão";
-
-std::string PathText(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 std::string Code(int error) {
   return " (código " + std::to_string(error) + ")";
@@ -139,7 +135,7 @@ bool WaitUntilWritable(int device, const std::stop_token& stop) {
 DispatchResult CopyToDevice(const std::filesystem::path& file, const std::filesystem::path& path,
                             const std::stop_token& stop) {
   const SigpipeBlock sigpipeBlock;
-  const std::string device = PathText(path);
+  const std::string device = TextFromPath(path);
 
   FileDescriptor label(open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!label) {
@@ -204,11 +200,11 @@ DispatchResult DeviceDispatcher::Dispatch(const std::filesystem::path& file) {
     return outcome.result;
   }
   if (outcome.end == WorkEnd::TimedOut) {
-    return {DispatchOutcome::Failed, "o dispositivo " + PathText(device) +
+    return {DispatchOutcome::Failed, "o dispositivo " + TextFromPath(device) +
                                          " não recebeu a etiqueta em " +
                                          DurationText(options_.deadlines.copyTimeout)};
   }
-  return {DispatchOutcome::Failed, "o dispositivo " + PathText(device) + " não terminou em " +
+  return {DispatchOutcome::Failed, "o dispositivo " + TextFromPath(device) + " não terminou em " +
                                        DurationText(options_.deadlines.endGrace) +
                                        " depois do pedido para sair"};
 }

@@ -5,9 +5,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "monitor/handle_win.h"
-#include "monitor/print_command.h"
-#include "monitor/utf16_win.h"
+#include "monitor/print_command_win.h"
+#include "support/handle_win.h"
+#include "support/utf16_win.h"
 
 namespace kalvero {
 

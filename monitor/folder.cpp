@@ -26,15 +26,6 @@ std::string IncluirSeparador(std::string_view folder) {
   return result;
 }
 
-fs::path PathFromText(std::string_view utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string TextFromPath(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 bool DirectoryExists(const fs::path& path) {
   std::error_code error;
   return fs::is_directory(path, error);

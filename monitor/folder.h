@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/path_text.h"
+
 namespace kalvero {
 
 // The separator a folder text ends with: `\` on Windows, `/` elsewhere.
@@ -17,10 +19,6 @@ std::string Trim(std::string_view text);
 
 // Appends one separator when the text does not already end in one (the empty text included).
 std::string IncluirSeparador(std::string_view folder);
-
-// UTF-8 text <-> path, without passing through the ANSI code page on Windows.
-std::filesystem::path PathFromText(std::string_view utf8);
-std::string TextFromPath(const std::filesystem::path& path);
 
 // True only when the path names an existing directory.
 bool DirectoryExists(const std::filesystem::path& path);

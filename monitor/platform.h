@@ -6,20 +6,9 @@
 #include <filesystem>
 #include <string>
 
-namespace kalvero {
+#include "support/ui_thread.h"
 
-// The user-interface thread's event loop.
-class UiThread {
- public:
-  virtual ~UiThread() = default;
-  // Handles the window events that wait in the thread's queue until it is empty. A request to end
-  // the program met here only marks the loop as terminated.
-  virtual void ProcessMessages() = 0;
-  // True once the program has been asked to end.
-  virtual bool Terminated() const = 0;
-  // Holds the calling (user-interface) thread; the window does not react meanwhile.
-  virtual void Sleep(std::chrono::milliseconds duration) = 0;
-};
+namespace kalvero {
 
 // Where the status text is shown (the status label of the main window).
 class StatusView {
@@ -29,15 +18,6 @@ class StatusView {
   virtual void ShowStatusText(const std::string& text) = 0;
   // Paints pending changes at once, text unchanged.
   virtual void RepaintNow() = 0;
-};
-
-// The monitor's window timer.
-class MonitorTimer {
- public:
-  virtual ~MonitorTimer() = default;
-  // Switching on starts a fresh count of the full interval (a running timer keeps its count);
-  // switching off cancels the count. Throws std::runtime_error when no timer can be had.
-  virtual void SetEnabled(bool enabled) = 0;
 };
 
 // How a label file left the dispatch.

@@ -2,8 +2,8 @@
 #include <windows.h>
 
 #include "monitor/claim.h"
-#include "monitor/handle_win.h"
-#include "monitor/utf16_win.h"
+#include "support/handle_win.h"
+#include "support/utf16_win.h"
 
 namespace kalvero {
 

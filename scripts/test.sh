@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the portable core natively, the Windows program's tests
-# under Wine (64-bit), and the 32-bit Windows build compiled and linked.
+# Builds everything and runs every test: the portable core natively (plain, and again under
+# AddressSanitizer and UndefinedBehaviorSanitizer), the Windows program's tests under Wine
+# (64-bit), and the 32-bit Windows build compiled and linked.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -10,6 +11,10 @@ bash scripts/install-deps.sh
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native
+
+cmake --preset native-debug >/dev/null
+cmake --build --preset native-debug
+ctest --preset native-debug
 
 cmake --preset windows-x86 >/dev/null
 cmake --build --preset windows-x86

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "settings/settings_platform.h"
+#include "support/path_text.h"
 
 namespace kalvero {
 namespace {
@@ -15,15 +16,6 @@ constexpr std::string_view kFalhaAoGravar = "Unable to write to ";
 // A value holding these would end its line in the file (or, for the null, end the text the
 // profile functions see): refused rather than stored cut short or as extra lines.
 constexpr std::string_view kProibidosNoValor{"\r\n\0", 3};
-
-std::string TextoDoCaminho(const fs::path& caminho) {
-  const std::u8string texto = caminho.u8string();
-  return std::string(texto.begin(), texto.end());
-}
-
-fs::path CaminhoDoTexto(std::string_view texto) {
-  return fs::path(std::u8string(texto.begin(), texto.end()));
-}
 
 }  // namespace
 
@@ -39,7 +31,7 @@ std::string IniNameFor(std::string_view exePath) {
 
 fs::path NomeArquivoIni() {
   return settings_platform::LocalDoIni(
-      CaminhoDoTexto(IniNameFor(TextoDoCaminho(CaminhoDoExecutavel()))));
+      PathFromText(IniNameFor(TextFromPath(CaminhoDoExecutavel()))));
 }
 
 fs::path PastaDoArquivoIni() {
@@ -77,7 +69,7 @@ void GravarPastaMonitorada(const std::string& folder, const fs::path& ini) {
   if (erro) completo = ini;
   if (folder.find_first_of(kProibidosNoValor) != std::string::npos ||
       !settings_platform::GravarValor(completo, kSecaoIni, kChavePastaLeitura, folder)) {
-    throw SettingsError(std::string(kFalhaAoGravar) + TextoDoCaminho(completo));
+    throw SettingsError(std::string(kFalhaAoGravar) + TextFromPath(completo));
   }
 }
 

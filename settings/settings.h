@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/executable.h"
+
 namespace kalvero {
 
 // Raised when the settings file cannot be written. what() is "Unable to write to " followed by the
@@ -34,9 +36,6 @@ extern const std::string_view kSeparadoresDePasta;
 // its extension, from the last '.' on, replaced by ".ini" (appended when the name has no '.'),
 // behind the unchanged folder part.
 std::string IniNameFor(std::string_view exePath);
-
-// The full path of the running executable. Throws std::system_error when the system cannot tell.
-std::filesystem::path CaminhoDoExecutavel();
 
 // The settings file of the running executable: IniNameFor(CaminhoDoExecutavel()), the file
 // beside the executable. On Linux, when that file does not exist and its folder is not writable

@@ -19,8 +19,6 @@ namespace kalvero {
 extern const std::string_view kSeparadoresDePasta = "/";
 
 namespace {
-// The kernel's link to the running executable.
-constexpr const char* kLinkDoExecutavel = "/proc/self/exe";
 constexpr char kVariavelConfig[] = "XDG_CONFIG_HOME";
 constexpr char kVariavelHome[] = "HOME";
 // The configuration folder inside the home when $XDG_CONFIG_HOME is not set (desktop spec).
@@ -64,10 +62,6 @@ std::filesystem::path ChooseIniLocation(
   const std::filesystem::path config =
       folders.configHome.is_absolute() ? folders.configHome : folders.home / kPastaConfigPadrao;
   return config / kNomeIniDoUsuario;
-}
-
-std::filesystem::path CaminhoDoExecutavel() {
-  return std::filesystem::read_symlink(kLinkDoExecutavel);
 }
 
 namespace settings_platform {

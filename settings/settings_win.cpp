@@ -8,10 +8,10 @@
 #include <optional>
 #include <system_error>
 
-#include "monitor/utf16_win.h"
 #include "settings/ini_file.h"
 #include "settings/settings.h"
 #include "settings/settings_platform.h"
+#include "support/utf16_win.h"
 
 namespace kalvero {
 
@@ -19,10 +19,6 @@ extern const std::string_view kSeparadoresDePasta = "\\:";
 
 namespace {
 
-// First size tried for the executable's path: the classic path limit. Longer paths double it.
-constexpr DWORD kTamanhoInicialCaminho = MAX_PATH;
-// The longest path Windows can give (the extended-length limit), terminating null included.
-constexpr DWORD kTamanhoMaximoCaminho = 32768;
 // Byte order marks. The profile functions know only the UTF-16 ones: a file that starts with the
 // little-endian one is read and written in UTF-16. Every other file is in the ANSI code page to
 // them, which cannot hold every folder name (the others are written as '?'), and a UTF-8 mark is
@@ -138,28 +134,6 @@ void PrepararParaUnicode(const std::filesystem::path& ini, std::wstring_view val
 }
 
 }  // namespace
-
-std::filesystem::path CaminhoDoExecutavel() {
-  std::wstring caminho(kTamanhoInicialCaminho, L'\0');
-  for (;;) {
-    const DWORD tamanho =
-        GetModuleFileNameW(nullptr, caminho.data(), static_cast<DWORD>(caminho.size()));
-    if (tamanho == 0) {
-      throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
-                              "GetModuleFileNameW");
-    }
-    // A full buffer means the path was cut short.
-    if (tamanho < caminho.size()) {
-      caminho.resize(tamanho);
-      return std::filesystem::path(caminho);
-    }
-    if (caminho.size() >= kTamanhoMaximoCaminho) {
-      throw std::system_error(ERROR_INSUFFICIENT_BUFFER, std::system_category(),
-                              "GetModuleFileNameW");
-    }
-    caminho.resize(caminho.size() * 2);
-  }
-}
 
 namespace settings_platform {
 

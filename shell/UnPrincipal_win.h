@@ -1,44 +1,23 @@
-// The unit UnPrincipal: the program's one window, frmPrincipal. It shows the version line, the
-// live status of the label monitor and the monitored folder, and owns the monitor (its timer, its
-// status indicator, the label job that reads the folder field at every pass, and the cycle) and
-// the program's presence in the notification area: the tray icon and its menu.
+// The unit UnPrincipal: the program's one window, frmPrincipal, in Win32. It draws the version
+// line, the live status, the monitored folder and the buttons, and forwards its events to the
+// program layer (MainWindowEvents); it decides nothing itself. Its controls come from one table.
 #pragma once
 
 #include <windows.h>
-#include <commctrl.h>
 
-#include <chrono>
-#include <filesystem>
-#include <functional>
-#include <optional>
-#include <string>
+#include <vector>
 
-#include "monitor/dispatch_win.h"
-#include "monitor/handle_win.h"
-#include "monitor/label_job.h"
-#include "monitor/monitor_cycle.h"
-#include "monitor/status.h"
+#include "shell/controls_win.h"
 #include "shell/dialogs_win.h"
-#include "shell/event_loop_win.h"
-#include "shell/instance_guard_win.h"
-#include "shell/timer_win.h"
-#include "shell/tray_win.h"
+#include "shell/program_ports.h"
+#include "support/handle_win.h"
 
 namespace kalvero {
 
 // Window class and caption of the main window.
 inline constexpr wchar_t kClasseFrmPrincipal[] = L"TfrmPrincipal";
-// Window class of the tab page that carries the page's controls.
+// Window class of a tab page, the parent of the page's controls.
 inline constexpr wchar_t kClasseTabSheet[] = L"TTabSheet";
-
-// The folder browser's instruction and flags: only file-system folders can be confirmed, the
-// new-style browser, no button for making a folder (BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE |
-// BIF_NONEWFOLDERBUTTON).
-inline constexpr char kTituloSelecaoPasta[] = "Selecione a pasta de monitoramento";
-inline constexpr UINT kFlagsSelecaoPasta = 0x241;
-
-// What a second copy of the program tells the user before it ends.
-inline constexpr char kTextoJaEmExecucao[] = "O módulo Argox já está em execução.";
 
 // The id of the monitor timer's WM_TIMER.
 inline constexpr UINT_PTR kIdTimerMonitorArgox = 1;
@@ -54,27 +33,11 @@ struct DesignBounds {
   int height = 0;
 };
 
-// Opens a folder in the file manager.
-using FolderOpener = std::function<void(const std::string& folder)>;
-// The shell's "open" on the folder with the normal show mode; the result is ignored.
-void OpenInFileManager(const std::string& folder);
-
 struct TfrmPrincipalOptions {
-  std::chrono::milliseconds monitorInterval = kMonitorInterval;
-  std::chrono::milliseconds statusPause = kStatusPause;
-  CommandDispatcherOptions dispatcher;
-  FolderBrowser folderBrowser = BrowseForFolder;
-  FolderOpener folderOpener = OpenInFileManager;
-  // The settings file; empty: the one beside the executable (NomeArquivoIni).
-  std::filesystem::path settingsFile;
-  // The file whose last-write time is the version; empty: the running executable.
-  std::filesystem::path executable;
   // Dots per inch the window is built for; 0: the screen's setting.
   int dpi = 0;
-  // The single-instance guard FormCreate asks; tests give their own mutex name or an answer.
-  std::function<bool()> jaEstaEmExecucao = [] { return JaEstaEmExecucao(); };
-  // How the tray icon talks to the notification area; empty: Shell_NotifyIconW.
-  TrayIcon::ShellNotify trayNotify;
+  // Where the errors of the window's own handlers go; empty: the error box.
+  ErrorBoxSink errorBox;
 };
 
 // The window's controls. They belong to the window and go with it. The group box only frames
@@ -98,112 +61,69 @@ struct TfrmPrincipalControls {
   HWND hint = nullptr;  // the tooltip window of spPastaMonitorArgox
 };
 
-namespace handle_detail {
-inline void DestroyImageList(HIMAGELIST list) {
-  ImageList_Destroy(list);
-}
-}  // namespace handle_detail
-using ImageListHandle =
-    UniqueHandle<HIMAGELIST, handle_detail::DestroyImageList, handle_detail::Null<HIMAGELIST>>;
-using BrushHandle =
-    UniqueHandle<HBRUSH, handle_detail::DeleteGdiObject, handle_detail::Null<HBRUSH>>;
-
-class TfrmPrincipal final : public StatusView {
+class TfrmPrincipal final : public MainWindowView {
  public:
-  // Builds the window hidden with all its controls, the tray icon (not yet visible) and its menu,
-  // and switches the monitor timer on. The event loop gets the window for keyboard navigation.
-  // Closing the window asks the loop to end; the window itself goes with this object, after the
-  // loop has returned. Throws std::runtime_error when the window cannot be made.
-  explicit TfrmPrincipal(EventLoop& loop, TfrmPrincipalOptions options = {});
-  ~TfrmPrincipal() override;
+  // Builds the window hidden with all its controls. Throws std::runtime_error when the window
+  // cannot be made.
+  explicit TfrmPrincipal(TfrmPrincipalOptions options = {});
+  // Destroys the window, if it still exists, without reporting it as an event.
+  ~TfrmPrincipal() override { Destroy(); }
   TfrmPrincipal(const TfrmPrincipal&) = delete;
   TfrmPrincipal& operator=(const TfrmPrincipal&) = delete;
 
-  // Null once the window has been destroyed (closed).
+  // Where the window's events go; null: nowhere.
+  void SetEvents(MainWindowEvents* events) { events_ = events; }
+  // A window of this process that takes the foreground first when this one is brought to the
+  // front: the process then owns the foreground and may hand it on (the tray icon's window,
+  // which had it while its menu was open).
+  void SetForegroundRelay(HWND window) { foregroundRelay_ = window; }
+
+  // Destroys the window now, if it still exists, without reporting it as an event: its owner is
+  // ending the program.
+  void Destroy();
+
+  // Null once the window has been destroyed.
   HWND Handle() const { return handle_; }
   const TfrmPrincipalControls& Controls() const { return controls_; }
   int Dpi() const { return dpi_; }
+  // The application icon at the small size, as the tray shows it.
+  HICON SmallIcon() const { return iconePequeno_.get(); }
 
-  StatusIndicator& Situacao() { return situacao_; }
-  WindowTimer& TimerMonitorArgox() { return *timerMonitorArgox_; }
-  MonitorCycle& Ciclo() { return *ciclo_; }
-  TrayIcon& TrayIcon1() { return *trayIcon1_; }
-  PopupMenu& PopupMenu1() { return *popupMenu1_; }
-
-  // The creation handler, run once the window and its components exist: the single-instance
-  // guard (a second copy warns, asks the program to end and does nothing else), then the version
-  // line, the status "Dormindo", the stored folder, the timer and the tray icon. An error stops
-  // it where it happens and travels on to the caller.
-  void FormCreate();
-  // From now on the tray's hide and show requests act on this window. Until then (during the
-  // creation handler) they do nothing: the window stays hidden.
-  void TornarJanelaPrincipal();
-
-  // The monitored folder: the text of mskPastaLeituraArquivo, read by every pass.
-  std::string PastaLeituraArquivo() const;
-
-  // Fills lblVersao with the executable's last-write time and paints it at once.
-  void MostrarVersao();
-  // Fills the folder field from the settings file.
-  void CarregarPastaMonitorada();
-  // Lets the user choose the folder; a confirmed choice goes into the field and the settings
-  // file. Throws SettingsError when the file cannot be written (the field keeps the choice).
-  void SelecionarPastaMonitorada();
-
-  // Handlers of the window's controls and timer; errors are left to the window procedure.
-  void spPastaMonitorArgoxClick();
-  void btnAbrirPastaSelecionadaClick();
-  // Hides the window to the tray (once it is the main window) and makes the tray icon visible.
-  void btnMinimizarClick();
-  // The tray menu: show the window and bring it to the front; close the window.
-  void SobreokalveroAssistente1Click();
-  void Sair1Click();
-
-  // The status label (StatusView).
+  // MainWindowView.
   void ShowStatusText(const std::string& text) override;
   void RepaintNow() override;
+  void ShowVersionLine(const std::string& line) override;
+  void ShowMonitoredFolder(const std::string& folder) override;
+  void ShowInFront() override;
+  void HideWindow() override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
                                      LPARAM lParam) noexcept;
 
+  void CriarRecursos();
   void CriarJanela();
   void CriarComponentes();
-  void CriarRecursos();
-  void CriarBandeja();
-  // Places are scaled; `offset` (pixels) is added to a place given relative to another control.
-  HWND CriarControle(DWORD exStyle, const wchar_t* windowClass, const std::string& text,
-                     DWORD style, HWND parent, int id, const DesignBounds& designBounds, HFONT font,
-                     POINT offset = {0, 0});
-  HWND CriarRotulo(const std::string& text, HWND parent, int id, POINT designOrigin, HFONT font,
-                   POINT offset = {0, 0});
-  HWND CriarBevel(HWND parent, int id, const DesignBounds& designBounds);
-  void AjustarAoTexto(HWND label);
   int Escalar(int designValue) const;
+  RECT Escalar(const DesignBounds& bounds, POINT offset) const;
   FontHandle CriarFonte(const wchar_t* face, int designHeight, bool bold) const;
-  std::filesystem::path Executavel() const;
 
+  // Shows the page the tab strip selected and hides the others.
+  void MostrarPagina(int index);
   // Message handlers.
-  void FormCommand(int id, int code, HWND control);
+  void FormCommand(int id, int code);
   LRESULT FormCtlColorStatic(HDC dc, HWND control);
   void FormActivate(bool active);
-  void FormClose();
-  void FormEndSession(bool ending);
-  void FormDestroy();
-  void TrayIcon1Command(UINT id);
-  void TimerMonitorArgoxTimer();
+  // Passes an event on to the program, if it listens, inside the window procedure's boundary.
+  template <typename Event>
+  void Forward(Event&& event) noexcept;
 
-  EventLoop& loop_;
   TfrmPrincipalOptions options_;
   int dpi_ = kDpiDoProjeto;
 
-  FontHandle fonteJanela_;
-  FontHandle fonteGrupo_;
-  FontHandle fonteGrupoNegrito_;
-  FontHandle fonteSituacao_;
-  FontHandle fonteSituacaoNegrito_;
-  ImageListHandle imagemPasta_;
-  ImageListHandle imagemMinimizar_;
+  // By role, in the order of the font and picture tables.
+  std::vector<FontHandle> fontes_;
+  std::vector<ImageListHandle> imagens_;
   IconHandle iconeGrande_;
   IconHandle iconePequeno_;
   BrushHandle pincelCampo_;
@@ -212,15 +132,8 @@ class TfrmPrincipal final : public StatusView {
   TfrmPrincipalControls controls_;
   HWND focoSalvo_ = nullptr;
   bool destruindo_ = false;
-
-  StatusIndicator situacao_;
-  CommandDispatcher dispatcher_;
-  LabelJob job_;
-  std::optional<WindowTimer> timerMonitorArgox_;
-  std::optional<MonitorCycle> ciclo_;
-  // After the icons: the tray shows iconePequeno_ and goes first.
-  std::optional<PopupMenu> popupMenu1_;
-  std::optional<TrayIcon> trayIcon1_;
+  MainWindowEvents* events_ = nullptr;
+  HWND foregroundRelay_ = nullptr;
 };
 
 }  // namespace kalvero

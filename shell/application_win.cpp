@@ -8,6 +8,7 @@
 
 #include "shell/dialogs_win.h"
 #include "shell/event_loop_win.h"
+#include "shell/program_win.h"
 
 namespace kalvero {
 
@@ -35,20 +36,17 @@ int RunApplication(ApplicationOptions options) {
   // The application title is the fixed kApplicationTitle of the window caption and the error
   // boxes, and nothing ever shows the window at start-up: it is built hidden.
   EventLoop loop;
-  std::unique_ptr<TfrmPrincipal> frmPrincipal;
-  // Building the window starts the monitor timer.
-  Guarded([&] { frmPrincipal = std::make_unique<TfrmPrincipal>(loop, std::move(options.form)); });
-  if (!frmPrincipal) return 0;
-  // An error in the creation handler skips its remaining steps, not the start-up.
-  Guarded([&] { frmPrincipal->FormCreate(); });
-  frmPrincipal->TornarJanelaPrincipal();
-  // Also in a second copy, which has already asked to end: its icon comes and goes with the
-  // program, as the start-up always does this.
-  Guarded([&] { frmPrincipal->TrayIcon1().SetVisible(true); });
-  if (options.beforeEventLoop) options.beforeEventLoop(*frmPrincipal);
+  std::unique_ptr<Win32Program> program;
+  const ErrorBoxSink errorBox = options.program.errorBox;
+  // Building the shell starts the monitor timer.
+  Guarded(errorBox,
+          [&] { program = std::make_unique<Win32Program>(loop, std::move(options.program)); });
+  if (!program) return 0;
+  program->Programa().Start();
+  if (options.beforeEventLoop) options.beforeEventLoop(*program);
   loop.Run();
   // The window and its components go before OLE does.
-  frmPrincipal.reset();
+  program.reset();
   return 0;
 }
 

@@ -2,18 +2,13 @@
 
 #include <memory>
 
-#include "monitor/utf16_win.h"
 #include "shell/app_info.h"
 #include "shell/error_text.h"
+#include "support/utf16_win.h"
 
 namespace kalvero {
 
 namespace {
-std::function<void(const std::string&)>& ErrorBoxHandler() {
-  static std::function<void(const std::string&)> handler;
-  return handler;
-}
-
 // The system's path limit, terminating null included: the size of the browser's buffers.
 constexpr std::size_t kBrowserBufferSize = MAX_PATH;
 
@@ -94,14 +89,10 @@ std::optional<std::string> BrowseForFolder(const FolderBrowserSettings& settings
   return Narrow(path);
 }
 
-void SetErrorBoxHandler(std::function<void(const std::string& text)> handler) {
-  ErrorBoxHandler() = std::move(handler);
-}
-
-void ShowErrorBox(const std::string& message) {
+void ShowErrorBox(const std::string& message, const ErrorBoxSink& sink) {
   const std::string text = ErrorBoxText(message);
-  if (const auto& handler = ErrorBoxHandler()) {
-    handler(text);
+  if (sink) {
+    sink(text);
     return;
   }
   MessageBoxW(GetActiveWindow(), Widen(text).c_str(), Widen(kApplicationTitle).c_str(),

@@ -10,11 +10,13 @@
 
 namespace kalvero {
 
-// Shows `message` (full stop rule applied) with the application title, an error icon and OK.
-void ShowErrorBox(const std::string& message);
+// Where the text of an error box goes instead of the modal box: what a test brings to see the
+// errors a component reports. Empty: the real box.
+using ErrorBoxSink = std::function<void(const std::string& text)>;
 
-// Tests replace the modal box with their own handler; an empty handler restores the box.
-void SetErrorBoxHandler(std::function<void(const std::string& text)> handler);
+// Shows `message` (full stop rule applied) with the application title, an error icon and OK; or
+// hands that text to `sink` when there is one.
+void ShowErrorBox(const std::string& message, const ErrorBoxSink& sink = {});
 
 // What the shell's folder browser is opened with.
 struct FolderBrowserSettings {
@@ -39,16 +41,19 @@ std::optional<std::string> BrowseForFolder(const FolderBrowserSettings& settings
 // rounded towards zero, also when the window is larger than the area.
 POINT CentredOrigin(const RECT& window, const RECT& area);
 
-// The one boundary of every window procedure and callback: runs `action` and shows any error it
-// raises in the standard error box; the program carries on.
+// Shown for an error that carries no message of its own.
+inline constexpr char kUnexpectedErrorMessage[] = "Unexpected error";
+
+// The one boundary of every Win32 window procedure and callback: runs `action` and shows any
+// error it raises in the standard error box (or `sink`); the program carries on.
 template <typename Action>
-void Guarded(Action&& action) noexcept {
+void Guarded(const ErrorBoxSink& sink, Action&& action) noexcept {
   try {
     action();
   } catch (const std::exception& error) {
-    ShowErrorBox(error.what());
+    ShowErrorBox(error.what(), sink);
   } catch (...) {
-    ShowErrorBox("Unexpected error");
+    ShowErrorBox(kUnexpectedErrorMessage, sink);
   }
 }
 

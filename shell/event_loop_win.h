@@ -5,18 +5,18 @@
 
 #include <windows.h>
 
-#include "monitor/platform.h"
+#include "support/ui_thread.h"
 
 namespace kalvero {
 
-class EventLoop final : public UiThread {
+class EventLoop final : public ProgramLoop {
  public:
   void ProcessMessages() override;
   bool Terminated() const override { return terminated_; }
   void Sleep(std::chrono::milliseconds duration) override;
 
   // Asks the program to end: the loop stops when control next returns to it.
-  void Terminate() { PostQuitMessage(0); }
+  void Terminate() override { PostQuitMessage(0); }
   // Runs until the program is asked to end.
   void Run();
   // Keyboard navigation (Tab, arrows) for this window's controls.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "monitor/utf16_win.h"
+#include "support/utf16_win.h"
 
 namespace kalvero {
 

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "monitor/handle_win.h"
+#include "support/handle_win.h"
 
 namespace kalvero {
 

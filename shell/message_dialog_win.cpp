@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "monitor/utf16_win.h"
+#include "support/utf16_win.h"
 
 namespace kalvero {
 
@@ -24,22 +24,9 @@ TaskDialogIndirectFunction FindTaskDialog() {
       reinterpret_cast<void*>(GetProcAddress(library, kTaskDialogFunction)));
 }
 
-std::function<void(const std::string&)>& WarningHandler() {
-  static std::function<void(const std::string&)> handler;
-  return handler;
-}
-
 }  // namespace
 
-void SetWarningHandler(std::function<void(const std::string& text)> handler) {
-  WarningHandler() = std::move(handler);
-}
-
 void ShowWarning(const std::string& text) {
-  if (const auto& handler = WarningHandler()) {
-    handler(text);
-    return;
-  }
   if (!ShowWarningTaskDialog(text)) ShowWarningMessageBox(text);
 }
 

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 namespace kalvero {
@@ -16,9 +15,6 @@ inline constexpr char kWarningCaption[] = "Warning";
 
 // Shows the warning with `text` (UTF-8) and returns when the user has closed it.
 void ShowWarning(const std::string& text);
-
-// Tests replace the modal dialog with their own handler; an empty handler restores the dialog.
-void SetWarningHandler(std::function<void(const std::string& text)> handler);
 
 // The two forms ShowWarning chooses from. The task dialog is looked up in comctl32 at run time,
 // so the program still starts where there is none; false when it could not be shown.

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "monitor/platform.h"
+#include "support/ui_thread.h"
 
 namespace kalvero {
 

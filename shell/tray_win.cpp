@@ -2,8 +2,9 @@
 
 #include <stdexcept>
 
-#include "monitor/utf16_win.h"
 #include "shell/dialogs_win.h"
+#include "support/module_win.h"
+#include "support/utf16_win.h"
 
 namespace kalvero {
 
@@ -65,15 +66,15 @@ IconHandle LoadTrayIcon(HINSTANCE instance, int resourceId) {
                                                   GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
 }
 
-TrayIcon::TrayIcon(UiThread& uiThread, ShellNotify notify)
-    : uiThread_(uiThread), notify_(std::move(notify)) {
+TrayIcon::TrayIcon(UiThread& uiThread, ShellNotify notify, ErrorBoxSink errorBox)
+    : uiThread_(uiThread), notify_(std::move(notify)), errorBox_(std::move(errorBox)) {
   if (!notify_) {
     notify_ = [](DWORD message, const NOTIFYICONDATAW& data) {
       return Shell_NotifyIconW(message, const_cast<NOTIFYICONDATAW*>(&data)) != FALSE;
     };
   }
   taskbarCreated_ = RegisterWindowMessageW(kTaskbarCreatedMessage);
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  const HINSTANCE instance = ModuleInstance();
   RegisterTrayWindowClass(instance, &TrayIcon::WindowProc);
   // A hidden top-level window, not a message-only one: it must be able to become the foreground
   // window for the menu, and only top-level windows hear the shell's "TaskbarCreated" broadcast.
@@ -106,18 +107,6 @@ void TrayIcon::SetVisible(bool visible) {
   if (visible_) notify_(NIM_DELETE, IconData());
   visible_ = false;
   added_ = false;
-}
-
-void TrayIcon::HideMainWindow() {
-  if (mainWindow_ && IsWindowVisible(mainWindow_)) ShowWindow(mainWindow_, SW_HIDE);
-}
-
-void TrayIcon::ShowMainWindow() {
-  if (!mainWindow_) return;
-  ShowWindow(mainWindow_, IsIconic(mainWindow_) ? SW_RESTORE : SW_SHOW);
-  // Our own window first: the process then owns the foreground and may hand it on.
-  SetForegroundWindow(window_.get());
-  SetForegroundWindow(mainWindow_);
 }
 
 NOTIFYICONDATAW TrayIcon::IconData() const {
@@ -162,7 +151,7 @@ LRESULT CALLBACK TrayIcon::WindowProc(HWND window, UINT message, WPARAM wParam, 
 LRESULT TrayIcon::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (taskbarCreated_ != 0 && message == taskbarCreated_) {
     // The shell (re)started and knows no icons: add ours again if it counts as visible.
-    if (visible_) Guarded([&] { Add(); });
+    if (visible_) Guarded(errorBox_, [&] { Add(); });
     return 0;
   }
   switch (message) {
@@ -183,7 +172,7 @@ LRESULT TrayIcon::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM
 void TrayIcon::HandleMouse(UINT mouseMessage) {
   switch (mouseMessage) {
     case WM_RBUTTONDOWN:
-      Guarded([&] { OpenMenu(); });
+      Guarded(errorBox_, [&] { OpenMenu(); });
       break;
     case WM_LBUTTONDBLCLK:
       ClickDefaultItem();
@@ -222,7 +211,7 @@ void TrayIcon::ClickDefaultItem() {
 }
 
 void TrayIcon::RunCommand(UINT id) {
-  if (onCommand_) Guarded([&] { onCommand_(id); });
+  if (onCommand_) Guarded(errorBox_, [&] { onCommand_(id); });
 }
 
 }  // namespace kalvero

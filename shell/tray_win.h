@@ -8,8 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "monitor/handle_win.h"
-#include "monitor/platform.h"
+#include "shell/dialogs_win.h"
+#include "support/handle_win.h"
+#include "support/ui_thread.h"
 
 namespace kalvero {
 
@@ -62,9 +63,10 @@ class TrayIcon {
   using ShellNotify = std::function<bool(DWORD message, const NOTIFYICONDATAW& data)>;
   using CommandHandler = std::function<void(UINT id)>;
 
-  // `uiThread` runs the waiting window events before the menu opens. Throws std::runtime_error
-  // when the hidden window cannot be created.
-  explicit TrayIcon(UiThread& uiThread, ShellNotify notify = {});
+  // `uiThread` runs the waiting window events before the menu opens. Errors of the icon's own
+  // handlers go to the error box (or `errorBox`). Throws std::runtime_error when the hidden window
+  // cannot be created.
+  explicit TrayIcon(UiThread& uiThread, ShellNotify notify = {}, ErrorBoxSink errorBox = {});
   // Removes the icon from the notification area.
   ~TrayIcon();
   TrayIcon(const TrayIcon&) = delete;
@@ -79,7 +81,8 @@ class TrayIcon {
   // Not owned; null for no menu.
   void SetPopupMenu(PopupMenu* menu) { menu_ = menu; }
   PopupMenu* GetPopupMenu() const { return menu_; }
-  // The window that gets WM_NULL after the menu closed and that the Show/Hide operations act on.
+  // The window that gets WM_NULL after the menu closed (the tray's own window while there is none).
+  // Showing and hiding it is its owner's business: the icon only reports the menu's commands.
   void SetMainWindow(HWND window) { mainWindow_ = window; }
   HWND MainWindow() const { return mainWindow_; }
   // Receives the menu's commands (and the default item of a double click).
@@ -92,11 +95,6 @@ class TrayIcon {
   bool Visible() const { return visible_; }
   // True while the shell has accepted the icon.
   bool Added() const { return added_; }
-
-  // Hides the main window (and with it its taskbar button); nothing while there is none.
-  void HideMainWindow();
-  // Shows the main window and makes it the active foreground window.
-  void ShowMainWindow();
 
   // The hidden window the shell talks to.
   HWND Window() const { return window_.get(); }
@@ -114,6 +112,7 @@ class TrayIcon {
 
   UiThread& uiThread_;
   ShellNotify notify_;
+  ErrorBoxSink errorBox_;
   UINT taskbarCreated_ = 0;
   std::string hint_;
   HICON icon_ = nullptr;

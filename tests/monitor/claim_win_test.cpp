@@ -9,7 +9,7 @@
 #include "label_writer.h"
 #include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
-#include "monitor/handle_win.h"
+#include "support/handle_win.h"
 #include "monitor/label_job.h"
 #include "shell/event_loop_win.h"
 #include "temp_folder.h"

@@ -79,12 +79,14 @@ class CycleHost {
   std::optional<StatusIndicator> status;
   std::optional<LabelJob> job;
   std::optional<MonitorCycle> cycle;
+  // Where the errors of a tick go, as the window's error box would show them.
+  ErrorBoxSink errorBox;
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* host = reinterpret_cast<CycleHost*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_TIMER && wParam == kTimerId && host) {
-      Guarded([host] { host->cycle->TimerMonitorArgoxTimer(); });
+      Guarded(host->errorBox, [host] { host->cycle->TimerMonitorArgoxTimer(); });
       return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -136,16 +138,15 @@ TEST(MonitorCycleWin, RealRhythmPrintsTheLabelAndComesBackTenSecondsAfterTheRest
 
 TEST(MonitorCycleWin, AFailedPassIsReportedAfterDormindoAndTheTicksGoOn) {
   std::vector<std::string> boxes;
-  SetErrorBoxHandler([&](const std::string& text) { boxes.push_back(text); });
   int passes = 0;
   CycleHost host(milliseconds(100), milliseconds(10), [&]() -> std::string {
     ++passes;
     throw std::runtime_error("Pasta inacess\xc3\xadvel");
   });
+  host.errorBox = [&](const std::string& text) { boxes.push_back(text); };
 
   host.timer->SetEnabled(true);
   const bool twoBoxes = host.RunUntil([&] { return boxes.size() >= 2; }, milliseconds(10000));
-  SetErrorBoxHandler(nullptr);
 
   ASSERT_TRUE(twoBoxes);
   EXPECT_EQ(boxes[0], "Pasta inacess\xc3\xadvel.");

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "monitor/print_command.h"
 #include "temp_folder.h"
 
 namespace kalvero {
@@ -61,28 +60,6 @@ TEST(GarantirPasta, CreatesMissingParentsAndLeavesAFileAlone) {
 TEST(TextPaths, RoundTripUnicode) {
   const std::string text = "Usu\xc3\xa1rios \xe6\x97\xa5\xe6\x9c\xac";
   EXPECT_EQ(TextFromPath(PathFromText(text)), text);
-}
-
-TEST(PrintCommand, ParametersAreExactlyTheBinaryCopyToLpt1) {
-  EXPECT_EQ(BuildCopyParameters(L"C:\\Etiquetas\\Etiqueta_OS214Plus.txt"),
-            L"/C copy /B \"C:\\Etiquetas\\Etiqueta_OS214Plus.txt\" LPT1:");
-}
-
-TEST(PrintCommand, RefusesTextTheShellWouldExpand) {
-  const struct {
-    std::wstring path;
-    bool safe;
-  } cases[] = {
-      {L"C:\\Etiquetas\\Etiqueta_OS214Plus.txt", true},
-      {L"C:\\A & B (1) ^x\\Etiqueta_OS214Plus.txt", true},  // quoted: taken literally
-      {L"C:\\Usu\u00e1rios\\\u65e5\\Etiqueta_OS214Plus.txt", true},
-      {L"C:\\%TEMP%\\Etiqueta_OS214Plus.txt", false},
-      {L"C:\\50%\\Etiqueta_OS214Plus.txt", false},
-      {L"C:\\Oi!\\Etiqueta_OS214Plus.txt", false},
-      {L"C:\\a\"b\\Etiqueta_OS214Plus.txt", false},
-      {L"C:\\a\nb\\Etiqueta_OS214Plus.txt", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(IsSafeForCommandShell(c.path), c.safe);
 }
 
 }  // namespace

@@ -9,16 +9,17 @@
 #include <string_view>
 #include <system_error>
 
+#include "support/path_text.h"
+
 namespace kalvero::testing {
 
 // Paths from and to the UTF-8 texts the settings functions use.
 inline std::filesystem::path Caminho(std::string_view utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+  return PathFromText(utf8);
 }
 
 inline std::string Texto(const std::filesystem::path& caminho) {
-  const std::u8string texto = caminho.u8string();
-  return std::string(texto.begin(), texto.end());
+  return TextFromPath(caminho);
 }
 
 class PastaTemporaria {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "monitor/utf16_win.h"
+#include "support/utf16_win.h"
 #include "settings/settings.h"
 #include "settings/settings_platform.h"
 #include "tests/settings/pasta_temporaria.h"

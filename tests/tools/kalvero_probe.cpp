@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "monitor/utf16_win.h"
+#include "support/utf16_win.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/path_text.h"
 #include "temp_folder.h"
 #include "tests/shell/tray/test_support.h"
 #include "win_port.h"
@@ -177,16 +178,13 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(FindWindowW(kShellTrayClass, nullptr), nullptr)
         << "no notification area: run through scripts/xvfb-wine.sh";
-    const fs::path built =
-        (test::TestProgramFolder() / fs::path(std::u8string(u8"" KALVERO_PROGRAM_RELATIVE_PATH)))
-            .lexically_normal();
+    const fs::path built = (test::TestProgramFolder() / PathFromText(KALVERO_PROGRAM_RELATIVE_PATH))
+                               .lexically_normal();
     fs::create_directories(exe.parent_path());
     fs::create_directories(labels);
     fs::copy_file(built, exe);
-    const std::u8string folder = labels.u8string();
     std::ofstream(ini, std::ios::binary)
-        << "[IniSistema]\r\nPastaLeituraArquivo=" << std::string(folder.begin(), folder.end())
-        << "\\\r\n";
+        << "[IniSistema]\r\nPastaLeituraArquivo=" << TextFromPath(labels) << "\\\r\n";
     settings = ReadBytes(ini);
   }
 

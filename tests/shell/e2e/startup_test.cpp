@@ -108,23 +108,22 @@ class Watchdog {
 class StartUpTest : public testing::WindowTest {
  protected:
   StartUpTest() {
-    SetWarningHandler([this](const std::string& text) {
-      warnings.push_back(text);
-      if (onWarning) onWarning();
-    });
     fs::create_directories(labels);
     GravarPastaMonitorada(StoredFolder(), ini);
   }
   ~StartUpTest() override {
     // The tray reports to this object's members until it goes.
     form.reset();
-    SetWarningHandler({});
   }
 
-  TfrmPrincipalOptions Options() override {
-    TfrmPrincipalOptions options = WindowTest::Options();
+  Win32ProgramOptions Options() override {
+    Win32ProgramOptions options = WindowTest::Options();
     options.monitorInterval = monitorInterval;
     options.jaEstaEmExecucao = [this] { return instanceCheck(); };
+    options.warning = [this](const std::string& text) {
+      warnings.push_back(text);
+      if (onWarning) onWarning();
+    };
     options.trayNotify = [this](DWORD message, const NOTIFYICONDATAW&) {
       notifications.push_back(message);
       if (message == NIM_ADD && onIconAdded) onIconAdded();
@@ -136,11 +135,11 @@ class StartUpTest : public testing::WindowTest {
   std::string StoredFolder() const { return Utf8(labels) + "\\"; }
 
   // What start-up has changed so far, on one line.
-  std::string State(TfrmPrincipal& window) {
-    const std::string version = Text(window.Controls().lblVersao);
+  std::string State(Win32Program& window) {
+    const std::string version = Text(window.Janela().Controls().lblVersao);
     return "version=" + std::string(version == "VERSÃO:" ? "design" : "shown") +
-           " status=" + Text(window.Controls().lblSituacao) +
-           " folder=" + window.PastaLeituraArquivo() +
+           " status=" + Text(window.Janela().Controls().lblSituacao) +
+           " folder=" + window.Programa().PastaLeituraArquivo() +
            " icon=" + (window.TrayIcon1().Visible() ? "on" : "off");
   }
   std::string State() { return State(Form()); }
@@ -171,7 +170,7 @@ TEST_F(StartUpTest, FormCreateRunsItsStepsInOrder) {
   Form();
   spy.Post();
 
-  Form().FormCreate();
+  Form().Programa().FormCreate();
 
   const std::vector<std::string> expected{
       "guard: version=design status=DORMINDO folder= icon=off",
@@ -182,8 +181,7 @@ TEST_F(StartUpTest, FormCreateRunsItsStepsInOrder) {
   EXPECT_EQ(seen, expected);
   EXPECT_TRUE(Form().TimerMonitorArgox().Enabled());
   // Not yet the main window: the hide request of start-up did nothing, nothing showed it.
-  EXPECT_EQ(Form().TrayIcon1().MainWindow(), nullptr);
-  EXPECT_FALSE(IsWindowVisible(Form().Handle()));
+  EXPECT_FALSE(IsWindowVisible(Handle()));
   EXPECT_TRUE(Form().PopupMenu1().AutoPopup());
   loop.ProcessMessages();
   EXPECT_FALSE(loop.Terminated());
@@ -200,13 +198,13 @@ TEST_F(StartUpTest, ASecondCopyWarnsAsksToEndAndChangesNothing) {
     endAskedBeforeTheWarningClosed = loop.Terminated();
   };
 
-  Form().FormCreate();
+  Form().Programa().FormCreate();
 
   EXPECT_EQ(warnings, std::vector<std::string>{kSecondCopyText});
   EXPECT_FALSE(endAskedBeforeTheWarningClosed);
   EXPECT_EQ(State(), "version=design status=DORMINDO folder= icon=off");
   EXPECT_TRUE(notifications.empty());
-  EXPECT_FALSE(IsWindowVisible(Form().Handle()));
+  EXPECT_FALSE(IsWindowVisible(Handle()));
   loop.ProcessMessages();
   EXPECT_TRUE(loop.Terminated());
   EXPECT_TRUE(errors.empty());
@@ -219,7 +217,7 @@ TEST_F(StartUpTest, TicksRunInsideTheSecondCopysWarningAndTouchNoLabel) {
   // The warning's own loop, as a modal dialog runs it: the window timer's ticks come through it.
   onWarning = [&] {
     const auto end = Clock::now() + kPatience;
-    while (Text(Form().Controls().lblSituacao) != "Dormindo" && Clock::now() < end) {
+    while (Text(Controls().lblSituacao) != "Dormindo" && Clock::now() < end) {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(kQuickTick.count()),
                                 QS_ALLINPUT);
       MSG message;
@@ -230,10 +228,10 @@ TEST_F(StartUpTest, TicksRunInsideTheSecondCopysWarningAndTouchNoLabel) {
     }
   };
 
-  Form().FormCreate();
+  Form().Programa().FormCreate();
 
-  EXPECT_EQ(Text(Form().Controls().lblSituacao), "Dormindo") << "no tick ran inside the warning";
-  EXPECT_EQ(Form().PastaLeituraArquivo(), "");
+  EXPECT_EQ(Text(Controls().lblSituacao), "Dormindo") << "no tick ran inside the warning";
+  EXPECT_EQ(Form().Programa().PastaLeituraArquivo(), "");
   EXPECT_TRUE(fs::exists(labels / std::string(kLabelFileName)));
   EXPECT_FALSE(fs::exists(labels / "Impressos"));
   EXPECT_FALSE(fs::exists(labels / "Erro"));
@@ -246,11 +244,11 @@ TEST_F(StartUpTest, TicksRunInsideTheSecondCopysWarningAndTouchNoLabel) {
 class EntryTest : public StartUpTest {
  protected:
   // Runs the program; `running` sees it just before its event loop.
-  int Run(std::function<void(TfrmPrincipal&)> running) {
+  int Run(std::function<void(Win32Program&)> running) {
     ApplicationOptions application;
-    application.form = Options();
-    application.beforeEventLoop = [&](TfrmPrincipal& window) {
-      mainWindow = window.Handle();
+    application.program = Options();
+    application.beforeEventLoop = [&](Win32Program& window) {
+      mainWindow = window.Janela().Handle();
       trayWindow = window.TrayIcon1().Window();
       running(window);
     };
@@ -268,16 +266,16 @@ TEST_F(EntryTest, TheProgramStartsHiddenInTheTrayAndEndsCleanlyWhenClosed) {
   const std::string settingsBefore = ReadBytes(ini);
   const std::string folder = StoredFolder();
 
-  const int exitCode = Run([&](TfrmPrincipal& window) {
+  const int exitCode = Run([&](Win32Program& window) {
     EXPECT_EQ(State(window), "version=shown status=Dormindo folder=" + folder + " icon=on");
-    EXPECT_FALSE(IsWindowVisible(window.Handle()));
-    EXPECT_EQ(window.TrayIcon1().MainWindow(), window.Handle());
+    EXPECT_FALSE(IsWindowVisible(window.Janela().Handle()));
+    EXPECT_EQ(window.TrayIcon1().MainWindow(), window.Janela().Handle());
     EXPECT_TRUE(window.TrayIcon1().Added());
     EXPECT_EQ(window.TrayIcon1().Hint(), "kalvero Monitor Argox");
     EXPECT_NE(window.TrayIcon1().Icon(), nullptr);
     EXPECT_EQ(window.TrayIcon1().GetPopupMenu(), &window.PopupMenu1());
     EXPECT_TRUE(window.TimerMonitorArgox().Enabled());
-    PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
+    PostMessageW(window.Janela().Handle(), WM_CLOSE, 0, 0);
   });
 
   EXPECT_EQ(exitCode, 0);
@@ -293,12 +291,12 @@ TEST_F(EntryTest, TheProgramStartsHiddenInTheTrayAndEndsCleanlyWhenClosed) {
 TEST_F(EntryTest, AnErrorInFormCreateIsShownAndStartUpGoesOn) {
   instanceCheck = []() -> bool { throw std::runtime_error("Falha simulada"); };
 
-  Run([&](TfrmPrincipal& window) {
+  Run([&](Win32Program& window) {
     // The remaining steps of the handler were skipped; the icon came with the start-up.
     EXPECT_EQ(State(window), "version=design status=DORMINDO folder= icon=on");
-    EXPECT_EQ(window.TrayIcon1().MainWindow(), window.Handle());
+    EXPECT_EQ(window.TrayIcon1().MainWindow(), window.Janela().Handle());
     EXPECT_EQ(errors, std::vector<std::string>{"Falha simulada."});
-    PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
+    PostMessageW(window.Janela().Handle(), WM_CLOSE, 0, 0);
   });
 
   EXPECT_EQ(errors, std::vector<std::string>{"Falha simulada."});
@@ -308,7 +306,7 @@ TEST_F(EntryTest, AnErrorInFormCreateIsShownAndStartUpGoesOn) {
 TEST_F(EntryTest, ASecondCopyEndsByItselfAfterItsWarning) {
   ASSERT_FALSE(JaEstaEmExecucao(mutexName));
 
-  Run([](TfrmPrincipal&) {});
+  Run([](Win32Program&) {});
 
   EXPECT_EQ(warnings, std::vector<std::string>{kSecondCopyText});
   EXPECT_FALSE(IsWindow(mainWindow));
@@ -331,14 +329,14 @@ class ClosingTest : public StartUpTest, public ::testing::WithParamInterface<Clo
 
 TEST_P(ClosingTest, OnlyTheRequestsToEndEndTheLoop) {
   const CloseCase& c = GetParam();
-  Form().FormCreate();
-  Form().TornarJanelaPrincipal();
-  const HWND target = c.toTrayWindow ? Form().TrayIcon1().Window() : Form().Handle();
+  Form().Programa().FormCreate();
+  Form().Programa().TornarJanelaPrincipal();
+  const HWND target = c.toTrayWindow ? Form().TrayIcon1().Window() : Handle();
 
   const LRESULT result = SendMessageW(target, c.message, c.wParam, 0);
 
   EXPECT_EQ(result, c.result);
-  EXPECT_TRUE(IsWindow(Form().Handle()));
+  EXPECT_TRUE(IsWindow(Handle()));
   loop.ProcessMessages();
   EXPECT_EQ(loop.Terminated(), c.ends);
   EXPECT_TRUE(errors.empty());
@@ -359,42 +357,42 @@ INSTANTIATE_TEST_SUITE_P(
 // the pass ran to its end.
 class CloseDuringTickTest : public StartUpTest {
  protected:
-  TfrmPrincipalOptions Options() override {
-    TfrmPrincipalOptions options = StartUpTest::Options();
+  Win32ProgramOptions Options() override {
+    Win32ProgramOptions options = StartUpTest::Options();
     options.dispatcher.program = L"C:\\nao-existe\\cmd.exe";
     return options;
   }
 };
 
 TEST_F(CloseDuringTickTest, ACloseRequestDuringATickTakesEffectAfterTheTick) {
-  Form().CarregarPastaMonitorada();
+  Form().Programa().FormCreate();
   PutLabel();
   // Waiting when the tick starts: taken up at its first status change.
-  PostMessageW(Form().Handle(), WM_CLOSE, 0, 0);
+  PostMessageW(Handle(), WM_CLOSE, 0, 0);
 
-  SendMessageW(Form().Handle(), WM_TIMER, kIdTimerMonitorArgox, 0);
+  SendMessageW(Handle(), WM_TIMER, kIdTimerMonitorArgox, 0);
 
   EXPECT_TRUE(loop.Terminated()) << "the request was not taken up inside the tick";
-  EXPECT_TRUE(IsWindow(Form().Handle()));
+  EXPECT_TRUE(IsWindow(Handle()));
   EXPECT_TRUE(fs::exists(labels / "Erro" / std::string(kLabelFileName)));
-  EXPECT_EQ(Text(Form().Controls().lblSituacao), "Dormindo");
+  EXPECT_EQ(Text(Controls().lblSituacao), "Dormindo");
   EXPECT_TRUE(Form().TimerMonitorArgox().Enabled());
   EXPECT_TRUE(errors.empty());
 }
 
 // Hiding and showing through the tray act on the main window only once it is the main window.
 TEST_F(StartUpTest, TrayMenuAndMinimizarActOnTheMainWindowOnceItIsIt) {
-  const HWND window = Form().Handle();
+  const HWND window = Handle();
   const HWND tray = Form().TrayIcon1().Window();
   ShowWindow(window, SW_SHOW);
-  Form().btnMinimizarClick();
+  Form().Programa().btnMinimizarClick();
   EXPECT_TRUE(IsWindowVisible(window)) << "the start-up's hide request must do nothing";
   EXPECT_TRUE(Form().TrayIcon1().Visible());
   ShowWindow(window, SW_HIDE);
   SendMessageW(tray, WM_COMMAND, kSobreokalveroAssistente1Id, 0);
   EXPECT_FALSE(IsWindowVisible(window));
 
-  Form().TornarJanelaPrincipal();
+  Form().Programa().TornarJanelaPrincipal();
   // Shown and brought to the front, also when it is already shown behind another window.
   WindowHandle other(CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                                      100, 100, nullptr, nullptr, nullptr, nullptr));
@@ -406,7 +404,7 @@ TEST_F(StartUpTest, TrayMenuAndMinimizarActOnTheMainWindowOnceItIsIt) {
     EXPECT_EQ(GetForegroundWindow(), window);
   }
 
-  Form().btnMinimizarClick();
+  Form().Programa().btnMinimizarClick();
   EXPECT_FALSE(IsWindowVisible(window));
   EXPECT_TRUE(Form().TrayIcon1().Visible());
   loop.ProcessMessages();

@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "monitor/handle_win.h"
-#include "monitor/utf16_win.h"
 #include "shell/instance_guard_win.h"
+#include "support/handle_win.h"
+#include "support/utf16_win.h"
 #include "tests/shell/tray/instance_guard_helper.h"
 
 namespace {

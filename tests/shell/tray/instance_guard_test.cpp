@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "monitor/utf16_win.h"
+#include "support/utf16_win.h"
 #include "tests/shell/tray/instance_guard_helper.h"
 #include "tests/shell/tray/test_support.h"
 

@@ -1,4 +1,4 @@
-// The standard warning: through its test seam, and the real dialogs answered by the probe tool
+// The standard warning: the real dialogs answered by the probe tool
 // from outside, as a user would (they need no notification area).
 #include "shell/message_dialog_win.h"
 
@@ -15,14 +15,6 @@ namespace {
 
 // The warning of a second copy of the program.
 constexpr char kSecondCopyText[] = "O m\u00f3dulo Argox j\u00e1 est\u00e1 em execu\u00e7\u00e3o.";
-
-TEST(Warning, GoesToTheHandlerWhileOneIsSet) {
-  std::vector<std::string> shown;
-  SetWarningHandler([&](const std::string& text) { shown.push_back(text); });
-  ShowWarning(kSecondCopyText);
-  SetWarningHandler({});
-  EXPECT_EQ(shown, std::vector<std::string>{kSecondCopyText});
-}
 
 TEST(Warning, EveryFormShowsCaptionTextAndADefaultOkButtonUntilOkIsPressed) {
   const struct {

@@ -7,7 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "monitor/utf16_win.h"
+#include "support/path_text.h"
+#include "support/utf16_win.h"
 
 namespace kalvero::test {
 
@@ -16,10 +17,6 @@ namespace {
 // Where xvfb-wine.sh tells the program to write its screenshot requests.
 constexpr wchar_t kScreenshotRequestVariable[] = L"KALVERO_SCREENSHOT_REQUEST";
 constexpr wchar_t kFakeMainWindowClass[] = L"kalveroTestMainWindow";
-
-std::filesystem::path FromUtf8(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
 
 BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
   reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
@@ -45,7 +42,7 @@ std::filesystem::path TestProgramFolder() {
 }
 
 std::filesystem::path ProbePath() {
-  return (TestProgramFolder() / FromUtf8(KALVERO_PROBE_RELATIVE_PATH)).lexically_normal();
+  return (TestProgramFolder() / PathFromText(KALVERO_PROBE_RELATIVE_PATH)).lexically_normal();
 }
 
 std::string UniqueName(const std::string& stem) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "monitor/handle_win.h"
 #include "monitor/platform.h"
+#include "support/handle_win.h"
 
 namespace kalvero::test {
 

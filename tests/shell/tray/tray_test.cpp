@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "monitor/utf16_win.h"
 #include "shell/dialogs_win.h"
+#include "support/utf16_win.h"
 #include "tests/shell/tray/test_support.h"
 
 namespace kalvero {
@@ -227,7 +227,9 @@ class TrayIconMouseTest : public ::testing::Test {
   CountingUiThread ui_;
   PopupMenu menu_ = CreateTrayPopupMenu();
   FakeMainWindow main_;
-  TrayIcon tray_{ui_, [](DWORD, const NOTIFYICONDATAW&) { return true; }};
+  std::vector<std::string> reported_;
+  TrayIcon tray_{ui_, [](DWORD, const NOTIFYICONDATAW&) { return true; },
+                 [this](const std::string& text) { reported_.push_back(text); }};
   std::vector<UINT> commands_;
 };
 
@@ -324,31 +326,10 @@ TEST_F(TrayIconMouseTest, DoubleClickChoosesTheDefaultItemOnlyWithAutomaticPopup
 }
 
 TEST_F(TrayIconMouseTest, AnErrorInTheCommandHandlerIsReportedAndTheTrayGoesOn) {
-  std::vector<std::string> reported;
-  SetErrorBoxHandler([&](const std::string& text) { reported.push_back(text); });
   tray_.SetOnCommand([](UINT) { throw std::runtime_error("Falhou"); });
   PostMessageW(tray_.Window(), WM_COMMAND, MAKEWPARAM(kSair1Id, 0), 0);
   PumpMessages();
-  SetErrorBoxHandler({});
-  EXPECT_EQ(reported, std::vector<std::string>{"Falhou."});
-}
-
-TEST(TrayIconMainWindow, HideAndShowActOnTheMainWindowOnly) {
-  CountingUiThread ui;
-  TrayIcon tray(ui, [](DWORD, const NOTIFYICONDATAW&) { return true; });
-  // Without a main window (while it is being built) both do nothing.
-  tray.HideMainWindow();
-  tray.ShowMainWindow();
-
-  FakeMainWindow main;
-  tray.SetMainWindow(main.Handle());
-  tray.ShowMainWindow();
-  EXPECT_TRUE(IsWindowVisible(main.Handle()));
-  EXPECT_EQ(GetForegroundWindow(), main.Handle());
-  tray.HideMainWindow();
-  EXPECT_FALSE(IsWindowVisible(main.Handle()));
-  tray.HideMainWindow();
-  EXPECT_FALSE(IsWindowVisible(main.Handle()));
+  EXPECT_EQ(reported_, std::vector<std::string>{"Falhou."});
 }
 
 }  // namespace

@@ -149,8 +149,8 @@ class RealBrowserTest : public testing::WindowTest {
     SetErrorMode(previousMode_);
     if (oleReady_) OleUninitialize();
   }
-  TfrmPrincipalOptions Options() override {
-    TfrmPrincipalOptions options = WindowTest::Options();
+  Win32ProgramOptions Options() override {
+    Win32ProgramOptions options = WindowTest::Options();
     options.folderBrowser = BrowseForFolder;
     return options;
   }
@@ -158,7 +158,7 @@ class RealBrowserTest : public testing::WindowTest {
   // Opens the browser from the folder button and presses `button` in it, once `selection` (a
   // folder's path) is selected.
   Observed Browse(int button, const std::string& selection = "") {
-    driver_.owner = Form().Handle();
+    driver_.owner = Handle();
     driver_.title = L"Selecione a pasta de monitoramento";
     driver_.selection = DisplayName(selection);
     driver_.button = button;
@@ -168,7 +168,7 @@ class RealBrowserTest : public testing::WindowTest {
     SetErrorMode(SEM_NOOPENFILEERRORBOX);
     Click(Controls().spPastaMonitorArgox);
     EXPECT_EQ(GetErrorMode(), UINT{SEM_NOOPENFILEERRORBOX});
-    EXPECT_TRUE(IsWindowEnabled(Form().Handle()));
+    EXPECT_TRUE(IsWindowEnabled(Handle()));
     return driver_.observed;
   }
 
@@ -191,34 +191,32 @@ class RealBrowserTest : public testing::WindowTest {
 TEST_F(RealBrowserTest, ConfirmingThePreselectedFolderStoresItWithItsSeparator) {
   const fs::path folder = temp.path() / FromUtf8("Etiquetas ç 日本");
   fs::create_directories(folder);
-  SetWindowTextW(Controls().mskPastaLeituraArquivo, Widen(Utf8(folder) + "\\").c_str());
+  LoadFolder(Utf8(folder) + "\\");
 
   const Observed seen = Browse(IDOK, Utf8(folder));
 
   ExpectOpenedAsItShould(seen);
   EXPECT_EQ(seen.selected, L"Etiquetas ç 日本");
-  EXPECT_EQ(Form().PastaLeituraArquivo(), Utf8(folder) + "\\");
+  EXPECT_EQ(Form().Programa().PastaLeituraArquivo(), Utf8(folder) + "\\");
   EXPECT_EQ(LerPastaMonitorada(ini), Utf8(folder) + "\\");
   EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(RealBrowserTest, ADriveRootComesBackWithOneSeparator) {
-  SetWindowTextW(Controls().mskPastaLeituraArquivo, L"C:\\");
+  LoadFolder("C:\\");
 
   const Observed seen = Browse(IDOK, "C:\\");
 
   ExpectOpenedAsItShould(seen);
-  EXPECT_EQ(Form().PastaLeituraArquivo(), "C:\\");
+  EXPECT_EQ(Form().Programa().PastaLeituraArquivo(), "C:\\");
   EXPECT_EQ(LerPastaMonitorada(ini), "C:\\");
 }
 
 TEST_F(RealBrowserTest, CancellingLeavesTheFieldAndTheFileAlone) {
-  SetWindowTextW(Controls().mskPastaLeituraArquivo, L"");
-
   const Observed seen = Browse(IDCANCEL);
 
   ExpectOpenedAsItShould(seen);
-  EXPECT_EQ(Form().PastaLeituraArquivo(), "");
+  EXPECT_EQ(Form().Programa().PastaLeituraArquivo(), "");
   EXPECT_FALSE(fs::exists(ini));
   EXPECT_TRUE(errors.empty());
 }

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "settings/settings.h"
-#include "shell/UnPrincipal_win.h"
 #include "shell/event_loop_win.h"
+#include "shell/program_win.h"
 
 namespace {
 
@@ -46,15 +46,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     GravarPastaMonitorada(kSampleFolder, ini);
 
     EventLoop loop;
-    TfrmPrincipalOptions options;
+    Win32ProgramOptions options;
     options.statusPause = std::chrono::milliseconds(0);
     options.settingsFile = ini;
-    TfrmPrincipal frmPrincipal(loop, options);
-    frmPrincipal.MostrarVersao();
-    frmPrincipal.Situacao().AtualizarSituacao(sitDormindo);
-    frmPrincipal.CarregarPastaMonitorada();
+    // The preview is no copy of the program: no guard, and no icon in the notification area.
+    options.jaEstaEmExecucao = [] { return false; };
+    options.trayNotify = [](DWORD, const NOTIFYICONDATAW&) { return true; };
+    Win32Program program(loop, options);
+    program.Programa().FormCreate();
 
-    const HWND window = frmPrincipal.Handle();
+    const HWND window = program.Janela().Handle();
     SetWindowPos(window, nullptr, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);

@@ -1,5 +1,6 @@
-// A main window built for a test: its own settings file and version file in a fresh folder, the
-// folder browser and the file manager replaced by recorders, the error box by a list.
+// The Win32 shell built for a test: its own settings file and version file in a fresh folder, the
+// folder browser and the file manager replaced by recorders, the error box by a list, a guard
+// that lets every copy run and a notification area that takes every icon.
 #pragma once
 
 #include <windows.h>
@@ -13,10 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "monitor/utf16_win.h"
-#include "shell/UnPrincipal_win.h"
+#include "settings/settings.h"
 #include "shell/dialogs_win.h"
 #include "shell/event_loop_win.h"
+#include "shell/program_win.h"
+#include "support/path_text.h"
+#include "support/utf16_win.h"
 #include "temp_folder.h"
 
 namespace kalvero::testing {
@@ -32,12 +35,11 @@ inline std::string Text(HWND window) {
 }
 
 inline std::string Utf8(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
+  return TextFromPath(path);
 }
 
 inline std::filesystem::path FromUtf8(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+  return PathFromText(text);
 }
 
 // `window`'s bounds in its parent's client coordinates.
@@ -50,17 +52,11 @@ inline RECT BoundsInParent(HWND window) {
 
 class WindowTest : public ::testing::Test {
  protected:
-  WindowTest() {
-    SetErrorBoxHandler([this](const std::string& text) { errors.push_back(text); });
-    std::ofstream(exe) << "not a program";
-  }
-  ~WindowTest() override {
-    form.reset();
-    SetErrorBoxHandler({});
-  }
+  WindowTest() { std::ofstream(exe) << "not a program"; }
+  ~WindowTest() override { form.reset(); }
 
-  virtual TfrmPrincipalOptions Options() {
-    TfrmPrincipalOptions options;
+  virtual Win32ProgramOptions Options() {
+    Win32ProgramOptions options;
     options.monitorInterval = kNoTick;
     options.statusPause = std::chrono::milliseconds(0);
     options.folderBrowser = [this](const FolderBrowserSettings& settings) {
@@ -70,14 +66,24 @@ class WindowTest : public ::testing::Test {
     options.folderOpener = [this](const std::string& folder) { opened.push_back(folder); };
     options.settingsFile = ini;
     options.executable = exe;
+    options.errorBox = [this](const std::string& text) { errors.push_back(text); };
+    options.jaEstaEmExecucao = [] { return false; };
+    options.trayNotify = [](DWORD, const NOTIFYICONDATAW&) { return true; };
     return options;
   }
 
-  TfrmPrincipal& Form() {
+  Win32Program& Form() {
     if (!form) form.emplace(loop, Options());
     return *form;
   }
-  const TfrmPrincipalControls& Controls() { return Form().Controls(); }
+  HWND Handle() { return Form().Janela().Handle(); }
+  const TfrmPrincipalControls& Controls() { return Form().Janela().Controls(); }
+
+  // Stores `folder` in the settings file and runs the creation handler, which loads it.
+  void LoadFolder(const std::string& folder) {
+    GravarPastaMonitorada(folder, ini);
+    Form().Programa().FormCreate();
+  }
 
   void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
 
@@ -89,7 +95,7 @@ class WindowTest : public ::testing::Test {
   std::vector<FolderBrowserSettings> browsed;
   std::optional<std::string> answer;
   std::vector<std::string> opened;
-  std::optional<TfrmPrincipal> form;
+  std::optional<Win32Program> form;
 };
 
 }  // namespace kalvero::testing

@@ -126,8 +126,8 @@ int ScreenDpi() {
 // Built at the screen's setting (0) and at 144 dots per inch.
 class WindowLayoutTest : public testing::WindowTest, public ::testing::WithParamInterface<int> {
  protected:
-  TfrmPrincipalOptions Options() override {
-    TfrmPrincipalOptions options = WindowTest::Options();
+  Win32ProgramOptions Options() override {
+    Win32ProgramOptions options = WindowTest::Options();
     options.dpi = GetParam();
     return options;
   }
@@ -136,9 +136,9 @@ class WindowLayoutTest : public testing::WindowTest, public ::testing::WithParam
 };
 
 TEST_P(WindowLayoutTest, TheWindowIsAFixedToolWindowOfTheDesignClientSizeAndStaysHidden) {
-  const HWND window = Form().Handle();
+  const HWND window = Handle();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(Form().Dpi(), Dpi());
+  EXPECT_EQ(Form().Janela().Dpi(), Dpi());
   EXPECT_EQ(ClassOf(window), L"TfrmPrincipal");
   EXPECT_EQ(Text(window), "kalvero Monitor Argox");
   RECT client;
@@ -163,7 +163,7 @@ TEST_P(WindowLayoutTest, EveryControlHasItsKindParentPlaceTextFontAndStyles) {
     ASSERT_NE(control, nullptr);
     // Everything but the tab strip is on the page; the group box frames its controls there.
     const bool strip = c.control == &TfrmPrincipalControls::pcPrincipal;
-    EXPECT_EQ(GetParent(control), strip ? Form().Handle() : controls.TabSheet1);
+    EXPECT_EQ(GetParent(control), strip ? Handle() : controls.TabSheet1);
     EXPECT_EQ(ClassOf(control), c.windowClass);
     EXPECT_EQ(Text(control), c.text);
 
@@ -216,7 +216,7 @@ TEST_P(WindowLayoutTest, TheOnePageFillsTheTabControlsDisplayArea) {
   RECT display;
   GetClientRect(controls.pcPrincipal, &display);
   TabCtrl_AdjustRect(controls.pcPrincipal, FALSE, &display);
-  EXPECT_EQ(GetParent(controls.TabSheet1), Form().Handle());
+  EXPECT_EQ(GetParent(controls.TabSheet1), Handle());
   EXPECT_EQ(ClassOf(controls.TabSheet1), L"TTabSheet");
   const RECT page = BoundsInParent(controls.TabSheet1);
   EXPECT_EQ(page.left, display.left);
@@ -234,7 +234,7 @@ using WindowControlsTest = testing::WindowTest;
 
 TEST_F(WindowControlsTest, TabCyclesThroughTheStripMinimizarAndAbrirPastaSelecionada) {
   const TfrmPrincipalControls& c = Controls();
-  const HWND window = Form().Handle();
+  const HWND window = Handle();
   const std::vector<HWND> order{c.pcPrincipal, c.btnMinimizar, c.btnAbrirPastaSelecionada};
   for (std::size_t i = 0; i < order.size(); ++i) {
     const HWND next = order[(i + 1) % order.size()];
@@ -256,8 +256,8 @@ TEST_F(WindowControlsTest, TabCyclesThroughTheStripMinimizarAndAbrirPastaSelecio
 
 TEST_F(WindowControlsTest, TheFolderPictureButtonLeavesTheFocusWhereItWas) {
   const TfrmPrincipalControls& c = Controls();
-  ShowWindow(Form().Handle(), SW_SHOW);
-  SetForegroundWindow(Form().Handle());
+  ShowWindow(Handle(), SW_SHOW);
+  SetForegroundWindow(Handle());
   SetFocus(c.btnMinimizar);
   ASSERT_EQ(GetFocus(), c.btnMinimizar);
 

@@ -27,8 +27,8 @@ constexpr std::chrono::seconds kPatience{60};
 
 class WindowPortTest : public testing::WindowTest {
  protected:
-  TfrmPrincipalOptions Options() override {
-    TfrmPrincipalOptions options = WindowTest::Options();
+  Win32ProgramOptions Options() override {
+    Win32ProgramOptions options = WindowTest::Options();
     options.monitorInterval = kShortInterval;
     options.statusPause = std::chrono::milliseconds(10);
     return options;
@@ -54,7 +54,7 @@ TEST_F(WindowPortTest, ATickSendsTheLabelInTheFieldsFolderToThePort) {
   const std::string label = "^XA^FO50,50^FDkalvero^FS^XZ\r\n";
   std::ofstream(folder / std::string(kLabelFileName), std::ios::binary) << label;
   GravarPastaMonitorada(testing::Utf8(folder), ini);  // stored by hand, without the separator
-  Form().CarregarPastaMonitorada();
+  Form().Programa().FormCreate();
 
   const fs::path printed = folder / "Impressos" / std::string(kLabelFileName);
   ASSERT_TRUE(RunUntil([&] { return fs::exists(printed); }));

@@ -1,6 +1,7 @@
-// What the main window does: the version line, the status label, the folder field with its
-// folder browser and settings file, opening the folder, hiding and closing, and a monitor pass
-// that takes its folder from the field.
+// The Win32 shell around the program layer: the version line from the executable, the status
+// label, the folder field and its buttons wired to the browser, the settings file and the file
+// manager, hiding and closing, and a tick of the window timer running a pass. What the program
+// decides is tested natively (tests/shell/program); here, that the window shows and forwards it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ TEST_F(VersionTest, ShowsTheFilesLastWriteTimeToTheMinuteWithTheUsersSeparators)
   const std::string time = RegionalSeparator(RegionalSetting(LOCALE_STIME), ':');
   EXPECT_EQ(Text(Controls().lblVersao), "VERSÃO:");
 
-  Form().MostrarVersao();
+  Form().Programa().FormCreate();
 
   EXPECT_EQ(Text(Controls().lblVersao),
             "Versão: 05" + date + "03" + date + "2024 07" + time + "08");
@@ -97,14 +98,14 @@ TEST_F(VersionTest, FollowsChangedRegionalSeparators) {
   }
   SetLocalWriteTime(exe, SYSTEMTIME{2023, 12, 0, 31, 23, 59, 0, 0});
 
-  Form().MostrarVersao();
+  Form().Programa().FormCreate();
 
   EXPECT_EQ(Text(Controls().lblVersao), "Versão: 31-12-2023 23.59");
 }
 
 TEST_F(VersionTest, AnUnreadableFileStillGivesAFilledLine) {
   fs::remove(exe);
-  Form().MostrarVersao();
+  Form().Programa().FormCreate();
   EXPECT_EQ(Text(Controls().lblVersao), kVersionUnavailable);
 }
 
@@ -126,7 +127,7 @@ TEST_F(StatusLabelTest, ShowsEachStatusSizedToItsTextWithTheLeftEdgeFixed) {
   LONG previousWidth = before.right - before.left;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    Form().Situacao().AtualizarSituacao(c.code);
+    Form().Programa().Situacao().AtualizarSituacao(c.code);
     EXPECT_EQ(Text(label), c.text);
     const RECT bounds = testing::BoundsInParent(label);
     EXPECT_EQ(bounds.left, before.left);
@@ -137,22 +138,22 @@ TEST_F(StatusLabelTest, ShowsEachStatusSizedToItsTextWithTheLeftEdgeFixed) {
     previousWidth = bounds.right - bounds.left;
   }
   // Back to the shorter text: the label shrank again.
-  Form().Situacao().AtualizarSituacao(sitMonitorando);
+  Form().Programa().Situacao().AtualizarSituacao(sitMonitorando);
   const LONG wide = testing::BoundsInParent(label).right;
-  Form().Situacao().AtualizarSituacao(sitDormindo);
+  Form().Programa().Situacao().AtualizarSituacao(sitDormindo);
   EXPECT_LT(testing::BoundsInParent(label).right, wide);
 }
 
 using FolderFieldTest = testing::WindowTest;
 
 TEST_F(FolderFieldTest, StartsEmptyWithoutASettingsFileAndLoadsTheStoredFolder) {
-  Form().CarregarPastaMonitorada();
-  EXPECT_EQ(Form().PastaLeituraArquivo(), "");
+  Form().Programa().FormCreate();
+  EXPECT_EQ(Form().Programa().PastaLeituraArquivo(), "");
 
   const std::string stored = "C:\\Dados\\" + kUnicodeFolderName + "\\";
   GravarPastaMonitorada(stored, ini);
-  Form().CarregarPastaMonitorada();
-  EXPECT_EQ(Form().PastaLeituraArquivo(), stored);
+  Form().Programa().FormCreate();
+  EXPECT_EQ(Form().Programa().PastaLeituraArquivo(), stored);
   EXPECT_EQ(Text(Controls().mskPastaLeituraArquivo), stored);
 }
 
@@ -165,35 +166,7 @@ TEST_F(FolderFieldTest, TheBrowserOpensWithTheInstructionFlagsNoRootAndTheWindow
   EXPECT_EQ(browsed[0].flags,
             UINT{BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON});
   EXPECT_EQ(browsed[0].root, nullptr);
-  EXPECT_EQ(browsed[0].owner, Form().Handle());
-}
-
-TEST_F(FolderFieldTest, OnlyAnExistingFolderIsPreselected) {
-  const fs::path existing = temp.path() / FromUtf8(kUnicodeFolderName);
-  const fs::path deleted = temp.path() / "apagada";
-  fs::create_directories(existing);
-  fs::create_directories(deleted);
-  fs::remove(deleted);
-  struct Case {
-    const char* name;
-    std::string field;
-    std::string preselected;
-  };
-  const Case cases[] = {
-      {"empty field", "", ""},
-      {"deleted folder", Utf8(deleted) + "\\", ""},
-      {"a file", Utf8(exe), ""},
-      {"existing folder", Utf8(existing) + "\\", Utf8(existing) + "\\"},
-      {"existing folder without separator", Utf8(existing), Utf8(existing)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetWindowTextW(Controls().mskPastaLeituraArquivo, Widen(c.field).c_str());
-    browsed.clear();
-    Form().SelecionarPastaMonitorada();
-    ASSERT_EQ(browsed.size(), 1u);
-    EXPECT_EQ(browsed[0].initialSelection, c.preselected);
-  }
+  EXPECT_EQ(browsed[0].owner, Handle());
 }
 
 TEST_F(FolderFieldTest, AConfirmedFolderGoesIntoTheFieldWithItsSeparatorAndIntoTheSettingsFile) {
@@ -203,41 +176,22 @@ TEST_F(FolderFieldTest, AConfirmedFolderGoesIntoTheFieldWithItsSeparatorAndIntoT
 
   Click(Controls().spPastaMonitorArgox);
 
-  EXPECT_EQ(Form().PastaLeituraArquivo(), Utf8(chosen) + "\\");
+  EXPECT_EQ(Form().Programa().PastaLeituraArquivo(), Utf8(chosen) + "\\");
+  EXPECT_EQ(Text(Controls().mskPastaLeituraArquivo), Utf8(chosen) + "\\");
   EXPECT_EQ(LerPastaMonitorada(ini), Utf8(chosen) + "\\");
   EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(FolderFieldTest, ConfirmingTheFolderAlreadyShownWritesTheFileAgain) {
-  const fs::path chosen = temp.path() / "Etiquetas";
-  fs::create_directories(chosen);
-  answer = Utf8(chosen);
-  Click(Controls().spPastaMonitorArgox);
-  ASSERT_EQ(Form().PastaLeituraArquivo(), Utf8(chosen) + "\\");
-  fs::remove(ini);
+TEST_F(FolderFieldTest, AbrirPastaMonitoradaHandsAnExistingFolderToTheFileManager) {
+  const fs::path folder = temp.path() / FromUtf8(kUnicodeFolderName);
+  fs::create_directories(folder);
+  Click(Controls().btnAbrirPastaSelecionada);
+  EXPECT_TRUE(opened.empty()) << "no folder yet";
 
-  Click(Controls().spPastaMonitorArgox);
+  LoadFolder(Utf8(folder) + "\\");
+  Click(Controls().btnAbrirPastaSelecionada);
 
-  EXPECT_EQ(browsed.back().initialSelection, Utf8(chosen) + "\\");
-  EXPECT_EQ(LerPastaMonitorada(ini), Utf8(chosen) + "\\");
-}
-
-TEST_F(FolderFieldTest, ADriveRootKeepsItsOneSeparator) {
-  answer = "C:\\";
-  Click(Controls().spPastaMonitorArgox);
-  EXPECT_EQ(Form().PastaLeituraArquivo(), "C:\\");
-  EXPECT_EQ(LerPastaMonitorada(ini), "C:\\");
-}
-
-TEST_F(FolderFieldTest, CancellingChangesNothingAndWritesNothing) {
-  SetWindowTextW(Controls().mskPastaLeituraArquivo, L"C:\\antes\\");
-  answer.reset();
-
-  Click(Controls().spPastaMonitorArgox);
-
-  EXPECT_EQ(browsed.size(), 1u);
-  EXPECT_EQ(Form().PastaLeituraArquivo(), "C:\\antes\\");
-  EXPECT_FALSE(fs::exists(ini));
+  EXPECT_EQ(opened, std::vector<std::string>{Utf8(folder) + "\\"});
   EXPECT_TRUE(errors.empty());
 }
 
@@ -248,57 +202,25 @@ TEST_F(FolderFieldTest, AFailedWriteReachesTheErrorBoxAndTheFieldKeepsTheChoice)
 
   Click(Controls().spPastaMonitorArgox);
 
-  EXPECT_EQ(Form().PastaLeituraArquivo(), "C:\\nova\\");
+  EXPECT_EQ(Form().Programa().PastaLeituraArquivo(), "C:\\nova\\");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "Unable to write to " + Utf8(ini) + ".");
-}
-
-TEST_F(FolderFieldTest, OnlyAnExistingFolderIsHandedToTheFileManager) {
-  const fs::path folder = temp.path() / FromUtf8(kUnicodeFolderName);
-  fs::create_directories(folder);
-  const fs::path program = temp.path() / "programa.exe";
-  std::ofstream(program) << "MZ";
-  struct Case {
-    const char* name;
-    std::string field;
-    bool opened;
-  };
-  const Case cases[] = {
-      {"existing folder", Utf8(folder) + "\\", true},
-      {"existing folder without separator", Utf8(folder), true},
-      {"empty field", "", false},
-      {"missing folder", Utf8(temp.path() / "sumiu") + "\\", false},
-      {"a program", Utf8(program), false},
-      {"a program with a separator", Utf8(program) + "\\", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetWindowTextW(Controls().mskPastaLeituraArquivo, Widen(c.field).c_str());
-    opened.clear();
-    Click(Controls().btnAbrirPastaSelecionada);
-    if (c.opened) {
-      EXPECT_EQ(opened, std::vector<std::string>{c.field});
-    } else {
-      EXPECT_TRUE(opened.empty());
-    }
-  }
-  EXPECT_TRUE(errors.empty());
 }
 
 using WindowLifeTest = testing::WindowTest;
 
 TEST_F(WindowLifeTest, MinimizarHidesTheWindow) {
-  Form().TornarJanelaPrincipal();
-  ShowWindow(Form().Handle(), SW_SHOW);
-  ASSERT_TRUE(IsWindowVisible(Form().Handle()));
+  Form().Programa().TornarJanelaPrincipal();
+  ShowWindow(Handle(), SW_SHOW);
+  ASSERT_TRUE(IsWindowVisible(Handle()));
   Click(Controls().btnMinimizar);
-  EXPECT_FALSE(IsWindowVisible(Form().Handle()));
-  EXPECT_NE(Form().Handle(), nullptr);
+  EXPECT_FALSE(IsWindowVisible(Handle()));
+  EXPECT_NE(Handle(), nullptr);
   EXPECT_FALSE(loop.Terminated());
 }
 
 TEST_F(WindowLifeTest, ClosingAsksTheLoopToEndAndLeavesTheWindowToItsOwner) {
-  const HWND window = Form().Handle();
+  const HWND window = Handle();
   SendMessageW(window, WM_CLOSE, 0, 0);
   // Closing may come in the middle of a tick: the window and its cycle stay until the loop has
   // returned and the owner lets the object go.
@@ -310,18 +232,18 @@ TEST_F(WindowLifeTest, ClosingAsksTheLoopToEndAndLeavesTheWindowToItsOwner) {
 }
 
 TEST_F(WindowLifeTest, AWindowDestroyedUnderItsObjectAsksTheLoopToEnd) {
-  const HWND window = Form().Handle();
+  const HWND window = Handle();
   DestroyWindow(window);
-  EXPECT_EQ(Form().Handle(), nullptr);
+  EXPECT_EQ(Handle(), nullptr);
   loop.ProcessMessages();
   EXPECT_TRUE(loop.Terminated());
   // What is left of the object after its window went does no harm.
-  Form().Situacao().AtualizarSituacao(sitMonitorando);
-  EXPECT_EQ(Form().PastaLeituraArquivo(), "");
+  Form().Programa().Situacao().AtualizarSituacao(sitMonitorando);
+  EXPECT_EQ(Form().Programa().PastaLeituraArquivo(), "");
 }
 
 TEST_F(WindowLifeTest, DestroyingTheObjectAsksNothingOfTheLoop) {
-  const HWND window = Form().Handle();
+  const HWND window = Handle();
   form.reset();
   EXPECT_FALSE(IsWindow(window));
   loop.ProcessMessages();
@@ -333,79 +255,30 @@ TEST_F(WindowLifeTest, TheMonitorTimerRunsFromTheStart) {
   EXPECT_EQ(Form().TimerMonitorArgox().Id(), kIdTimerMonitorArgox);
 }
 
-// A pass run by a tick takes its folder from the field. The copy program cannot be started
-// here, so the label goes to "Erro\": proof enough that the pass found it, without a port.
+// A pass run by a tick takes the program's folder, the one the field shows. The copy program cannot
+// be started here, so the label goes to "Erro\": proof enough that the pass found it, without a
+// port.
 class MonitorFieldTest : public testing::WindowTest {
  protected:
-  TfrmPrincipalOptions Options() override {
-    TfrmPrincipalOptions options = WindowTest::Options();
+  Win32ProgramOptions Options() override {
+    Win32ProgramOptions options = WindowTest::Options();
     options.dispatcher.program = L"C:\\nao-existe\\cmd.exe";
     return options;
   }
 };
 
-TEST_F(MonitorFieldTest, ATickLooksInTheFolderOfTheField) {
+TEST_F(MonitorFieldTest, ATickLooksInTheMonitoredFolder) {
   const fs::path folder = temp.path() / FromUtf8(kUnicodeFolderName);
   fs::create_directories(folder);
   std::ofstream(folder / std::string(kLabelFileName), std::ios::binary) << "^XA^XZ";
-  SetWindowTextW(Controls().mskPastaLeituraArquivo, Widen(Utf8(folder) + "\\").c_str());
+  LoadFolder(Utf8(folder) + "\\");
 
-  SendMessageW(Form().Handle(), WM_TIMER, kIdTimerMonitorArgox, 0);
+  SendMessageW(Handle(), WM_TIMER, kIdTimerMonitorArgox, 0);
 
   EXPECT_TRUE(fs::exists(folder / "Erro" / std::string(kLabelFileName)));
   EXPECT_FALSE(fs::exists(folder / std::string(kLabelFileName)));
   EXPECT_EQ(Text(Controls().lblSituacao), "Dormindo");
   EXPECT_TRUE(Form().TimerMonitorArgox().Enabled());
-  EXPECT_TRUE(errors.empty());
-}
-
-// Settings files edited by hand: the window starts, shows what is stored and a tick runs.
-struct BadInputCase {
-  const char* name;
-  std::string bytes;     // the whole file
-  std::string expected;  // what the field shows; a single "*" means: whatever the file gives
-};
-
-std::vector<BadInputCase> BadInputs() {
-  std::string junk = "[IniSistema]\r\nPastaLeituraArquivo=";
-  for (int i = 1; i < 256; ++i) {
-    if (i != '\r' && i != '\n') junk += static_cast<char>(i);
-  }
-  junk += "\r\n";
-  return {
-      {"no separator", "[IniSistema]\r\nPastaLeituraArquivo=C:\\sem separador\r\n",
-       "C:\\sem separador"},
-      {"spaces inside", "[IniSistema]\r\nPastaLeituraArquivo=C:\\com  espacos \\pasta\\\r\n",
-       "C:\\com  espacos \\pasta\\"},
-      {"missing folder", "[IniSistema]\r\nPastaLeituraArquivo=Q:\\nao\\existe\\\r\n",
-       "Q:\\nao\\existe\\"},
-      {"binary junk", junk, "*"},
-      {"100 KB line",
-       "[IniSistema]\r\nPastaLeituraArquivo=" + std::string(100 * 1024, 'x') + "\r\n",
-       std::string(2047, 'x')},
-      {"no section", "PastaLeituraArquivo=C:\\x\\\r\n", ""},
-      {"empty file", "", ""},
-  };
-}
-
-TEST_F(WindowLifeTest, AHandEditedSettingsFileNeverStopsTheWindow) {
-  for (const BadInputCase& c : BadInputs()) {
-    SCOPED_TRACE(c.name);
-    form.reset();
-    std::ofstream(ini, std::ios::binary | std::ios::trunc) << c.bytes;
-
-    Form().CarregarPastaMonitorada();
-
-    const std::string field = Form().PastaLeituraArquivo();
-    if (c.expected == "*") {
-      EXPECT_EQ(field, LerPastaMonitorada(ini));
-      EXPECT_FALSE(field.empty());
-    } else {
-      EXPECT_EQ(field, c.expected);
-    }
-    SendMessageW(Form().Handle(), WM_TIMER, kIdTimerMonitorArgox, 0);
-    EXPECT_EQ(Text(Controls().lblSituacao), "Dormindo");
-  }
   EXPECT_TRUE(errors.empty());
 }
 

@@ -1,4 +1,4 @@
-#include "monitor/print_command.h"
+#include "monitor/print_command_win.h"
 
 namespace kalvero {
 

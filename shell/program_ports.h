@@ -1,0 +1,127 @@
+// What the program layer needs of a shell, and what a shell reports to it. A shell (the Win32
+// window today, a Qt one later) implements the views and platform services below and forwards its
+// events to the program; the program decides everything else. New pages and notices add methods
+// here; a shell that lacks a feature implements its method as nothing.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "monitor/platform.h"
+#include "shell/version_text.h"
+#include "support/ui_thread.h"
+
+namespace kalvero {
+
+// The main window as the program sees it: the version line, the status label (StatusView), the
+// monitored folder field, and the window's presence on the screen.
+class MainWindowView : public StatusView {
+ public:
+  // Fills the version line and paints it at once.
+  virtual void ShowVersionLine(const std::string& line) = 0;
+  // Shows the monitored folder in mskPastaLeituraArquivo; the field only shows it.
+  virtual void ShowMonitoredFolder(const std::string& folder) = 0;
+  // Shows the window (restored when minimised) and brings it to the front.
+  virtual void ShowInFront() = 0;
+  // Hides the window and its taskbar button.
+  virtual void HideWindow() = 0;
+};
+
+// The program's icon in the notification area.
+class TrayView {
+ public:
+  virtual ~TrayView() = default;
+  // Puts the icon into the notification area or takes it out.
+  virtual void ShowIcon(bool visible) = 0;
+  // While enabled, a right click on the icon opens its menu.
+  virtual void EnableMenu(bool enabled) = 0;
+};
+
+// What the folder browser is opened with.
+struct FolderRequest {
+  std::string title;             // instruction above the folder tree
+  std::string initialSelection;  // folder preselected; empty: none
+};
+
+// The standard dialogs. Each returns when the user has closed it.
+class ProgramDialogs {
+ public:
+  virtual ~ProgramDialogs() = default;
+  virtual void ShowWarning(const std::string& text) = 0;
+  // The standard error box with the application title.
+  virtual void ShowError(const std::string& message) = 0;
+  // The chosen folder's path, or nothing when the user cancels.
+  virtual std::optional<std::string> ChooseFolder(const FolderRequest& request) = 0;
+};
+
+// The single-instance guard.
+class InstanceCheck {
+ public:
+  virtual ~InstanceCheck() = default;
+  // True when this copy must not go on: another copy runs, or the guard could not be set up. The
+  // copy that may run holds the guard until the process ends.
+  virtual bool JaEstaEmExecucao() = 0;
+};
+
+// Where the program's settings are kept between runs.
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  // The stored monitored folder; empty when there is none or it cannot be read.
+  virtual std::string LerPastaMonitorada() = 0;
+  // Stores the monitored folder. Throws SettingsError when it cannot be written.
+  virtual void GravarPastaMonitorada(const std::string& folder) = 0;
+};
+
+// The platform's file manager.
+class FileManager {
+ public:
+  virtual ~FileManager() = default;
+  // Opens the folder in a file manager window; a failure is not reported.
+  virtual void OpenFolder(const std::string& folder) = 0;
+};
+
+// What the version line is made of: the executable's last-write time in local time and the
+// user's regional separators.
+class ExecutableFacts {
+ public:
+  virtual ~ExecutableFacts() = default;
+  // Nothing when the time cannot be read. May throw when the executable cannot be found.
+  virtual std::optional<VersionTime> LastWriteTime() = 0;
+  // The user's date and time separator settings (UTF-8), as RegionalSeparator takes them.
+  virtual std::string DateSeparatorSetting() = 0;
+  virtual std::string TimeSeparatorSetting() = 0;
+};
+
+// What the main window reports: its buttons, its monitor timer and the ways it is closed. The
+// names of the window's design are kept; each says which control or event it answers.
+class MainWindowEvents {
+ public:
+  virtual ~MainWindowEvents() = default;
+  // A tick of the monitor timer.
+  virtual void TimerMonitorArgoxTimer() = 0;
+  // The folder button beside the field: choose the monitored folder.
+  virtual void spPastaMonitorArgoxClick() = 0;
+  // "Abrir Pasta Monitorada".
+  virtual void btnAbrirPastaSelecionadaClick() = 0;
+  // "Minimizar": back to the tray.
+  virtual void btnMinimizarClick() = 0;
+  // The close box (or any request to close the window).
+  virtual void FormClose() = 0;
+  // The session ends (`ending`) or goes on after all.
+  virtual void FormEndSession(bool ending) = 0;
+  // The window went without its owner asking: the program cannot go on.
+  virtual void FormDestroy() = 0;
+};
+
+// What the tray icon's menu reports.
+class TrayMenuEvents {
+ public:
+  virtual ~TrayMenuEvents() = default;
+  // "&Abrir kalvero Monitor Argox": show the window.
+  virtual void SobreokalveroAssistente1Click() = 0;
+  // "&Sair": end the program.
+  virtual void Sair1Click() = 0;
+};
+
+}  // namespace kalvero

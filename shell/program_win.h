@@ -1,0 +1,150 @@
+// The Win32 shell put together: the main window, its monitor timer, the tray icon with its menu,
+// the Win32 implementations of the program layer's ports, and the program itself, wired to each
+// other. This is the one place that knows both the program layer and Win32.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "monitor/dispatch_win.h"
+#include "monitor/monitor_cycle.h"
+#include "shell/UnPrincipal_win.h"
+#include "shell/dialogs_win.h"
+#include "shell/event_loop_win.h"
+#include "shell/instance_guard_win.h"
+#include "shell/message_dialog_win.h"
+#include "shell/program.h"
+#include "shell/settings_store.h"
+#include "shell/timer_win.h"
+#include "shell/tray_win.h"
+
+namespace kalvero {
+
+// The folder browser's flags: only file-system folders can be confirmed, the new-style browser,
+// no button for making a folder (BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE |
+// BIF_NONEWFOLDERBUTTON).
+inline constexpr UINT kFlagsSelecaoPasta = 0x241;
+
+// Opens a folder in the file manager.
+using FolderOpener = std::function<void(const std::string& folder)>;
+// The shell's "open" on the folder with the normal show mode; the result is ignored.
+void OpenInFileManager(const std::string& folder);
+
+// Shows a warning and returns when it is closed.
+using WarningDialog = std::function<void(const std::string& text)>;
+
+struct Win32ProgramOptions {
+  std::chrono::milliseconds monitorInterval = kMonitorInterval;
+  std::chrono::milliseconds statusPause = kStatusPause;
+  CommandDispatcherOptions dispatcher;
+  FolderBrowser folderBrowser = BrowseForFolder;
+  FolderOpener folderOpener = OpenInFileManager;
+  WarningDialog warning = ShowWarning;
+  // Where every error box's text goes; empty: the real error box.
+  ErrorBoxSink errorBox;
+  // The settings file; empty: the one beside the executable (NomeArquivoIni).
+  std::filesystem::path settingsFile;
+  // The file whose last-write time is the version; empty: the running executable.
+  std::filesystem::path executable;
+  // Dots per inch the window is built for; 0: the screen's setting.
+  int dpi = 0;
+  // The single-instance guard the creation handler asks.
+  std::function<bool()> jaEstaEmExecucao = [] { return JaEstaEmExecucao(); };
+  // How the tray icon talks to the notification area; empty: Shell_NotifyIconW.
+  TrayIcon::ShellNotify trayNotify;
+};
+
+// The dialogs through Win32: the warning, the error box and the shell's folder browser, modal to
+// the main window.
+class Win32Dialogs final : public ProgramDialogs {
+ public:
+  Win32Dialogs(const TfrmPrincipal& owner, const Win32ProgramOptions& options)
+      : owner_(owner), options_(options) {}
+  void ShowWarning(const std::string& text) override;
+  void ShowError(const std::string& message) override;
+  std::optional<std::string> ChooseFolder(const FolderRequest& request) override;
+
+ private:
+  const TfrmPrincipal& owner_;
+  const Win32ProgramOptions& options_;
+};
+
+// The executable's last-write time and the user's regional separators.
+class Win32ExecutableFacts final : public ExecutableFacts {
+ public:
+  // `executable` empty: the running executable.
+  explicit Win32ExecutableFacts(std::filesystem::path executable = {})
+      : executable_(std::move(executable)) {}
+  std::optional<VersionTime> LastWriteTime() override;
+  std::string DateSeparatorSetting() override;
+  std::string TimeSeparatorSetting() override;
+
+ private:
+  std::filesystem::path executable_;
+};
+
+class Win32Program {
+ public:
+  // Builds the window hidden, the tray icon (not yet visible) and its menu, and the program, whose
+  // monitor timer then runs. The event loop gets the window for keyboard navigation. Throws
+  // std::runtime_error when the window cannot be made.
+  Win32Program(EventLoop& loop, Win32ProgramOptions options = {});
+  // The window goes first, quietly; then the tray icon leaves the notification area.
+  ~Win32Program();
+  Win32Program(const Win32Program&) = delete;
+  Win32Program& operator=(const Win32Program&) = delete;
+
+  Program& Programa() { return *program_; }
+  TfrmPrincipal& Janela() { return window_; }
+  WindowTimer& TimerMonitorArgox() { return timer_; }
+  TrayIcon& TrayIcon1() { return trayIcon1_; }
+  PopupMenu& PopupMenu1() { return popupMenu1_; }
+
+ private:
+  class TrayIconView final : public TrayView {
+   public:
+    TrayIconView(TrayIcon& tray, PopupMenu& menu) : tray_(tray), menu_(menu) {}
+    void ShowIcon(bool visible) override { tray_.SetVisible(visible); }
+    void EnableMenu(bool enabled) override { menu_.SetAutoPopup(enabled); }
+
+   private:
+    TrayIcon& tray_;
+    PopupMenu& menu_;
+  };
+  class GuardInstanceCheck final : public InstanceCheck {
+   public:
+    explicit GuardInstanceCheck(const std::function<bool()>& check) : check_(check) {}
+    bool JaEstaEmExecucao() override { return check_(); }
+
+   private:
+    const std::function<bool()>& check_;
+  };
+  class ShellFileManager final : public FileManager {
+   public:
+    explicit ShellFileManager(const FolderOpener& opener) : opener_(opener) {}
+    void OpenFolder(const std::string& folder) override { opener_(folder); }
+
+   private:
+    const FolderOpener& opener_;
+  };
+
+  Win32ProgramOptions options_;
+  TfrmPrincipal window_;
+  WindowTimer timer_;
+  PopupMenu popupMenu1_;
+  TrayIcon trayIcon1_;
+  TrayIconView trayView_;
+  Win32Dialogs dialogs_;
+  GuardInstanceCheck instance_;
+  IniSettingsStore settings_;
+  ShellFileManager fileManager_;
+  Win32ExecutableFacts executable_;
+  std::optional<Program> program_;
+};
+
+}  // namespace kalvero

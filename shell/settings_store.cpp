@@ -1,0 +1,19 @@
+#include "shell/settings_store.h"
+
+#include "settings/settings.h"
+
+namespace kalvero {
+
+std::string IniSettingsStore::LerPastaMonitorada() {
+  return file_.empty() ? kalvero::LerPastaMonitorada() : kalvero::LerPastaMonitorada(file_);
+}
+
+void IniSettingsStore::GravarPastaMonitorada(const std::string& folder) {
+  if (file_.empty()) {
+    kalvero::GravarPastaMonitorada(folder);
+  } else {
+    kalvero::GravarPastaMonitorada(folder, file_);
+  }
+}
+
+}  // namespace kalvero

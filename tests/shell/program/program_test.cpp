@@ -1,0 +1,423 @@
+// The program layer with fakes of the shell: the start-up and its refused form, the monitored
+// folder (loaded, chosen, stored, opened), the tray's commands and closing.
+#include "shell/program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "monitor/folder.h"
+#include "monitor/label_job.h"
+#include "program_fakes.h"
+#include "temp_folder.h"
+
+namespace kalvero {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::EventLog;
+
+const std::string kUnicodeFolderName = "Etiquetas ç ã 日本";
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  Program& Prog() {
+    if (!program) {
+      auto owned = std::make_unique<testing::FakeDispatcher>(log);
+      dispatcher = owned.get();
+      program.emplace(ProgramPorts{loop, timer, window, tray, dialogs, instance, settings,
+                                   fileManager, executable},
+                      std::move(owned),
+                      ProgramOptions{.statusPause = std::chrono::milliseconds(0)});
+    }
+    return *program;
+  }
+
+  std::string Folder(const fs::path& path) const { return TextFromPath(path) + kPathSeparator; }
+
+  // A fresh log from here on.
+  void Mark() { log.clear(); }
+
+  testing::TempFolder temp{u8"kalvero-program"};
+  EventLog log;
+  testing::FakeLoop loop{log};
+  testing::FakeTimer timer{log};
+  testing::FakeWindow window{log};
+  testing::FakeTray tray{log};
+  testing::FakeDialogs dialogs{log};
+  testing::FakeInstance instance{log};
+  testing::FakeSettings settings{log};
+  testing::FakeFileManager fileManager;
+  testing::FakeExecutable executable;
+  testing::FakeDispatcher* dispatcher = nullptr;
+  std::optional<Program> program;
+};
+
+using StartUpTest = ProgramTest;
+
+TEST_F(StartUpTest, TheMonitorTimerRunsFromTheProgramsBirth) {
+  Prog();
+  EXPECT_EQ(log, EventLog{"timer on"});
+}
+
+TEST_F(StartUpTest, ATimerThatCannotBeHadReachesTheErrorBox) {
+  timer.failOnEnable = true;
+  Prog();
+  EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Not enough timers available"});
+}
+
+TEST_F(StartUpTest, FormCreateRunsItsStepsInOrder) {
+  settings.stored = "C:\\Etiquetas\\";
+  Prog();
+  Mark();
+
+  Prog().FormCreate();
+
+  const EventLog expected{
+      "guard",
+      "version Versão: 05/03/2024 07:08",
+      // The status change lets the waiting events run before the folder is loaded.
+      "status Dormindo",
+      "events",
+      "folder C:\\Etiquetas\\",
+      "timer on",
+      // Not yet the main window: the hide request of start-up does nothing.
+      "icon on",
+      "menu on",
+  };
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(Prog().PastaLeituraArquivo(), "C:\\Etiquetas\\");
+  EXPECT_FALSE(loop.endRequested);
+  EXPECT_TRUE(dialogs.errors.empty());
+  EXPECT_TRUE(dialogs.warnings.empty());
+}
+
+TEST_F(StartUpTest, ALabelAKilledRunLeftClaimedIsInErroBeforeTheFirstTick) {
+  fs::create_directories(temp.path() / "Impressos");
+  // This process with another start time: a run of the program that has ended.
+  ClaimOwner killed = SystemProcessTable().Self();
+  ++killed.start;
+  testing::WriteFile(temp.path() / "Impressos" / PathFromText(ClaimName(killed, 0, kLabelFileName)),
+                     "printing when killed");
+  settings.stored = Folder(temp.path());
+
+  Prog().FormCreate();
+
+  EXPECT_EQ(testing::ReadFile(temp.path() / "Erro" / PathFromText(kLabelFileName)),
+            "printing when killed");
+  EXPECT_TRUE(fs::is_empty(temp.path() / "Impressos"));
+}
+
+TEST_F(StartUpTest, StartRunsTheCreationHandlerThenMakesTheWindowMainAndShowsTheIcon) {
+  Prog();
+  Prog().Start();
+  Mark();
+  // From now on the window answers the tray and "Minimizar".
+  Prog().SobreokalveroAssistente1Click();
+  Prog().btnMinimizarClick();
+  EXPECT_EQ(log, (EventLog{"window shown", "window hidden", "icon on", "menu on"}));
+}
+
+TEST_F(StartUpTest, ASecondCopyWarnsAsksToEndAndChangesNothing) {
+  instance.anotherCopyRuns = true;
+  Prog();
+  Mark();
+
+  Prog().Start();
+
+  // The end is asked for after the warning closed; the icon still comes with the start-up.
+  EXPECT_EQ(log, (EventLog{"guard", "warning O módulo Argox já está em execução.", "end requested",
+                           "icon on"}));
+  EXPECT_EQ(window.version, "VERSÃO:");
+  EXPECT_EQ(window.status, "DORMINDO");
+  EXPECT_EQ(window.folder, "");
+  EXPECT_FALSE(window.visible);
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(StartUpTest, TicksInsideTheSecondCopysWarningTouchNoLabel) {
+  // A label where the stored folder points; the second copy never loads that folder.
+  const fs::path labels = temp.path() / "Etiquetas";
+  fs::create_directories(labels);
+  testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
+  settings.stored = Folder(labels);
+  instance.anotherCopyRuns = true;
+  dialogs.duringWarning = [&] { Prog().TimerMonitorArgoxTimer(); };
+
+  Prog().Start();
+
+  EXPECT_EQ(window.status, "Dormindo") << "no tick ran inside the warning";
+  EXPECT_EQ(Prog().PastaLeituraArquivo(), "");
+  EXPECT_TRUE(dispatcher->sent.empty());
+  EXPECT_TRUE(fs::exists(labels / std::string(kLabelFileName)));
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(StartUpTest, AnErrorInFormCreateIsShownAndStartUpGoesOn) {
+  instance.check = []() -> bool { throw std::runtime_error("Falha simulada"); };
+  Prog();
+  Mark();
+
+  Prog().Start();
+
+  // The remaining steps of the handler were skipped; the icon came with the start-up.
+  EXPECT_EQ(log, (EventLog{"guard", "error Falha simulada", "icon on"}));
+  EXPECT_EQ(window.version, "VERSÃO:");
+}
+
+TEST_F(StartUpTest, AnIconThatCannotBeShownIsReportedAndTheProgramRuns) {
+  tray.failOnShow = true;
+  Prog().Start();
+  // Once in the creation handler (which stops there) and once by the start-up itself.
+  EXPECT_EQ(dialogs.errors,
+            (std::vector<std::string>{"Sem área de notificação", "Sem área de notificação"}));
+  EXPECT_FALSE(loop.endRequested);
+}
+
+TEST_F(StartUpTest, TheVersionLineIsNeverLeftEmpty) {
+  struct Case {
+    const char* name;
+    std::optional<VersionTime> time;
+    bool fail;
+    std::string date, time_;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the user's separators", VersionTime{2023, 12, 31, 23, 59}, false, "-", ".",
+       "Versão: 31-12-2023 23.59"},
+      {"a separator longer than one character", VersionTime{2024, 3, 5, 7, 8}, false, "--", "",
+       "Versão: 05/03/2024 0708"},
+      {"an unreadable time", std::nullopt, false, "/", ":", "Versão: indisponível"},
+      {"no executable", VersionTime{2024, 3, 5, 7, 8}, true, "/", ":", "Versão: indisponível"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program.reset();
+    executable.time = c.time;
+    executable.fail = c.fail;
+    executable.dateSeparator = c.date;
+    executable.timeSeparator = c.time_;
+    Prog().FormCreate();
+    EXPECT_EQ(window.version, c.expected);
+    EXPECT_TRUE(dialogs.errors.empty());
+  }
+}
+
+using FolderTest = ProgramTest;
+
+TEST_F(FolderTest, TheBrowserOpensWithTheInstructionAndOnlyAnExistingFolderPreselected) {
+  const fs::path existing = temp.path() / PathFromText(kUnicodeFolderName);
+  const fs::path deleted = temp.path() / "apagada";
+  const fs::path file = temp.path() / "arquivo.txt";
+  fs::create_directories(existing);
+  testing::WriteFile(file, "x");
+  struct Case {
+    const char* name;
+    std::string stored;
+    std::string preselected;
+  };
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"deleted folder", Folder(deleted), ""},
+      {"a file", TextFromPath(file), ""},
+      {"existing folder", Folder(existing), Folder(existing)},
+      {"existing folder without separator", TextFromPath(existing), TextFromPath(existing)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program.reset();
+    dialogs.requests.clear();
+    settings.stored = c.stored;
+    Prog().FormCreate();
+
+    Prog().spPastaMonitorArgoxClick();
+
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].title, "Selecione a pasta de monitoramento");
+    EXPECT_EQ(dialogs.requests[0].initialSelection, c.preselected);
+  }
+}
+
+TEST_F(FolderTest, AConfirmedFolderIsShownWithItsSeparatorStoredAndUsedByTheNextPass) {
+  const fs::path chosen = temp.path() / PathFromText(kUnicodeFolderName);
+  fs::create_directories(chosen);
+  testing::WriteFile(chosen / std::string(kLabelFileName), "^XA^XZ");
+  dialogs.answer = TextFromPath(chosen);
+  Prog();
+  Mark();
+
+  Prog().spPastaMonitorArgoxClick();
+
+  EXPECT_EQ(log, (EventLog{"browser", "folder " + Folder(chosen), "saved " + Folder(chosen)}));
+  EXPECT_EQ(Prog().PastaLeituraArquivo(), Folder(chosen));
+
+  Prog().TimerMonitorArgoxTimer();
+
+  EXPECT_EQ(dispatcher->sent, std::vector<std::string>{"^XA^XZ"});
+  EXPECT_TRUE(fs::exists(chosen / std::string(kPrintedFolderName) / std::string(kLabelFileName)));
+  EXPECT_EQ(window.status, "Dormindo");
+  EXPECT_TRUE(timer.enabled);
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(FolderTest, ConfirmingTheFolderAlreadyShownStoresItAgain) {
+  const fs::path chosen = temp.path() / "Etiquetas";
+  fs::create_directories(chosen);
+  settings.stored = Folder(chosen);
+  dialogs.answer = Folder(chosen);
+  Prog().FormCreate();
+  Mark();
+
+  Prog().spPastaMonitorArgoxClick();
+
+  EXPECT_EQ(dialogs.requests.back().initialSelection, Folder(chosen));
+  EXPECT_EQ(log, (EventLog{"browser", "folder " + Folder(chosen), "saved " + Folder(chosen)}));
+}
+
+TEST_F(FolderTest, ARootKeepsItsOneSeparator) {
+  const std::string root(1, kPathSeparator);
+  dialogs.answer = root;
+  Prog().spPastaMonitorArgoxClick();
+  EXPECT_EQ(Prog().PastaLeituraArquivo(), root);
+  EXPECT_EQ(settings.stored, root);
+}
+
+TEST_F(FolderTest, CancellingChangesNothingAndStoresNothing) {
+  settings.stored = "C:\\antes\\";
+  Prog().FormCreate();
+  Mark();
+
+  Prog().spPastaMonitorArgoxClick();
+
+  EXPECT_EQ(log, EventLog{"browser"});
+  EXPECT_EQ(Prog().PastaLeituraArquivo(), "C:\\antes\\");
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(FolderTest, AFailedWriteReachesTheErrorBoxAndTheChoiceStaysInForce) {
+  settings.failWrite = true;
+  dialogs.answer = "C:\\nova";
+
+  Prog().spPastaMonitorArgoxClick();
+
+  EXPECT_EQ(Prog().PastaLeituraArquivo(), "C:\\nova" + std::string(1, kPathSeparator));
+  EXPECT_EQ(window.folder, Prog().PastaLeituraArquivo());
+  EXPECT_EQ(dialogs.errors,
+            std::vector<std::string>{"Unable to write to C:\\kalvero\\kalveroMonitorArgox.ini"});
+}
+
+TEST_F(FolderTest, OnlyAnExistingFolderIsHandedToTheFileManager) {
+  const fs::path folder = temp.path() / PathFromText(kUnicodeFolderName);
+  fs::create_directories(folder);
+  const fs::path program = temp.path() / "programa.exe";
+  testing::WriteFile(program, "MZ");
+  struct Case {
+    const char* name;
+    std::string stored;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"existing folder", Folder(folder), true},
+      {"existing folder without separator", TextFromPath(folder), true},
+      {"empty", "", false},
+      {"missing folder", Folder(temp.path() / "sumiu"), false},
+      {"a program", TextFromPath(program), false},
+      {"a program with a separator", Folder(program), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    this->program.reset();
+    fileManager.opened.clear();
+    settings.stored = c.stored;
+    Prog().FormCreate();
+
+    Prog().btnAbrirPastaSelecionadaClick();
+
+    if (c.opened) {
+      EXPECT_EQ(fileManager.opened, std::vector<std::string>{c.stored});
+    } else {
+      EXPECT_TRUE(fileManager.opened.empty());
+    }
+  }
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(FolderTest, AnErrorOfAPassReachesTheErrorBoxAndTheMonitorGoesOn) {
+  const fs::path labels = temp.path() / "Etiquetas";
+  fs::create_directories(labels);
+  testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
+  settings.stored = Folder(labels);
+  Prog().FormCreate();
+  dispatcher->duringDispatch = [] { throw std::runtime_error("Falha na porta"); };
+
+  Prog().TimerMonitorArgoxTimer();
+
+  EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Falha na porta"});
+  EXPECT_EQ(window.status, "Dormindo");
+  EXPECT_TRUE(timer.enabled);
+}
+
+using CommandTest = ProgramTest;
+
+TEST_F(CommandTest, TheTrayAndMinimizarActOnTheWindowOnlyOnceItIsTheMainWindow) {
+  Prog();
+  Mark();
+  Prog().SobreokalveroAssistente1Click();
+  Prog().btnMinimizarClick();
+  EXPECT_EQ(log, (EventLog{"icon on", "menu on"})) << "the window was touched too early";
+
+  Prog().TornarJanelaPrincipal();
+  Mark();
+  Prog().SobreokalveroAssistente1Click();
+  Prog().SobreokalveroAssistente1Click();
+  Prog().btnMinimizarClick();
+  EXPECT_EQ(log, (EventLog{"window shown", "window shown", "window hidden", "icon on", "menu on"}));
+  EXPECT_FALSE(loop.endRequested);
+}
+
+TEST_F(CommandTest, OnlyTheRequestsToEndEndTheProgram) {
+  struct Case {
+    const char* name;
+    void (*request)(Program&);
+    EventLog expected;
+  };
+  const Case cases[] = {
+      {"close box", [](Program& p) { p.FormClose(); }, {"end requested"}},
+      {"Sair", [](Program& p) { p.Sair1Click(); }, {"end requested"}},
+      {"session ends", [](Program& p) { p.FormEndSession(true); }, {"end requested"}},
+      {"session goes on", [](Program& p) { p.FormEndSession(false); }, {}},
+      {"window destroyed", [](Program& p) { p.FormDestroy(); }, {"icon off", "end requested"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prog();
+    Mark();
+    c.request(Prog());
+    EXPECT_EQ(log, c.expected);
+  }
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(CommandTest, ACloseRequestDuringATickTakesEffectAfterTheTick) {
+  const fs::path labels = temp.path() / "Etiquetas";
+  fs::create_directories(labels);
+  testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
+  settings.stored = Folder(labels);
+  Prog().FormCreate();
+  dispatcher->duringDispatch = [&] { Prog().Sair1Click(); };
+
+  Prog().TimerMonitorArgoxTimer();
+
+  // The pass ran to its end: the label was filed and the status is back to "Dormindo".
+  EXPECT_TRUE(loop.endRequested);
+  EXPECT_TRUE(fs::exists(labels / std::string(kPrintedFolderName) / std::string(kLabelFileName)));
+  EXPECT_EQ(window.status, "Dormindo");
+  EXPECT_TRUE(timer.enabled);
+}
+
+}  // namespace
+}  // namespace kalvero

@@ -1,0 +1,104 @@
+// The INI settings store of the shells, on a real file.
+#include "shell/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "monitor/folder.h"
+#include "program_fakes.h"
+#include "settings/settings.h"
+#include "shell/program.h"
+#include "temp_folder.h"
+
+namespace kalvero {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(IniSettingsStore, StoresAndLoadsTheFolderAndReportsAFileItCannotWrite) {
+  testing::TempFolder temp{u8"kalvero-store"};
+  const fs::path ini = temp.path() / "kalveroMonitorArgox.ini";
+  IniSettingsStore store(ini);
+  EXPECT_EQ(store.LerPastaMonitorada(), "");
+
+  const std::string folder = "/dados/Etiquetas ç 日本/";
+  store.GravarPastaMonitorada(folder);
+  EXPECT_EQ(store.LerPastaMonitorada(), folder);
+  EXPECT_EQ(LerPastaMonitorada(ini), folder);
+
+  // A folder where the file should be: nobody can write that file.
+  const fs::path blocked = temp.path() / "bloqueado.ini";
+  fs::create_directories(blocked);
+  IniSettingsStore unwritable(blocked);
+  try {
+    unwritable.GravarPastaMonitorada(folder);
+    ADD_FAILURE() << "no error";
+  } catch (const SettingsError& error) {
+    EXPECT_EQ(std::string(error.what()), "Unable to write to " + TextFromPath(blocked));
+  }
+}
+
+// Settings files edited by hand: the program starts, shows what is stored and a tick runs.
+TEST(IniSettingsStore, AHandEditedFileNeverStopsTheProgram) {
+  std::string junk = "[IniSistema]\r\nPastaLeituraArquivo=";
+  for (int i = 1; i < 256; ++i) {
+    if (i != '\r' && i != '\n') junk += static_cast<char>(i);
+  }
+  junk += "\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<std::string> expected;  // nothing: whatever the file gives, not empty
+  };
+  const Case cases[] = {
+      {"no separator", "[IniSistema]\r\nPastaLeituraArquivo=C:\\sem separador\r\n",
+       "C:\\sem separador"},
+      {"missing folder", "[IniSistema]\r\nPastaLeituraArquivo=Q:\\nao\\existe\\\r\n",
+       "Q:\\nao\\existe\\"},
+      {"binary junk", junk, std::nullopt},
+      {"100 KB line",
+       "[IniSistema]\r\nPastaLeituraArquivo=" + std::string(100 * 1024, 'x') + "\r\n",
+       std::string(kMaximoCaracteresValor, 'x')},
+      {"no section", "PastaLeituraArquivo=C:\\x\\\r\n", ""},
+      {"empty file", "", ""},
+  };
+  testing::TempFolder temp{u8"kalvero-store"};
+  const fs::path ini = temp.path() / "kalveroMonitorArgox.ini";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFile(ini, c.bytes);
+    testing::EventLog log;
+    testing::FakeLoop loop{log};
+    testing::FakeTimer timer{log};
+    testing::FakeWindow window{log};
+    testing::FakeTray tray{log};
+    testing::FakeDialogs dialogs{log};
+    testing::FakeInstance instance{log};
+    IniSettingsStore settings(ini);
+    testing::FakeFileManager fileManager;
+    testing::FakeExecutable executable;
+    Program program(ProgramPorts{loop, timer, window, tray, dialogs, instance, settings,
+                                 fileManager, executable},
+                    std::make_unique<testing::FakeDispatcher>(log),
+                    ProgramOptions{.statusPause = std::chrono::milliseconds(0)});
+
+    program.Start();
+    program.TimerMonitorArgoxTimer();
+
+    if (c.expected) {
+      EXPECT_EQ(window.folder, *c.expected);
+    } else {
+      EXPECT_EQ(window.folder, LerPastaMonitorada(ini));
+      EXPECT_FALSE(window.folder.empty());
+    }
+    EXPECT_EQ(window.status, "Dormindo");
+    EXPECT_TRUE(dialogs.errors.empty());
+  }
+}
+
+}  // namespace
+}  // namespace kalvero
