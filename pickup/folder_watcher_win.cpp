@@ -21,9 +21,11 @@ constexpr DWORD kChangeFilter =
 // Room for a few hundred changes between two reads; more are reported as an overflow, which
 // counts as a change. Network shares refuse more than 64 KB.
 constexpr DWORD kChangeBufferBytes = 16 * 1024;
-// How often a label held open by its writer is looked at, until the writer closes it: Windows
-// reports the writes but not always the close, and a label is printed only once it is closed.
-constexpr std::chrono::milliseconds kWriterCheckInterval{100};
+// A label is looked at once no change has come for this long, and again this often while its
+// writer holds it open. Looking means opening it in a way that its writer's own open would fail
+// against at that very moment; so it is never done while the writer is busy with the file, only
+// after it. Short enough for a pass to start well within 0.3 s of a writer's last change.
+constexpr std::chrono::milliseconds kLabelQuietInterval{100};
 // Paths from this length on need the extended-length form for CreateFileW.
 constexpr std::size_t kLongPathLength = MAX_PATH - 12;
 constexpr std::wstring_view kExtendedPrefix = L"\\\\?\\";
@@ -67,9 +69,26 @@ bool LabelHeldByWriter(const std::wstring& labelPath) {
   return !handle && GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
-bool LabelPresent(const std::wstring& labelPath) {
-  const DWORD attributes = GetFileAttributesW(labelPath.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+// What tells one version of the label from another without opening it (an open could get in the
+// way of its writer): size and time of the last write.
+struct LabelStamp {
+  DWORD sizeHigh = 0;
+  DWORD sizeLow = 0;
+  FILETIME lastWrite{};
+  bool operator==(const LabelStamp& other) const {
+    return sizeHigh == other.sizeHigh && sizeLow == other.sizeLow &&
+           CompareFileTime(&lastWrite, &other.lastWrite) == 0;
+  }
+};
+
+// Nothing when there is no label.
+std::optional<LabelStamp> StampOfLabel(const std::wstring& labelPath) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(labelPath.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::nullopt;
+  }
+  return LabelStamp{data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime};
 }
 
 // One armed watch: the folder's handle with its pending read of changes.
@@ -192,6 +211,8 @@ FolderWatcher::~FolderWatcher() {
 void FolderWatcher::Watch(const fs::path& folder) {
   {
     std::lock_guard lock(mutex_);
+    // Opening the folder again would report a label that waits there for a pass anyway.
+    if (folder == requested_) return;
     requested_ = folder;
     requestChanged_ = true;
   }
@@ -206,18 +227,27 @@ void FolderWatcher::Report() {
 }
 
 void FolderWatcher::Work() {
+  using Clock = std::chrono::steady_clock;
   const std::wstring labelName = Widen(kLabelFileName);
   std::wstring folder;
   std::wstring labelPath;
-  // A writer holds the label open: it is reported once the writer lets it go.
-  bool writerHolding = false;
-  using Clock = std::chrono::steady_clock;
   Clock::time_point nextRefresh;
+  // When to look at the label: once changes have stopped for a while, or again while its writer
+  // holds it.
+  std::optional<Clock::time_point> lookAt;
+  // The label as it was when last looked at.
+  std::optional<LabelStamp> seen;
 
-  // The label may be there now: reported when it can be printed.
-  const auto labelArrived = [&] {
-    writerHolding = LabelPresent(labelPath) && LabelHeldByWriter(labelPath);
-    if (!writerHolding && LabelPresent(labelPath)) Report();
+  const auto labelChanged = [&] { lookAt = Clock::now() + kLabelQuietInterval; };
+  const auto lookAtLabel = [&] {
+    lookAt.reset();
+    seen = StampOfLabel(labelPath);
+    if (!seen) return;
+    if (LabelHeldByWriter(labelPath)) {
+      lookAt = Clock::now() + kLabelQuietInterval;
+      return;
+    }
+    Report();
   };
 
   try {
@@ -230,7 +260,7 @@ void FolderWatcher::Work() {
           requestChanged_ = false;
           watch.Close();
           armed_ = false;
-          writerHolding = false;
+          lookAt.reset();
           folder = requested_.empty() ? std::wstring() : OpenablePath(requested_);
           labelPath = folder.empty() ? std::wstring() : (fs::path(folder) / labelName).wstring();
         }
@@ -239,16 +269,17 @@ void FolderWatcher::Work() {
         armed_ = true;
         nextRefresh = Clock::now() + checkInterval_;
         // Dropped while nothing watched: nothing else will tell of it.
-        labelArrived();
+        labelChanged();
       }
 
       DWORD timeout = INFINITE;
       if (!folder.empty()) {
-        auto wait = watch.IsOpen() ? std::max(nextRefresh - Clock::now(), Clock::duration::zero())
-                                   : Clock::duration(checkInterval_);
-        if (writerHolding) wait = std::min<Clock::duration>(wait, kWriterCheckInterval);
-        timeout =
-            static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count());
+        Clock::time_point wakeAt = Clock::now() + checkInterval_;
+        if (watch.IsOpen()) wakeAt = nextRefresh;
+        if (lookAt) wakeAt = std::min(wakeAt, *lookAt);
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(wakeAt - Clock::now(), Clock::duration::zero()));
+        timeout = static_cast<DWORD>(wait.count());
       }
       const HANDLE waits[] = {control_.get(), watch.Event()};
       const DWORD woke = WaitForMultipleObjects(watch.IsOpen() ? 2 : 1, waits, FALSE, timeout);
@@ -257,32 +288,31 @@ void FolderWatcher::Work() {
       if (woke == WAIT_OBJECT_0 + 1) {
         switch (watch.Collect(labelName)) {
           case DirectoryWatch::Changes::Label:
-            labelArrived();
+            labelChanged();
             break;
           case DirectoryWatch::Changes::Lost:
             watch.Close();
             armed_ = false;
+            lookAt.reset();
             break;
           case DirectoryWatch::Changes::None:
             break;
         }
       }
-      // A writer's close sends no change under Wine: its end is looked for.
-      if (woke == WAIT_TIMEOUT && writerHolding) labelArrived();
+      if (lookAt && Clock::now() >= *lookAt) lookAtLabel();
 
       if (watch.IsOpen() && Clock::now() >= nextRefresh) {
         // The held handle keeps a deleted folder in being (see the header): let it go and take
         // the folder the path names now.
         const FolderId held = watch.Id();
-        const bool labelWaiting = LabelPresent(labelPath);
         watch.Close();
         if (!watch.Open(folder)) {
           armed_ = false;
-          writerHolding = false;
+          lookAt.reset();
         } else {
           nextRefresh = Clock::now() + checkInterval_;
-          // A new folder, or a label that came while no handle was open.
-          if (watch.Id() != held || !labelWaiting) labelArrived();
+          // A new folder, or a label whose changes went with the closed handle.
+          if (watch.Id() != held || StampOfLabel(labelPath) != seen) labelChanged();
         }
       }
     }

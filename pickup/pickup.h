@@ -18,7 +18,8 @@ inline constexpr std::chrono::milliseconds kPickupDelay{100};
 class FolderWatch {
  public:
   virtual ~FolderWatch() = default;
-  // Watches `folder` instead of the folder watched so far; the empty path stops watching. A
+  // Watches `folder` instead of the folder watched so far (the same folder again changes
+  // nothing, so it may be given at every pass); the empty path stops watching. A
   // folder that does not exist yet, or goes away, or is replaced by another of the same name, is
   // watched again once it is there; a label found there at that moment is reported.
   virtual void Watch(const std::filesystem::path& folder) = 0;

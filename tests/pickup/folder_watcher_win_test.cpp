@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "monitor/handle_win.h"
 #include "monitor/label_job.h"
 #include "pickup/folder_watcher_win.h"
@@ -16,7 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::TempFolder;
-using testing::WriteFile;
 
 // Generous: a loaded 2-core machine under Wine. No test waits this long when it passes, except
 // for the quiet periods below.
@@ -25,6 +26,14 @@ constexpr auto kDeadline = 10s;
 constexpr auto kQuietPeriod = 600ms;
 // Long enough for every notification of a previous step to have been delivered.
 constexpr auto kSettle = 300ms;
+
+// A write that fails would look like a change the watcher missed.
+void WriteFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  out.close();
+  if (!out) ADD_FAILURE() << "could not write " << file;
+}
 
 // Handles the thread's messages, as the program's loop does, until `done` or the deadline.
 template <typename Done>
@@ -169,6 +178,13 @@ TEST_F(FolderWatcherTest, WatchingAnotherFolderLeavesTheFirst) {
   WriteFile(Label(other), "^XA^XZ");
   EXPECT_TRUE(Reported());
 
+  // Given again at every pass, the same folder asks for nothing while its label waits.
+  PumpFor(kSettle);
+  reports_ = 0;
+  for (int i = 0; i < 5; ++i) watcher_.Watch(other);
+  EXPECT_TRUE(StaysQuiet());
+  EXPECT_TRUE(watcher_.Armed());
+
   watcher_.Watch({});
   PumpFor(kSettle);
   reports_ = 0;
@@ -180,15 +196,20 @@ TEST_F(FolderWatcherTest, WatchingAnotherFolderLeavesTheFirst) {
 TEST_F(FolderWatcherTest, ABurstOfChangesIsOneReportWhileItWaits) {
   fs::create_directories(folder_);
   WatchAndSettle(folder_);
-  // The thread is busy (a status pause): the reports queue up without being handled.
+  // The thread is busy (a status pause): the reports wait in its queue, merged into one.
   for (int i = 0; i < 20; ++i) {
     WriteFile(Label(folder_), std::string(static_cast<std::size_t>(i + 1), 'x'));
     Sleep(5);
   }
-  Sleep(static_cast<DWORD>(kSettle.count()));
-  PumpFor(kSettle);
-  EXPECT_GE(reports_, 1);
-  EXPECT_LE(reports_, 2);  // one queued before the pause was over, at most one after
+  Sleep(static_cast<DWORD>(kQuietPeriod.count()));
+  int queued = 0;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_APP, 0xBFFF, PM_REMOVE)) {
+    ++queued;
+    DispatchMessageW(&msg);
+  }
+  EXPECT_EQ(queued, 1);
+  EXPECT_EQ(reports_, 1);
 }
 
 TEST(WindowOneShotTimer, FiresOnceAfterItsDelayUnlessCancelled) {
