@@ -248,6 +248,10 @@ bool EndsWithLineEnd(const fs::path& file, std::uintmax_t size) {
 
 }  // namespace
 
+fs::path LogFileBeside(const fs::path& settingsFile) {
+  return settingsFile.parent_path() / std::string(kLogFileName);
+}
+
 std::string_view OutcomeWord(LogOutcome outcome) {
   for (const auto& name : kOutcomeWords) {
     if (name.outcome == outcome) return name.word;

@@ -30,6 +30,9 @@ inline constexpr std::uintmax_t kLogCapBytes = 1024 * 1024;
 // How many entries the window's history shows.
 inline constexpr std::size_t kHistoryEntries = 200;
 
+// The record's path: in the settings file's folder, where the program may write.
+std::filesystem::path LogFileBeside(const std::filesystem::path& settingsFile);
+
 enum class LogOutcome {
   Printed,         // "impressa": the printer took every byte
   Failed,          // "erro": not printed, filed into "Erro"

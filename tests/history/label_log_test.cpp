@@ -140,6 +140,10 @@ TEST_F(LabelLogTest, TheLatestEntriesMayComeMostlyFromTheOlderGeneration) {
   EXPECT_EQ(latest.back(), Numbered(104));
 }
 
+TEST_F(LabelLogTest, TheRecordLivesBesideTheSettingsFile) {
+  EXPECT_EQ(LogFileBeside(temp_.path() / "kalveroMonitorArgox.ini"), file_);
+}
+
 TEST_F(LabelLogTest, NoRecordYetReadsAsEmpty) {
   EXPECT_TRUE(LabelLog(file_).ReadLatest().empty());
 }
