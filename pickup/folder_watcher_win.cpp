@@ -41,7 +41,7 @@ std::wstring OpenablePath(const fs::path& folder) {
   return std::wstring(kExtendedPrefix) + path;
 }
 
-// Which folder a handle or a path names: volume and file index.
+// Which folder a handle is open on: volume and file index.
 struct FolderId {
   DWORD volume = 0;
   DWORD indexHigh = 0;

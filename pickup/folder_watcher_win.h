@@ -8,13 +8,14 @@
 // event pumping, a modal dialog's), the event loop itself needs no change, and nothing polls
 // for changes. Reports posted while one is still queued are merged into it.
 //
-// The only periodic work is on the worker, once per kWatchCheckInterval: while the folder is
-// missing, a look whether it has appeared; while it is watched, its handle is closed and opened
-// again. A handle held on a folder keeps a deleted folder in being until it is closed (under Wine,
-// and on Windows without POSIX delete semantics): the folder cannot be made again meanwhile, and
-// the old handle never hears of a new folder of the same name. Changes that go with the closed
-// handle are not lost: a label whose size or time of last write differs from what was last seen
-// is reported when the folder opens again.
+// Besides looking at a label its writer holds (below), the only periodic work is on the worker,
+// once per kWatchCheckInterval: while the folder is missing, a look whether it has appeared;
+// while it is watched, its handle is closed and opened again. A handle held on a folder keeps a
+// deleted folder in being until it is closed (under Wine, and on Windows without POSIX delete
+// semantics): the folder cannot be made again meanwhile, and the old handle never hears of a new
+// folder of the same name. Changes that go with the closed handle are not lost: a label whose
+// size or time of last write differs from what was last seen is reported when the folder opens
+// again.
 //
 // A label is reported once its changes have stopped for kLabelQuietInterval and no writer holds
 // it open (a pass would only defer it); while one does, it is looked at again at that interval and
