@@ -54,6 +54,20 @@ TEST(PassJournal, EveryRecordHasAReason) {
   EXPECT_FALSE(failed.notice->text.empty());
 }
 
+TEST(ProblemText, NamesTheProblemAndTheFolderConcerned) {
+  const struct {
+    PassProblem kind;
+    std::string text;
+  } cases[] = {
+      {PassProblem::NoFolder, "nenhuma pasta monitorada foi escolhida"},
+      {PassProblem::FolderMissing, "a pasta monitorada não existe: C:\\Cão\\"},
+      {PassProblem::NotAFolder, "o caminho monitorado não é uma pasta: C:\\Cão\\"},
+      {PassProblem::SubfolderNotCreated, "não foi possível criar a subpasta C:\\Cão\\"},
+      {PassProblem::LabelNotFiled, "a etiqueta não pôde ser movida para C:\\Cão\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProblemText({c.kind, "C:\\Cão\\"}), c.text);
+}
+
 TEST(PassJournal, AProblemIsRecordedOnceWhenItStartsAndOnceWhenItEnds) {
   PassJournal journal;
   const PassReport start = journal.Judge({kMissing, std::nullopt}, kNow);
