@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the monitor benchmark under Wine, then times a plain `cp` of the same large
-# label to the same port file for comparison. Usage: bench/run.sh [idle seconds] [label MB]
+# label to the same port file for comparison, then the pick-up benchmark (drop -> port with and
+# without the pick-up, ten drops each; about three minutes). Usage: bench/run.sh [idle seconds]
+# [label MB]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -8,7 +10,7 @@ idle=${1:-60}
 megabytes=${2:-100}
 
 cmake --preset windows-x64 >/dev/null
-cmake --build --preset windows-x64 --target monitor_bench >/dev/null
+cmake --build --preset windows-x64 --target monitor_bench pickup_bench >/dev/null
 
 export WINEPREFIX="$root/build/wineprefix"
 trap 'bash scripts/wine-prefix.sh stop' EXIT
@@ -22,3 +24,5 @@ cp "$label" "$port"
 end=$(date +%s.%N)
 awk -v s="$start" -v e="$end" -v mb="$megabytes" \
   'BEGIN { printf "plain cp of the same %d MB label to the same port file: %.3f s\n", mb, e - s }'
+
+bash scripts/wine-exec.sh build/windows-x64/bench/pickup_bench.exe 10 "$idle"

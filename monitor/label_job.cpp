@@ -83,7 +83,10 @@ std::string SetAsideName(fs::file_time_type lastWrite) {
 
 std::optional<LabelJob::Paths> LabelJob::PathsOfThisPass(PassState& state) const {
   const std::string trimmed = Trim(folderSource_());
-  if (trimmed.empty()) return std::nullopt;
+  if (trimmed.empty()) {
+    state.problem = Problem{PassProblem::NoFolder, {}};
+    return std::nullopt;
+  }
   const std::string folder = IncluirSeparador(trimmed);
   if (!DirectoryExists(PathFromText(folder))) {
     std::error_code error;

@@ -441,7 +441,7 @@ TEST_F(PassStateTest, EachPassTellsTheProblemThatStoppedIt) {
     std::function<void()> arrange;
     std::optional<Problem> problem;
   } cases[] = {
-      {"no folder chosen", [&] { folderText = "  "; }, std::nullopt},
+      {"no folder chosen", [&] { folderText = "  "; }, Problem{PassProblem::NoFolder, {}}},
       {"a folder that does not exist", [&] { folderText = TextFromPath(Folder() / "gone"); },
        Problem{PassProblem::FolderMissing, IncluirSeparador(TextFromPath(Folder() / "gone"))}},
       {"a file instead of a folder", [&] { folderText = TextFromPath(Folder() / "a file"); },

@@ -1,0 +1,88 @@
+// The record of what happened to the labels: one line per event in a UTF-8 text file beside the
+// settings file, so an operator can open it in Notepad and the window can show it again after a
+// restart.
+//
+// Line format, fields separated by one tab:
+//   2026-12-15 10:31:02<TAB>impressa<TAB>LPT1:<TAB>1234<TAB>a impressora aceitou a etiqueta
+// date and time (local), outcome word, printer target, size in bytes ("-" when no label is
+// concerned), reason. In the target and the reason a backslash, tab, line feed and carriage return
+// are written as \\, \t, \n and \r, and every other control character as \xHH, so one event is
+// always one line and reads back unchanged.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "history/local_time.h"
+
+namespace kalvero {
+
+inline constexpr std::string_view kLogFileName = "kalveroMonitorArgox.log";
+// The older generation: the full file is renamed to this when the record reaches its cap.
+inline constexpr std::string_view kOlderLogSuffix = ".1";
+// The record's cap. With one older generation kept, the record holds between one and two caps of
+// history (thousands of labels) and never grows further.
+inline constexpr std::uintmax_t kLogCapBytes = 1024 * 1024;
+// How many entries the window's history shows.
+inline constexpr std::size_t kHistoryEntries = 200;
+
+// The record's path: in the settings file's folder, where the program may write.
+std::filesystem::path LogFileBeside(const std::filesystem::path& settingsFile);
+
+enum class LogOutcome {
+  Printed,         // "impressa": the printer took every byte
+  Failed,          // "erro": not printed, filed into "Erro"
+  Deferred,        // "adiada": still being written, left for a later pass
+  Refused,         // "recusada": the path could not be handed to the printer safely
+  Vanished,        // "sumiu": the label disappeared between finding and printing it
+  ProblemStarted,  // "problema": something now stops every pass
+  ProblemEnded,    // "resolvido": that problem is gone
+};
+
+// The word written for an outcome, and back.
+std::string_view OutcomeWord(LogOutcome outcome);
+std::optional<LogOutcome> OutcomeFromWord(std::string_view word);
+
+struct LogEntry {
+  LocalTime time;
+  LogOutcome outcome = LogOutcome::Printed;
+  std::string target;                  // printer target text, e.g. "LPT1:"; may be empty
+  std::optional<std::uintmax_t> size;  // label size in bytes; none for problem events
+  std::string reason;                  // short Brazilian Portuguese text
+  bool operator==(const LogEntry&) const = default;
+};
+
+// One line, ending in '\n'. Invalid UTF-8 in the texts is replaced, and texts longer than a
+// record line may hold are cut at a character boundary.
+std::string FormatLogLine(const LogEntry& entry);
+// One line without its '\n' (a trailing '\r' is accepted). Nothing for anything else: a line
+// cut short, a stray text, binary junk.
+std::optional<LogEntry> ParseLogLine(std::string_view line);
+
+class LabelLog {
+ public:
+  // `file` is the record's path (the caller puts it beside the settings file).
+  explicit LabelLog(std::filesystem::path file, std::uintmax_t capBytes = kLogCapBytes);
+
+  // Appends one line, first moving a file that would pass the cap to the older generation.
+  // Never throws: a record that cannot be written is lost (false), the caller carries on.
+  bool Append(const LogEntry& entry) noexcept;
+
+  // The latest `count` entries, newest first, from the record and its older generation. Reads at
+  // most the last two caps of each file, so a huge or foreign file costs no more than a full
+  // record; lines that cannot be read are skipped. Never throws: nothing readable gives nothing.
+  std::vector<LogEntry> ReadLatest(std::size_t count = kHistoryEntries) const noexcept;
+
+  const std::filesystem::path& File() const { return file_; }
+  std::filesystem::path OlderFile() const;
+
+ private:
+  std::filesystem::path file_;
+  std::uintmax_t capBytes_;
+};
+
+}  // namespace kalvero

@@ -1,0 +1,165 @@
+// Instant pick-up with the real pieces under Wine: the folder watcher, the coordinator and its
+// one-shot timer in front of the real monitor cycle, its ten-second timer, its one-second status
+// pauses and the real dispatch to the captured LPT1. Nothing is shortened: a label printed well
+// before the timer's first tick was printed by the pick-up.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+#include "monitor/dispatch_win.h"
+#include "monitor/folder.h"
+#include "monitor/monitor_cycle.h"
+#include "pickup/folder_watcher_win.h"
+#include "pickup/one_shot_timer_win.h"
+#include "shell/event_loop_win.h"
+#include "shell/timer_win.h"
+#include "tests/monitor/temp_folder.h"
+#include "tests/monitor/win_port.h"
+
+namespace kalvero {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr UINT_PTR kMonitorTimerId = 1;
+// The timer's first tick comes ten seconds after the start: a pass before then is the pick-up's.
+constexpr auto kBeforeFirstTick = 8s;
+constexpr auto kDeadline = 30s;
+
+class CountingView final : public StatusView {
+ public:
+  void ShowStatusText(const std::string& text) override {
+    if (text != "Monitorando") return;
+    ++passes;
+    if (onPassStart) std::exchange(onPassStart, nullptr)();
+  }
+  void RepaintNow() override {}
+  int passes = 0;
+  std::function<void()> onPassStart;  // once, inside the next pass
+};
+
+class CycleRunner final : public PassRunner {
+ public:
+  explicit CycleRunner(MonitorCycle& cycle) : cycle_(cycle) {}
+  void RunPass() override { cycle_.TimerMonitorArgoxTimer(); }
+
+ private:
+  MonitorCycle& cycle_;
+};
+
+// What the main window will hold: the monitor cycle behind the coordinator, fed by its timer,
+// the watcher and the one-shot timer.
+class PickupHost {
+ public:
+  explicit PickupHost(const fs::path& folder) : folderText_(TextFromPath(folder)) {
+    watcher.Watch(folder);
+    timer.SetEnabled(true);
+  }
+
+  bool RunUntil(const std::function<bool()>& done, Clock::duration limit) {
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+      if (Clock::now() >= end) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      ui.ProcessMessages();
+    }
+    return true;
+  }
+
+  EventLoop ui;
+  CountingView view;
+  CommandDispatcher dispatcher{ui};
+  StatusIndicator status{view, ui};
+  std::string folderText_;
+  LabelJob job{[this] { return folderText_; }, status, dispatcher};
+  MessageWindow owner{[this](UINT message, WPARAM id, LPARAM) {
+    if (message == WM_TIMER && id == kMonitorTimerId) coordinator.OnTimerTick();
+  }};
+  WindowTimer timer{owner.Get(), kMonitorTimerId, kMonitorInterval};
+  MonitorCycle cycle{timer, status, job};
+  CycleRunner runner{cycle};
+  WindowOneShotTimer pickupTimer{[this] { coordinator.OnPickupDue(); }};
+  PickupCoordinator coordinator{runner, pickupTimer};
+  FolderWatcher watcher{[this] { coordinator.OnLabelChanged(); }};
+};
+
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+class PickupCycleTest : public ::testing::Test {
+ protected:
+  fs::path Label() const { return temp_.path() / std::string(kLabelFileName); }
+  fs::path Filed() const { return temp_.path() / "Impressos" / std::string(kLabelFileName); }
+  bool Printed(const std::string& bytes) const {
+    return port_.Captured() == bytes && FileExists(Filed());
+  }
+
+  testing::CapturedPort port_;
+  testing::TempFolder temp_;
+};
+
+TEST_F(PickupCycleTest, ADroppedLabelIsPrintedLongBeforeTheTimersTick) {
+  PickupHost host(temp_.path());
+  ASSERT_TRUE(host.RunUntil([&] { return host.watcher.Armed(); }, kDeadline));
+
+  const auto dropped = Clock::now();
+  testing::WriteFile(Label(), "^XA pick-up ^XZ");
+  ASSERT_TRUE(host.RunUntil([&] { return Printed("^XA pick-up ^XZ"); }, kDeadline));
+  const double seconds = Seconds(Clock::now() - dropped);
+  std::printf("drop -> printed and filed: %.2f s (status pauses alone: 2.0 s)\n", seconds);
+  EXPECT_LT(seconds, std::chrono::duration<double>(kBeforeFirstTick).count());
+  // The pass's own move of the label asks for nothing more.
+  host.RunUntil([] { return false; }, 1500ms);
+  EXPECT_EQ(host.view.passes, 1);
+}
+
+TEST_F(PickupCycleTest, AWriterHoldingTheLabelDefersItAndItsCloseBringsThePass) {
+  PickupHost host(temp_.path());
+  ASSERT_TRUE(host.RunUntil([&] { return host.watcher.Armed(); }, kDeadline));
+
+  FileHandle writer(CreateFileW(Label().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(writer);
+  DWORD written = 0;
+  ASSERT_TRUE(::WriteFile(writer.get(), "^XA held ^XZ", 12, &written, nullptr));
+  host.RunUntil([] { return false; }, 2s);
+  // A pass now would defer it; none prints it half-written.
+  EXPECT_TRUE(port_.Captured().empty());
+  host.coordinator.OnTimerTick();  // the timer's pass meets the open label
+  EXPECT_TRUE(port_.Captured().empty());
+  EXPECT_TRUE(FileExists(Label()));
+
+  const auto closed = Clock::now();
+  writer.reset();
+  ASSERT_TRUE(host.RunUntil([&] { return Printed("^XA held ^XZ"); }, kDeadline));
+  const double seconds = Seconds(Clock::now() - closed);
+  std::printf("writer's close -> printed and filed: %.2f s\n", seconds);
+  // The timer restarted with the deferring pass: its next tick is ten seconds later.
+  EXPECT_LT(seconds, std::chrono::duration<double>(kBeforeFirstTick).count());
+}
+
+TEST_F(PickupCycleTest, ABurstOfChangesRunsAtMostTwoPasses) {
+  PickupHost host(temp_.path());
+  ASSERT_TRUE(host.RunUntil([&] { return host.watcher.Armed(); }, kDeadline));
+
+  // The other program rewrites its label many times in a row, also while the pass runs.
+  const auto burst = [&] {
+    for (int i = 0; i < 10; ++i) testing::WriteFile(Label(), "^XA burst ^XZ");
+  };
+  host.view.onPassStart = burst;
+  burst();
+  ASSERT_TRUE(host.RunUntil([&] { return Printed("^XA burst ^XZ"); }, kDeadline));
+  host.RunUntil([] { return false; }, kBeforeFirstTick - 2s);
+  EXPECT_GE(host.view.passes, 1);
+  EXPECT_LE(host.view.passes, 2);
+}
+
+}  // namespace
+}  // namespace kalvero
