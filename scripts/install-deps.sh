@@ -11,6 +11,8 @@ packages=(
   # Wine's own Tahoma, MS Sans Serif and Marlett, for screenshots that look like Windows.
   fonts-wine
   qt6-base-dev
+  # The Windows Installer packages: wixl builds them, msitools finishes and inspects them.
+  wixl msitools
 )
 
 missing=()
