@@ -69,19 +69,27 @@ label_dir="$WINEPREFIX/drive_c/etiquetas"
 wine_quiet() {
   wine "$@" >"$work/wine.out" 2>&1 </dev/null
 }
-# Without any user interface: a dialog would wait forever on the null display.
+# Without any user interface: a dialog would wait forever on the null display. Each run leaves
+# its verbose log in the work folder, numbered, for a failure to be read.
+msiexec_runs=0
 quiet_msiexec() {
-  wine_quiet msiexec "$@" /qn
+  msiexec_runs=$((msiexec_runs + 1))
+  wine_quiet msiexec "$@" /qn /l*v "$(windows_path "$work/msiexec-$msiexec_runs.log")"
 }
 windows_path() {
   winepath -w "$1" 2>/dev/null </dev/null
 }
 # The registry key name Windows Installer gives a product code: each part of the GUID reversed,
 # the last eight bytes each with its two digits swapped.
+reversed() {
+  local text="$1" out="" i
+  for ((i = ${#text} - 1; i >= 0; i--)); do out+="${text:i:1}"; done
+  echo "$out"
+}
 packed_code() {
   local g=${1//[\{\}-]/} rest="" i
   for ((i = 16; i < 32; i += 2)); do rest+="${g:i+1:1}${g:i:1}"; done
-  echo "$(rev <<<"${g:0:8}")$(rev <<<"${g:8:4}")$(rev <<<"${g:12:4}")$rest"
+  echo "$(reversed "${g:0:8}")$(reversed "${g:8:4}")$(reversed "${g:12:4}")$rest"
 }
 product_code() {
   msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductCode" {print $2}'
@@ -204,7 +212,7 @@ check "msiexec /x succeeds" quiet_msiexec /x "$first"
 check "the program is removed" no_file "$install_dir/$exe_name"
 
 if ((failures)); then
-  echo "$failures check(s) failed" >&2
+  echo "$failures check(s) failed; the installer's logs are $work/msiexec-*.log" >&2
   exit 1
 fi
 echo "all checks passed"
