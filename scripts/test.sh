@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the portable core natively, the Windows program's tests
-# under Wine (64-bit), and the 32-bit Windows build compiled and linked.
+# under Wine (64-bit), and the 32-bit Windows build compiled and linked; last, the packages of
+# scripts/package.sh into dist/.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -21,3 +22,6 @@ export WINEPREFIX="$root/build/wineprefix"
 trap 'bash scripts/wine-prefix.sh stop' EXIT
 bash scripts/wine-prefix.sh start
 ctest --preset windows-x64
+
+# The package command of the README, so that it keeps working: the programs are built already.
+bash scripts/package.sh
