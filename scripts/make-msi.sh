@@ -52,8 +52,6 @@ command -v wixl >/dev/null || {
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# wixl reports unknown attributes as warnings and still succeeds: treat them as failures, so
-# the package never silently misses what the source asks for.
 # wixl takes the files it packs by names relative to the current folder (it fails on absolute
 # ones): work from a folder holding copies of them, with their times kept (the window shows the
 # exe's time as the build's date).
@@ -66,6 +64,8 @@ wixl --arch "$arch" -D "Version=$version" -D "Arch=$arch" -D Exe=kalveroMonitorA
   cat "$work/wixl.log" >&2
   exit 1
 }
+# wixl reports unknown attributes as warnings and still succeeds: treat them as failures, so
+# the package never silently misses what the source asks for.
 if [ -s "$work/wixl.log" ]; then
   cat "$work/wixl.log" >&2
   echo "make-msi.sh: wixl warned; fix $source" >&2
