@@ -14,6 +14,8 @@ packages=(
   # Printer queues on Linux: libcups for the program, and a scheduler (cupsd) and its admin
   # tools for the tests, which start a private scheduler and never use the system's.
   libcups2-dev cups cups-client
+  # The Windows Installer packages: wixl builds them, msitools finishes and inspects them.
+  wixl msitools
 )
 
 missing=()

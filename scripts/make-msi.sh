@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# make-msi.sh --arch x64|x86 --version X.Y.Z --exe PROGRAM.exe --output PACKAGE.msi
+#
+# Builds the per-user Windows Installer package of the program with wixl (Debian package wixl,
+# from msitools) from packaging/windows/kalveroMonitorArgox.wxs, then finishes what wixl cannot
+# write itself: the upgrade row that removes the installed copy must include the package's own
+# version (a rebuilt package of the same version replaces the installed one instead of being
+# installed beside it) and migrate the user's feature choices. The result is checked.
+#
+# scripts/package.sh calls it with the version of the build; the package tests call it with a
+# higher version to make an upgrade.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+readonly source="$root/packaging/windows/kalveroMonitorArgox.wxs"
+readonly icon="$root/resources/app.ico"
+# Property set by the upgrade row that removes installed copies (see the .wxs).
+readonly older_property=OLDER_VERSION_FOUND
+# Upgrade table attributes (msidbUpgradeAttributes*): migrate feature states, inclusive minimum,
+# inclusive maximum.
+readonly kMigrateFeatures=1
+readonly kInclusiveMinimum=256
+readonly kInclusiveMaximum=512
+readonly older_attributes=$((kMigrateFeatures | kInclusiveMinimum | kInclusiveMaximum))
+
+usage() {
+  echo "usage: $0 --arch x64|x86 --version X.Y.Z --exe PROGRAM.exe --output PACKAGE.msi" >&2
+  exit 2
+}
+
+arch="" version="" exe="" output=""
+while (($#)); do
+  case "$1" in
+    --arch) arch="$2"; shift 2 ;;
+    --version) version="$2"; shift 2 ;;
+    --exe) exe="$2"; shift 2 ;;
+    --output) output="$2"; shift 2 ;;
+    *) usage ;;
+  esac
+done
+[[ "$arch" == x64 || "$arch" == x86 ]] || usage
+# Windows Installer compares the first three numbers of a product version; each field is limited.
+[[ "$version" =~ ^[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,5}$ ]] || {
+  echo "make-msi.sh: the version must be major.minor.patch, got '$version'" >&2
+  exit 2
+}
+[ -f "$exe" ] || { echo "make-msi.sh: no program at $exe" >&2; exit 2; }
+[ -n "$output" ] || usage
+command -v wixl >/dev/null || {
+  echo "make-msi.sh: wixl is missing (scripts/install-deps.sh installs it)" >&2
+  exit 2
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# wixl takes the files it packs by names relative to the current folder (it fails on absolute
+# ones): work from a folder holding copies of them, with their times kept (the window shows the
+# exe's time as the build's date).
+output=$(realpath -m "$output")
+cp -p "$exe" "$work/kalveroMonitorArgox.exe"
+cp -p "$icon" "$work/app.ico"
+cd "$work"
+wixl --arch "$arch" -D "Version=$version" -D "Arch=$arch" -D Exe=kalveroMonitorArgox.exe \
+  -D Icon=app.ico -o package.msi "$source" 2>wixl.log || {
+  cat "$work/wixl.log" >&2
+  exit 1
+}
+# wixl reports unknown attributes as warnings and still succeeds: treat them as failures, so
+# the package never silently misses what the source asks for.
+if [ -s "$work/wixl.log" ]; then
+  cat "$work/wixl.log" >&2
+  echo "make-msi.sh: wixl warned; fix $source" >&2
+  exit 1
+fi
+
+# The row is replaced, not updated: its attributes are part of the table's key.
+# (Lines end in CR LF; fields picked by awk: read would merge the empty ones between tabs.)
+row=$(msiinfo export "$work/package.msi" Upgrade |
+  tr -d '\r' | awk -F'\t' -v p="$older_property" '$7 == p {print $1, $2, $3}')
+read -r upgrade_code version_min version_max <<<"$row"
+if [ -z "$upgrade_code" ] || [ "$version_max" != "$version" ]; then
+  echo "make-msi.sh: no upgrade row $older_property up to $version in the package" >&2
+  exit 1
+fi
+msibuild "$work/package.msi" -q "DELETE FROM \`Upgrade\` WHERE \`ActionProperty\`='$older_property'"
+msibuild "$work/package.msi" -q "INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMin\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`) VALUES ('$upgrade_code', '$version_min', '$version_max', $older_attributes, '$older_property')"
+msiinfo export "$work/package.msi" Upgrade |
+  tr -d '\r' | awk -F'\t' -v p="$older_property" -v a="$older_attributes" '$7 == p && $5 == a {found = 1} END {exit !found}' || {
+  echo "make-msi.sh: the upgrade row could not be finished" >&2
+  exit 1
+}
+mkdir -p "$(dirname "$output")"
+mv "$work/package.msi" "$output"

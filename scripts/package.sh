@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# package.sh [STEP...] — builds every package of the program into dist/.
+#
+# Steps (all of them when none is named):
+#   windows  the Release programs of the presets windows-x64 and windows-x86, and for each
+#            kalveroMonitorArgox-<version>-win64.msi / -win32.msi  per-user installer (wixl)
+#            kalveroMonitorArgox-<version>-win64.zip / -win32.zip  the exe alone, to run
+#                                                                   without installing
+#
+# The version is the project's, from project(... VERSION ...) in CMakeLists.txt, as the build
+# read it. Each step is a function package_<step> that builds what it needs and leaves its files
+# in dist/; a new kind of package is a new function and its name in all_steps.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+readonly dist="$root/dist"
+readonly program=kalveroMonitorArgox
+readonly all_steps=(windows)
+
+# The version a configured build of PRESET read from CMakeLists.txt: major.minor.patch.
+project_version() {
+  local cache="$root/build/$1/CMakeCache.txt" part version=""
+  for part in MAJOR MINOR PATCH; do
+    version+=$(sed -n "s/^CMAKE_PROJECT_VERSION_$part:STATIC=//p" "$cache")
+    [ "$part" = PATCH ] || version+=.
+  done
+  echo "$version"
+}
+
+# One Windows build: PRESET ARCH (x64/x86) NAME (win64/win32).
+package_windows_build() {
+  local preset="$1" arch="$2" name="$3" exe version base
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" --target "$program"
+  exe="$root/build/$preset/shell/$program.exe"
+  version=$(project_version "$preset")
+  base="$dist/$program-$version-$name"
+  bash scripts/make-msi.sh --arch "$arch" --version "$version" --exe "$exe" --output "$base.msi"
+  # The exe keeps its time in the zip: the window shows it as the build's date.
+  rm -f "$base.zip"
+  (cd "$(dirname "$exe")" && cmake -E tar cf "$base.zip" --format=zip "$program.exe")
+}
+
+package_windows() {
+  rm -f "$dist/$program"-*-win64.{msi,zip} "$dist/$program"-*-win32.{msi,zip}
+  package_windows_build windows-x64 x64 win64
+  package_windows_build windows-x86 x86 win32
+}
+
+steps=("$@")
+((${#steps[@]})) || steps=("${all_steps[@]}")
+for step in "${steps[@]}"; do
+  if [[ " ${all_steps[*]} " != *" $step "* ]]; then
+    echo "package.sh: unknown step '$step' (steps: ${all_steps[*]})" >&2
+    exit 2
+  fi
+done
+
+bash scripts/install-deps.sh
+mkdir -p "$dist"
+for step in "${steps[@]}"; do
+  "package_$step"
+done
+echo "Packages in $dist:"
+ls -l "$dist"
