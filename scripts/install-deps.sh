@@ -8,6 +8,8 @@ packages=(
   googletest libgtest-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 xvfb x11-utils imagemagick
+  # A notification area on a bare Xvfb, and the mouse and keys, for the Linux tray tests.
+  trayer xdotool
   # Wine's own Tahoma, MS Sans Serif and Marlett, for screenshots that look like Windows.
   fonts-wine
   qt6-base-dev

@@ -1,0 +1,353 @@
+#include "shell/UnPrincipal_qt.h"
+
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStringList>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <iterator>
+
+#include "shell/app_info.h"
+
+namespace kalvero {
+
+namespace {
+
+// Client area, in the 96-DPI logical pixels Qt places widgets in.
+constexpr int kLarguraCliente = 579;
+constexpr int kAlturaCliente = 298;
+
+// The folder field's background: silver.
+constexpr QRgb kCorCampo = qRgb(192, 192, 192);
+
+// The pictures (resources/make-images.sh), embedded as Qt resources. Their background is the key
+// colour magenta, masked out.
+constexpr char kImagemIcone[] = ":/kalvero/app.ico";
+constexpr char kImagemPasta[] = ":/kalvero/folder.bmp";
+constexpr char kImagemMinimizar[] = ":/kalvero/minimizar.bmp";
+constexpr QRgb kCorChave = qRgb(255, 0, 255);
+// minimizar.bmp is a strip of two squares of this side: normal, then disabled.
+constexpr int kLadoMinimizar = 16;
+constexpr int kLadoPasta = 20;
+
+// Which font a control is drawn in: an index into kFontes.
+enum Fonte : int {
+  fonteJanela,
+  fonteClassica,
+  fonteClassicaNegrito,
+  fonteSituacao,
+  fonteSituacaoNegrito,
+  semFonte,
+};
+// The Windows design's faces, then the nearest sans faces of a Linux desktop: DejaVu Sans
+// Condensed has Tahoma's narrow build, Liberation Sans and Nimbus Sans the metrics of the classic
+// dialog font's Arial-like shapes. Sizes are character heights in pixels.
+const QStringList kFacesJanela = {"Tahoma", "DejaVu Sans Condensed", "Liberation Sans",
+                                  "Nimbus Sans", "DejaVu Sans"};
+const QStringList kFacesClassicas = {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans",
+                                     "Arial",         "Nimbus Sans",          "DejaVu Sans"};
+struct DesenhoDeFonte {
+  const QStringList* faces;
+  int pixels;
+  bool negrito;
+};
+const DesenhoDeFonte kFontes[] = {
+    {&kFacesJanela, 11, false},     // fonteJanela
+    {&kFacesClassicas, 11, false},  // fonteClassica
+    {&kFacesClassicas, 11, true},   // fonteClassicaNegrito
+    {&kFacesClassicas, 16, false},  // fonteSituacao
+    {&kFacesClassicas, 16, true},   // fonteSituacaoNegrito
+};
+static_assert(std::size(kFontes) == semFonte);
+
+enum Imagem : int { imagemPasta, imagemMinimizar, semImagem };
+
+// What a control is made of.
+enum class Tipo {
+  Rotulo,          // a label sized to its text: only the left and top of its place count
+  RotuloCentrado,  // a label of fixed size, text centred
+  Bevel,           // an etched line along its top edge
+  Grupo,           // a group box; the rows marked `noGrupo` are its children
+  Campo,           // the read-only folder field
+  Botao,           // a push button
+  BotaoSemFoco,    // a picture button that never takes the focus
+};
+
+struct Lugar {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// One page of the page control. More pages are more rows; their controls name the page.
+struct Pagina {
+  QWidget* TfrmPrincipalQtControls::*campo;
+  const char* nome;
+  const char* texto;
+};
+const Pagina kPaginas[] = {
+    {&TfrmPrincipalQtControls::TabSheet1, "TabSheet1", "Controle"},
+};
+
+// One control of the window, in creation order. Fields left out take the defaults below.
+struct Controle {
+  QWidget* TfrmPrincipalQtControls::*campo = nullptr;
+  const char* nome = "";  // the design name, given as the object name
+  int pagina = 0;         // index into kPaginas
+  Tipo tipo = Tipo::Rotulo;
+  const char* texto = "";
+  Lugar lugar;           // relative to the page, or to GroupBox34 when `noGrupo`
+  bool noGrupo = false;  // a child of the group box
+  Fonte fonte = semFonte;
+  Imagem imagem = semImagem;
+  const char* dica = nullptr;  // tooltip
+};
+
+// The height of the etched line a bevel draws along its top edge.
+constexpr int kAlturaBevel = 2;
+
+using C = TfrmPrincipalQtControls;
+// One control per entry reads better than one field per line.
+// clang-format off
+const Controle kControles[] = {
+    {.campo = &C::lblVersao, .nome = "lblVersao", .tipo = Tipo::RotuloCentrado,
+     .texto = "VERSÃO:", .lugar = {144, 7, 225, 13}, .fonte = fonteJanela},
+    {.campo = &C::Bevel1, .nome = "Bevel1", .tipo = Tipo::Bevel, .lugar = {0, 29, 633, 6}},
+    {.campo = &C::GroupBox34, .nome = "GroupBox34", .tipo = Tipo::Grupo,
+     .texto = "Monitoramento para Impressão de Etiquetas na Impressora Argox",
+     .lugar = {5, 41, 563, 144}, .fonte = fonteClassicaNegrito},
+    {.campo = &C::Label152, .nome = "Label152", .texto = "Pasta sendo monitorada",
+     .lugar = {11, 17}, .noGrupo = true, .fonte = fonteClassica},
+    {.campo = &C::mskPastaLeituraArquivo, .nome = "mskPastaLeituraArquivo", .tipo = Tipo::Campo,
+     .lugar = {11, 36, 511, 21}, .noGrupo = true, .fonte = fonteClassica},
+    {.campo = &C::spPastaMonitorArgox, .nome = "spPastaMonitorArgox", .tipo = Tipo::BotaoSemFoco,
+     .lugar = {528, 36, 25, 21}, .noGrupo = true, .fonte = fonteClassica, .imagem = imagemPasta,
+     .dica = "Selecionar a pasta monitorada"},
+    {.campo = &C::Label1, .nome = "Label1",
+     .texto = "A impressão será feita pela porta LPT1 em uma impressora Argox OS 214 Plus ou compatível.",
+     .lugar = {11, 73}, .noGrupo = true, .fonte = fonteClassica},
+    {.campo = &C::btnAbrirPastaSelecionada, .nome = "btnAbrirPastaSelecionada", .tipo = Tipo::Botao,
+     .texto = "Abrir Pasta Monitorada", .lugar = {11, 111, 158, 25}, .noGrupo = true,
+     .fonte = fonteClassica, .imagem = imagemPasta},
+    {.campo = &C::Label12, .nome = "Label12", .texto = "Situação:", .lugar = {5, 202},
+     .fonte = fonteSituacaoNegrito},
+    {.campo = &C::lblSituacao, .nome = "lblSituacao", .texto = "DORMINDO", .lugar = {93, 202},
+     .fonte = fonteSituacao},
+    {.campo = &C::Bevel3, .nome = "Bevel3", .tipo = Tipo::Bevel, .lugar = {0, 235, 600, 4}},
+    {.campo = &C::btnMinimizar, .nome = "btnMinimizar", .tipo = Tipo::Botao, .texto = "Minimizar",
+     .lugar = {416, 242, 147, 25}, .fonte = fonteJanela, .imagem = imagemMinimizar},
+};
+// clang-format on
+
+// What each button click asks of the program.
+struct Clique {
+  QWidget* TfrmPrincipalQtControls::*campo;
+  void (MainWindowEvents::*evento)();
+};
+const Clique kCliques[] = {
+    {&C::spPastaMonitorArgox, &MainWindowEvents::spPastaMonitorArgoxClick},
+    {&C::btnAbrirPastaSelecionada, &MainWindowEvents::btnAbrirPastaSelecionadaClick},
+    {&C::btnMinimizar, &MainWindowEvents::btnMinimizarClick},
+};
+
+QFont CriarFonte(const DesenhoDeFonte& desenho) {
+  QFont font;
+  font.setFamilies(*desenho.faces);
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(desenho.pixels);
+  font.setBold(desenho.negrito);
+  return font;
+}
+
+QPixmap SemFundo(const QPixmap& picture) {
+  QPixmap masked = picture;
+  masked.setMask(picture.createMaskFromColor(QColor(kCorChave), Qt::MaskInColor));
+  return masked;
+}
+
+QIcon Icone(Imagem imagem) {
+  switch (imagem) {
+    case imagemPasta:
+      return QIcon(SemFundo(QPixmap(kImagemPasta)));
+    case imagemMinimizar: {
+      const QPixmap strip(kImagemMinimizar);
+      QIcon icon(SemFundo(strip.copy(0, 0, kLadoMinimizar, kLadoMinimizar)));
+      icon.addPixmap(SemFundo(strip.copy(kLadoMinimizar, 0, kLadoMinimizar, kLadoMinimizar)),
+                     QIcon::Disabled);
+      return icon;
+    }
+    case semImagem:
+      break;
+  }
+  return {};
+}
+
+QSize LadoDoIcone(Imagem imagem) {
+  const int lado = imagem == imagemPasta ? kLadoPasta : kLadoMinimizar;
+  return {lado, lado};
+}
+
+QWidget* Criar(const Controle& row, QWidget* parent) {
+  switch (row.tipo) {
+    case Tipo::Rotulo:
+    case Tipo::RotuloCentrado: {
+      auto* label = new QLabel(QString::fromUtf8(row.texto), parent);
+      label->setTextFormat(Qt::PlainText);
+      label->setAlignment(row.tipo == Tipo::RotuloCentrado ? Qt::AlignHCenter | Qt::AlignTop
+                                                           : Qt::AlignLeft | Qt::AlignTop);
+      return label;
+    }
+    case Tipo::Bevel: {
+      auto* line = new QFrame(parent);
+      line->setFrameShape(QFrame::HLine);
+      line->setFrameShadow(QFrame::Sunken);
+      return line;
+    }
+    case Tipo::Grupo:
+      return new QGroupBox(QString::fromUtf8(row.texto), parent);
+    case Tipo::Campo: {
+      // Read-only: the program owns the folder, the field only shows it.
+      auto* field = new QLineEdit(parent);
+      field->setReadOnly(true);
+      QPalette palette = field->palette();
+      palette.setColor(QPalette::Base, QColor(kCorCampo));
+      field->setPalette(palette);
+      return field;
+    }
+    case Tipo::Botao:
+      return new QPushButton(QString::fromUtf8(row.texto), parent);
+    case Tipo::BotaoSemFoco: {
+      auto* button = new QPushButton(QString::fromUtf8(row.texto), parent);
+      button->setFocusPolicy(Qt::NoFocus);
+      return button;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TfrmPrincipalQt::TfrmPrincipalQt() : appIcon_(kImagemIcone) {
+  setObjectName(kNomeFrmPrincipal);
+  setWindowTitle(QString::fromUtf8(kApplicationTitle));
+  setWindowIcon(appIcon_);
+  // A fixed single border with only the close box, as on Windows.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(kLarguraCliente, kAlturaCliente);
+  CriarComponentes();
+}
+
+void TfrmPrincipalQt::CriarComponentes() {
+  auto& c = controls_;
+  c.pcPrincipal = new QTabWidget(this);
+  c.pcPrincipal->setObjectName("pcPrincipal");
+  c.pcPrincipal->setGeometry(0, 0, kLarguraCliente, kAlturaCliente);
+  c.pcPrincipal->setFont(CriarFonte(kFontes[fonteJanela]));
+  for (const Pagina& pagina : kPaginas) {
+    auto* page = new QWidget;
+    page->setObjectName(pagina.nome);
+    c.pcPrincipal->addTab(page, QString::fromUtf8(pagina.texto));
+    c.*pagina.campo = page;
+  }
+
+  QWidget* grupo = nullptr;
+  for (const Controle& row : kControles) {
+    QWidget* parent = row.noGrupo ? grupo : c.*kPaginas[row.pagina].campo;
+    QWidget* control = Criar(row, parent);
+    control->setObjectName(row.nome);
+    if (row.fonte != semFonte) control->setFont(CriarFonte(kFontes[row.fonte]));
+    if (row.imagem != semImagem) {
+      auto* button = static_cast<QPushButton*>(control);
+      button->setIcon(Icone(row.imagem));
+      button->setIconSize(LadoDoIcone(row.imagem));
+    }
+    if (row.dica) control->setToolTip(QString::fromUtf8(row.dica));
+    switch (row.tipo) {
+      case Tipo::Rotulo:
+        control->move(row.lugar.left, row.lugar.top);
+        control->adjustSize();
+        break;
+      case Tipo::Bevel:
+        control->setGeometry(row.lugar.left, row.lugar.top, row.lugar.width, kAlturaBevel);
+        break;
+      default:
+        control->setGeometry(row.lugar.left, row.lugar.top, row.lugar.width, row.lugar.height);
+        break;
+    }
+    if (row.tipo == Tipo::Grupo) grupo = control;
+    c.*row.campo = control;
+  }
+
+  for (const Clique& clique : kCliques) {
+    auto* button = static_cast<QPushButton*>(c.*clique.campo);
+    QObject::connect(button, &QPushButton::clicked, this, [this, clique] {
+      Forward([&](MainWindowEvents& events) { (events.*clique.evento)(); });
+    });
+  }
+  // Keyboard order as on Windows: "Minimizar", "Abrir Pasta Monitorada", then the tab strip.
+  setTabOrder(c.btnMinimizar, c.btnAbrirPastaSelecionada);
+  setTabOrder(c.btnAbrirPastaSelecionada, c.pcPrincipal->tabBar());
+}
+
+void TfrmPrincipalQt::ShowStatusText(const std::string& text) {
+  auto* label = static_cast<QLabel*>(controls_.lblSituacao);
+  label->setText(QString::fromStdString(text));
+  label->adjustSize();
+  RepaintNow();
+}
+
+void TfrmPrincipalQt::RepaintNow() {
+  // Painted now, not at the next idle paint: the pause that follows runs no events.
+  if (isVisible()) controls_.TabSheet1->repaint();
+}
+
+void TfrmPrincipalQt::ShowVersionLine(const std::string& line) {
+  auto* label = static_cast<QLabel*>(controls_.lblVersao);
+  label->setText(QString::fromStdString(line));
+  if (isVisible()) label->repaint();
+}
+
+void TfrmPrincipalQt::ShowMonitoredFolder(const std::string& folder) {
+  static_cast<QLineEdit*>(controls_.mskPastaLeituraArquivo)
+      ->setText(QString::fromStdString(folder));
+}
+
+void TfrmPrincipalQt::ShowInFront() {
+  if (isMinimized()) {
+    showNormal();
+  } else {
+    show();
+  }
+  raise();
+  activateWindow();
+}
+
+void TfrmPrincipalQt::HideWindow() {
+  if (isVisible()) hide();
+}
+
+void TfrmPrincipalQt::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  Forward([](MainWindowEvents& events) { events.FormClose(); });
+}
+
+template <typename Event>
+void TfrmPrincipalQt::Forward(Event&& event) noexcept {
+  if (!events_) return;
+  try {
+    event(*events_);
+  } catch (...) {
+    // The program's handlers show their own errors; one that escapes anyway stops here.
+  }
+}
+
+}  // namespace kalvero

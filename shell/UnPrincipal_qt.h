@@ -1,0 +1,77 @@
+// The unit UnPrincipal in Qt: the program's one window, frmPrincipal. It draws the version line,
+// the live status, the monitored folder and the buttons, and forwards its events to the program
+// layer (MainWindowEvents); it decides nothing itself. Its pages and controls come from tables,
+// with the places of the Windows window in 96-DPI logical pixels.
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+
+#include <string>
+
+#include "shell/program_ports.h"
+
+class QCloseEvent;
+class QTabWidget;
+
+namespace kalvero {
+
+// The object name of the main window (the design's name), which tests and outside tools find.
+inline constexpr char kNomeFrmPrincipal[] = "frmPrincipal";
+
+// The window's controls; they belong to the window. Each has its design name as object name.
+struct TfrmPrincipalQtControls {
+  QTabWidget* pcPrincipal = nullptr;
+  QWidget* TabSheet1 = nullptr;  // the page "Controle"
+  QWidget* lblVersao = nullptr;
+  QWidget* Bevel1 = nullptr;
+  QWidget* GroupBox34 = nullptr;
+  QWidget* Label152 = nullptr;                  // in GroupBox34
+  QWidget* mskPastaLeituraArquivo = nullptr;    // in GroupBox34
+  QWidget* spPastaMonitorArgox = nullptr;       // in GroupBox34
+  QWidget* Label1 = nullptr;                    // in GroupBox34
+  QWidget* btnAbrirPastaSelecionada = nullptr;  // in GroupBox34
+  QWidget* Label12 = nullptr;
+  QWidget* lblSituacao = nullptr;
+  QWidget* Bevel3 = nullptr;
+  QWidget* btnMinimizar = nullptr;
+};
+
+class TfrmPrincipalQt final : public QWidget, public MainWindowView {
+ public:
+  // Builds the window hidden with all its controls.
+  TfrmPrincipalQt();
+  TfrmPrincipalQt(const TfrmPrincipalQt&) = delete;
+  TfrmPrincipalQt& operator=(const TfrmPrincipalQt&) = delete;
+
+  // Where the window's events go; null: nowhere.
+  void SetEvents(MainWindowEvents* events) { events_ = events; }
+  const TfrmPrincipalQtControls& Controls() const { return controls_; }
+  // The application icon, as the window and the tray show it.
+  const QIcon& AppIcon() const { return appIcon_; }
+
+  // MainWindowView.
+  void ShowStatusText(const std::string& text) override;
+  void RepaintNow() override;
+  void ShowVersionLine(const std::string& line) override;
+  void ShowMonitoredFolder(const std::string& folder) override;
+  void ShowInFront() override;
+  void HideWindow() override;
+
+ protected:
+  // Closing only asks the program to end; the window goes with its owner.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CriarComponentes();
+  // Passes an event on to the program, if it listens. The program's handlers report their own
+  // errors; nothing may cross Qt's event dispatch.
+  template <typename Event>
+  void Forward(Event&& event) noexcept;
+
+  TfrmPrincipalQtControls controls_;
+  QIcon appIcon_;
+  MainWindowEvents* events_ = nullptr;
+};
+
+}  // namespace kalvero

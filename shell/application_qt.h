@@ -1,0 +1,19 @@
+// The Qt program's entry: the platform choice, the application object, start, run, end.
+#pragma once
+
+#include <string_view>
+
+namespace kalvero {
+
+// The Qt platform used when there is no display at all: the monitor works on a headless machine.
+inline constexpr char kPlataformaSemTela[] = "offscreen";
+
+// Qt's platform for this environment: kPlataformaSemTela when neither an X display nor a Wayland
+// display is named (and the user chose no platform); empty: Qt's own choice.
+std::string_view HeadlessPlatform(const char* display, const char* waylandDisplay,
+                                  const char* chosenPlatform);
+
+// Runs the program until it is asked to end; returns the process's exit code.
+int RunApplication(int argc, char** argv);
+
+}  // namespace kalvero

@@ -1,0 +1,77 @@
+#include "shell/dialogs_qt.h"
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLocale>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "shell/app_info.h"
+#include "support/executable.h"
+
+namespace kalvero {
+
+namespace {
+
+// The first character of a locale's short format that is not part of a field: its separator.
+std::string SeparadorDoFormato(const QString& format, char whenNone) {
+  for (const QChar c : format) {
+    if (!c.isLetter() && !c.isSpace()) return QString(c).toStdString();
+  }
+  return std::string(1, whenNone);
+}
+
+void Caixa(QWidget* owner, QMessageBox::Icon icon, const char* title, const std::string& text) {
+  QMessageBox box(icon, QString::fromUtf8(title), QString::fromStdString(text), QMessageBox::Ok,
+                  owner && owner->isVisible() ? owner : nullptr);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+}  // namespace
+
+std::optional<std::string> ChooseFolderWithQt(QWidget* owner, const FolderRequest& request) {
+  const QString chosen = QFileDialog::getExistingDirectory(
+      owner && owner->isVisible() ? owner : nullptr, QString::fromStdString(request.title),
+      QString::fromStdString(request.initialSelection), QFileDialog::ShowDirsOnly);
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.toStdString();
+}
+
+void ShowWarningBox(QWidget* owner, const std::string& text) {
+  Caixa(owner, QMessageBox::Warning, kWarningCaption, text);
+}
+
+void ShowErrorBox(QWidget* owner, const std::string& text) {
+  Caixa(owner, QMessageBox::Critical, kApplicationTitle, text);
+}
+
+void OpenWithDesktop(const std::string& folder) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+}
+
+std::optional<VersionTime> PosixExecutableFacts::LastWriteTime() {
+  const std::filesystem::path file = executable_.empty() ? CaminhoDoExecutavel() : executable_;
+  struct stat status {};
+  struct tm local {};
+  if (stat(file.c_str(), &status) != 0 || !localtime_r(&status.st_mtime, &local)) {
+    return std::nullopt;
+  }
+  return VersionTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                     local.tm_min};
+}
+
+std::string PosixExecutableFacts::DateSeparatorSetting() {
+  return SeparadorDoFormato(QLocale::system().dateFormat(QLocale::ShortFormat),
+                            kStandardDateSeparator);
+}
+
+std::string PosixExecutableFacts::TimeSeparatorSetting() {
+  return SeparadorDoFormato(QLocale::system().timeFormat(QLocale::ShortFormat),
+                            kStandardTimeSeparator);
+}
+
+}  // namespace kalvero

@@ -1,0 +1,79 @@
+// The standard dialogs, the file manager and the executable's facts on a Qt desktop.
+#pragma once
+
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "shell/program_ports.h"
+
+namespace kalvero {
+
+// The caption of the warning: the platform's word on Windows, kept so outside tools find it.
+inline constexpr char kWarningCaption[] = "Warning";
+
+// The folder browser: the chosen folder, or nothing when the user cancels.
+using FolderChooser =
+    std::function<std::optional<std::string>(QWidget* owner, const FolderRequest& request)>;
+// QFileDialog's folder browser titled with the request's text.
+std::optional<std::string> ChooseFolderWithQt(QWidget* owner, const FolderRequest& request);
+
+// Shows a warning or an error box and returns when it is closed.
+using MessageBox = std::function<void(QWidget* owner, const std::string& text)>;
+// "Warning", the warning icon, the text, OK.
+void ShowWarningBox(QWidget* owner, const std::string& text);
+// The application title, the error icon, the text, OK.
+void ShowErrorBox(QWidget* owner, const std::string& text);
+
+// Opens a folder in the desktop's file manager.
+using FolderOpener = std::function<void(const std::string& folder)>;
+void OpenWithDesktop(const std::string& folder);
+
+struct QtDialogsOptions {
+  FolderChooser chooseFolder = ChooseFolderWithQt;
+  MessageBox warning = ShowWarningBox;
+  MessageBox error = ShowErrorBox;
+};
+
+class QtDialogs final : public ProgramDialogs {
+ public:
+  QtDialogs(QWidget& owner, QtDialogsOptions options)
+      : owner_(owner), options_(std::move(options)) {}
+  void ShowWarning(const std::string& text) override { options_.warning(&owner_, text); }
+  void ShowError(const std::string& message) override { options_.error(&owner_, message); }
+  std::optional<std::string> ChooseFolder(const FolderRequest& request) override {
+    return options_.chooseFolder(&owner_, request);
+  }
+
+ private:
+  QWidget& owner_;
+  QtDialogsOptions options_;
+};
+
+class DesktopFileManager final : public FileManager {
+ public:
+  explicit DesktopFileManager(FolderOpener opener) : opener_(std::move(opener)) {}
+  void OpenFolder(const std::string& folder) override { opener_(folder); }
+
+ private:
+  FolderOpener opener_;
+};
+
+// The executable's last-write time in local time, and the separators of the user's locale.
+class PosixExecutableFacts final : public ExecutableFacts {
+ public:
+  // `executable` empty: the running executable.
+  explicit PosixExecutableFacts(std::filesystem::path executable = {})
+      : executable_(std::move(executable)) {}
+  std::optional<VersionTime> LastWriteTime() override;
+  std::string DateSeparatorSetting() override;
+  std::string TimeSeparatorSetting() override;
+
+ private:
+  std::filesystem::path executable_;
+};
+
+}  // namespace kalvero

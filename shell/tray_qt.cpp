@@ -1,0 +1,50 @@
+#include "shell/tray_qt.h"
+
+#include "shell/app_info.h"
+
+namespace kalvero {
+
+bool DesktopHasTray() {
+  return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+QtTrayIcon::QtTrayIcon(const QIcon& icon, MainWindowView& window, const UiThread& loop,
+                       TrayAvailability available)
+    : window_(window), loop_(loop), available_(std::move(available)) {
+  menu_.setObjectName("PopupMenu1");
+  abrir_ = menu_.addAction(QString::fromUtf8(kSobreokalveroAssistente1Caption));
+  abrir_->setObjectName("SobreokalveroAssistente1");
+  menu_.setDefaultAction(abrir_);
+  menu_.addSeparator();
+  sair_ = menu_.addAction(QString::fromUtf8(kSair1Caption));
+  sair_->setObjectName("Sair1");
+  // Menu items run from Qt's event dispatch: the program's handlers keep their errors there.
+  QObject::connect(abrir_, &QAction::triggered, [this] {
+    if (onOpen_) onOpen_();
+  });
+  QObject::connect(sair_, &QAction::triggered, [this] {
+    if (onQuit_) onQuit_();
+  });
+  QObject::connect(&icon_, &QSystemTrayIcon::activated,
+                   [this](QSystemTrayIcon::ActivationReason reason) {
+                     if (reason == QSystemTrayIcon::DoubleClick && menuEnabled_ && onOpen_) {
+                       onOpen_();
+                     }
+                   });
+  icon_.setIcon(icon);
+  icon_.setToolTip(QString::fromUtf8(kApplicationTitle));
+}
+
+void QtTrayIcon::ShowIcon(bool visible) {
+  icon_.setVisible(visible);
+  // Without a notification area the icon shows nothing: the window stands in for it. Closing
+  // the window ends the program, so no invisible process is left.
+  if (visible && !loop_.Terminated() && !available_()) window_.ShowInFront();
+}
+
+void QtTrayIcon::EnableMenu(bool enabled) {
+  menuEnabled_ = enabled;
+  icon_.setContextMenu(enabled ? &menu_ : nullptr);
+}
+
+}  // namespace kalvero

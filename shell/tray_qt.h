@@ -1,0 +1,56 @@
+// The program's icon in the notification area through QSystemTrayIcon, with its menu
+// "&Abrir kalvero Monitor Argox" / separator / "&Sair".
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include <functional>
+
+#include "shell/program_ports.h"
+
+namespace kalvero {
+
+inline constexpr char kSobreokalveroAssistente1Caption[] = "&Abrir kalvero Monitor Argox";
+inline constexpr char kSair1Caption[] = "&Sair";
+
+// Whether the desktop has a notification area now.
+using TrayAvailability = std::function<bool()>;
+bool DesktopHasTray();
+
+class QtTrayIcon final : public TrayView {
+ public:
+  // `window` is shown instead of the icon while the desktop has no notification area (unless
+  // the program has been asked to end), so the user never has a running program they cannot see.
+  QtTrayIcon(const QIcon& icon, MainWindowView& window, const UiThread& loop,
+             TrayAvailability available = DesktopHasTray);
+
+  // Shows (or hides) the icon. Qt puts a shown icon into a notification area that appears later.
+  void ShowIcon(bool visible) override;
+  // While enabled, a right click opens the menu and a double click runs its first item.
+  void EnableMenu(bool enabled) override;
+
+  // What the menu's items and the double click ask for.
+  void SetOnOpen(std::function<void()> onOpen) { onOpen_ = std::move(onOpen); }
+  void SetOnQuit(std::function<void()> onQuit) { onQuit_ = std::move(onQuit); }
+
+  QSystemTrayIcon& Icon() { return icon_; }
+  QMenu& PopupMenu1() { return menu_; }
+  QAction& SobreokalveroAssistente1() { return *abrir_; }
+  QAction& Sair1() { return *sair_; }
+
+ private:
+  MainWindowView& window_;
+  const UiThread& loop_;
+  TrayAvailability available_;
+  QMenu menu_;
+  QAction* abrir_;
+  QAction* sair_;
+  QSystemTrayIcon icon_;
+  bool menuEnabled_ = false;
+  std::function<void()> onOpen_;
+  std::function<void()> onQuit_;
+};
+
+}  // namespace kalvero
