@@ -1,0 +1,462 @@
+// The Qt shell on Qt's offscreen platform: the window's controls as drawn, the status pause, the
+// program layer's behaviour through the Qt ports, and labels sent through the printer "Porta"
+// names. The tray itself is tested under Xvfb with a real notification area (tray_xvfb_test.sh).
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "monitor/label_job.h"
+#include "monitor/status.h"
+#include "posix_doubles.h"
+#include "settings/ini_file.h"
+#include "settings/settings.h"
+#include "shell/application_qt.h"
+#include "shell/printer_choice_posix.h"
+#include "shell/program_qt.h"
+#include "temp_folder.h"
+
+using namespace kalvero;
+using kalvero::testing::FifoReader;
+using kalvero::testing::ReadFile;
+using kalvero::testing::TempFolder;
+using kalvero::testing::WriteFile;
+
+Q_DECLARE_METATYPE(LinuxPrinterTarget)
+
+namespace {
+
+// Short enough for quick tests, long enough that a pause is told apart from none.
+constexpr std::chrono::milliseconds kPausaCurta{150};
+constexpr int kEsperaMaxima = 10000;
+
+QString TextOf(QWidget* control) {
+  if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
+  if (auto* group = qobject_cast<QGroupBox*>(control)) return group->title();
+  if (auto* field = qobject_cast<QLineEdit*>(control)) return field->text();
+  return {};
+}
+
+// Every byte value, so a dispatch that changes any (a newline, a null) is caught.
+std::string TodosOsBytes() {
+  std::string bytes;
+  for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
+  return bytes;
+}
+
+// What the window reports, in order.
+class RecordedEvents final : public MainWindowEvents {
+ public:
+  void TimerMonitorArgoxTimer() override { log.push_back("tick"); }
+  void spPastaMonitorArgoxClick() override { log.push_back("spPastaMonitorArgoxClick"); }
+  void btnAbrirPastaSelecionadaClick() override { log.push_back("btnAbrirPastaSelecionadaClick"); }
+  void btnMinimizarClick() override { log.push_back("btnMinimizarClick"); }
+  void FormClose() override { log.push_back("FormClose"); }
+  void FormEndSession(bool) override { log.push_back("FormEndSession"); }
+  void FormDestroy() override { log.push_back("FormDestroy"); }
+  std::vector<std::string> log;
+};
+
+// A program with its settings file in a fresh folder, the dialogs and the file manager recorded.
+struct ProgramFixture {
+  TempFolder folder{u8"kalvero-qt"};
+  std::filesystem::path ini = folder.path() / "kalveroMonitorArgox.ini";
+  std::filesystem::path labels = folder.path() / "Etiquetas";
+  std::vector<std::string> warnings;
+  std::vector<std::string> errors;
+  std::vector<FolderRequest> folderRequests;
+  std::optional<std::string> chosenFolder;
+  std::vector<std::string> opened;
+  QtProgramLoop loop;
+
+  ProgramFixture() { std::filesystem::create_directories(labels); }
+
+  QtProgramOptions Options(bool trayAvailable, bool anotherCopy = false) {
+    QtProgramOptions options;
+    options.statusPause = std::chrono::milliseconds(1);
+    options.settingsFile = ini;
+    options.executable = ini;
+    options.jaEstaEmExecucao = [anotherCopy] { return anotherCopy; };
+    options.trayAvailable = [trayAvailable] { return trayAvailable; };
+    options.dialogs.warning = [this](QWidget*, const std::string& text) {
+      warnings.push_back(text);
+    };
+    options.dialogs.error = [this](QWidget*, const std::string& text) { errors.push_back(text); };
+    options.dialogs.chooseFolder = [this](QWidget*, const FolderRequest& request) {
+      folderRequests.push_back(request);
+      return chosenFolder;
+    };
+    options.folderOpener = [this](const std::string& path) { opened.push_back(path); };
+    return options;
+  }
+};
+
+}  // namespace
+
+class ShellQtTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Each control of the page "Controle": class, parent, text and place. Labels are sized to
+  // their text: only their left and top are given (width -1), and the text must fit.
+  void controle_data() {
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("classe");
+    QTest::addColumn<QString>("pai");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QRect>("lugar");
+    const QString pagina = "TabSheet1";
+    const QString grupo = "GroupBox34";
+    QTest::newRow("lblVersao") << "lblVersao"
+                               << "QLabel" << pagina << "VERSÃO:" << QRect(144, 7, 225, 13);
+    QTest::newRow("Bevel1") << "Bevel1"
+                            << "QFrame" << pagina << "" << QRect(0, 29, 633, 2);
+    QTest::newRow("GroupBox34") << "GroupBox34"
+                                << "QGroupBox" << pagina
+                                << "Monitoramento para Impressão de Etiquetas na Impressora Argox"
+                                << QRect(5, 41, 563, 144);
+    QTest::newRow("Label152") << "Label152"
+                              << "QLabel" << grupo << "Pasta sendo monitorada"
+                              << QRect(11, 17, -1, -1);
+    QTest::newRow("mskPastaLeituraArquivo") << "mskPastaLeituraArquivo"
+                                            << "QLineEdit" << grupo << "" << QRect(11, 36, 511, 21);
+    QTest::newRow("spPastaMonitorArgox") << "spPastaMonitorArgox"
+                                         << "QPushButton" << grupo << "" << QRect(528, 36, 25, 21);
+    QTest::newRow("Label1") << "Label1"
+                            << "QLabel" << grupo
+                            << "A impressão será feita pela porta LPT1 em uma impressora Argox OS "
+                               "214 Plus ou compatível."
+                            << QRect(11, 73, -1, -1);
+    QTest::newRow("btnAbrirPastaSelecionada")
+        << "btnAbrirPastaSelecionada"
+        << "QPushButton" << grupo << "Abrir Pasta Monitorada" << QRect(11, 111, 158, 25);
+    QTest::newRow("Label12") << "Label12"
+                             << "QLabel" << pagina << "Situação:" << QRect(5, 202, -1, -1);
+    QTest::newRow("lblSituacao") << "lblSituacao"
+                                 << "QLabel" << pagina << "DORMINDO" << QRect(93, 202, -1, -1);
+    QTest::newRow("Bevel3") << "Bevel3"
+                            << "QFrame" << pagina << "" << QRect(0, 235, 600, 2);
+    QTest::newRow("btnMinimizar") << "btnMinimizar"
+                                  << "QPushButton" << pagina << "Minimizar"
+                                  << QRect(416, 242, 147, 25);
+  }
+  void controle() {
+    QFETCH(QString, nome);
+    QFETCH(QString, classe);
+    QFETCH(QString, pai);
+    QFETCH(QString, texto);
+    QFETCH(QRect, lugar);
+    TfrmPrincipalQt window;
+    window.show();
+    auto* control = window.findChild<QWidget*>(nome);
+    QVERIFY(control);
+    QCOMPARE(control->metaObject()->className(), classe);
+    QCOMPARE(control->parentWidget()->objectName(), pai);
+    QCOMPARE(TextOf(control), texto);
+    QCOMPARE(control->pos(), lugar.topLeft());
+    if (lugar.width() >= 0) {
+      QCOMPARE(control->size(), lugar.size());
+    } else {
+      QVERIFY(control->width() >= control->fontMetrics().horizontalAdvance(texto));
+      QVERIFY(control->height() >= control->fontMetrics().height());
+    }
+  }
+
+  void janela() {
+    TfrmPrincipalQt window;
+    QCOMPARE(window.windowTitle(), QString("kalvero Monitor Argox"));
+    QCOMPARE(window.size(), QSize(579, 298));
+    QVERIFY(!window.isVisible());
+    const auto& c = window.Controls();
+    QCOMPARE(c.pcPrincipal->geometry(), QRect(0, 0, 579, 298));
+    QCOMPARE(c.pcPrincipal->count(), 1);
+    QCOMPARE(c.pcPrincipal->tabText(0), QString("Controle"));
+    QCOMPARE(c.pcPrincipal->widget(0), c.TabSheet1);
+    QVERIFY(static_cast<QLineEdit*>(c.mskPastaLeituraArquivo)->isReadOnly());
+    QCOMPARE(c.spPastaMonitorArgox->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(c.spPastaMonitorArgox->toolTip(), QString("Selecionar a pasta monitorada"));
+    QVERIFY(!static_cast<QPushButton*>(c.spPastaMonitorArgox)->icon().isNull());
+    QVERIFY(!static_cast<QPushButton*>(c.btnMinimizar)->icon().isNull());
+    QVERIFY(!window.AppIcon().isNull());
+  }
+
+  // Each button and the close box reach the program; nothing else does.
+  void cliques_data() {
+    QTest::addColumn<QString>("botao");
+    QTest::addColumn<QString>("evento");
+    QTest::newRow("pasta") << "spPastaMonitorArgox"
+                           << "spPastaMonitorArgoxClick";
+    QTest::newRow("abrir") << "btnAbrirPastaSelecionada"
+                           << "btnAbrirPastaSelecionadaClick";
+    QTest::newRow("minimizar") << "btnMinimizar"
+                               << "btnMinimizarClick";
+  }
+  void cliques() {
+    QFETCH(QString, botao);
+    QFETCH(QString, evento);
+    TfrmPrincipalQt window;
+    RecordedEvents events;
+    window.SetEvents(&events);
+    window.show();
+    QTest::mouseClick(window.findChild<QWidget*>(botao), Qt::LeftButton);
+    QCOMPARE(events.log, std::vector<std::string>{evento.toStdString()});
+  }
+  void fecharSoPedeOFim() {
+    TfrmPrincipalQt window;
+    RecordedEvents events;
+    window.SetEvents(&events);
+    window.show();
+    window.close();
+    QCOMPARE(events.log, std::vector<std::string>{"FormClose"});
+    // The window goes with its owner, not with the close box.
+    QVERIFY(window.isVisible());
+  }
+
+  // A status change is painted, the events that wait run, and only then the pause holds the
+  // thread: a click made before the change is handled before the pause, not after it.
+  void pausaDaSituacao() {
+    TfrmPrincipalQt window;
+    window.show();
+    QtProgramLoop loop;
+    StatusIndicator status(window, loop, kPausaCurta);
+    QElapsedTimer clock;
+    qint64 ranAt = -1;
+    QTimer::singleShot(0, &window, [&] { ranAt = clock.elapsed(); });
+    clock.start();
+    status.AtualizarSituacao(sitMonitorando);
+    const qint64 returnedAt = clock.elapsed();
+    QCOMPARE(TextOf(window.Controls().lblSituacao), QString("Monitorando"));
+    QVERIFY2(ranAt >= 0, "the waiting event did not run");
+    QVERIFY(returnedAt - ranAt >= kPausaCurta.count());
+  }
+
+  void comecaEscondidoComIcone() {
+    ProgramFixture f;
+    GravarPastaMonitorada(f.labels.string() + "/", f.ini);
+    QtProgram program(f.loop, f.Options(/*trayAvailable=*/true));
+    program.Programa().Start();
+    QVERIFY(!program.Janela().isVisible());
+    QVERIFY(program.TrayIcon1().Icon().isVisible());
+    QCOMPARE(program.TrayIcon1().Icon().contextMenu(), &program.TrayIcon1().PopupMenu1());
+    QCOMPARE(program.TrayIcon1().Icon().toolTip(), QString("kalvero Monitor Argox"));
+    const auto& c = program.Janela().Controls();
+    QCOMPARE(TextOf(c.mskPastaLeituraArquivo), QString::fromStdString(f.labels.string() + "/"));
+    QVERIFY(TextOf(c.lblVersao).startsWith("Versão: "));
+    QCOMPARE(TextOf(c.lblSituacao), QString("Dormindo"));
+    QVERIFY(program.TimerMonitorArgox().Enabled());
+    QCOMPARE(program.TimerMonitorArgox().Interval(), std::chrono::milliseconds(10000));
+    QVERIFY(f.errors.empty());
+    QVERIFY(!f.loop.Terminated());
+  }
+
+  void menuDaBandeja() {
+    ProgramFixture f;
+    QtProgram program(f.loop, f.Options(true));
+    program.Programa().Start();
+    QMenu& menu = program.TrayIcon1().PopupMenu1();
+    QCOMPARE(menu.actions().size(), 3);
+    QCOMPARE(menu.actions()[0]->text(), QString("&Abrir kalvero Monitor Argox"));
+    QVERIFY(menu.actions()[1]->isSeparator());
+    QCOMPARE(menu.actions()[2]->text(), QString("&Sair"));
+
+    program.TrayIcon1().SobreokalveroAssistente1().trigger();
+    QVERIFY(program.Janela().isVisible());
+    QTest::mouseClick(program.Janela().Controls().btnMinimizar, Qt::LeftButton);
+    QVERIFY(!program.Janela().isVisible());
+    QVERIFY(!f.loop.Terminated());
+    program.TrayIcon1().Sair1().trigger();
+    QVERIFY(f.loop.Terminated());
+  }
+
+  // No notification area: the window is shown instead, and "Minimizar" keeps it on the screen,
+  // so the user always sees the running program.
+  void semBandejaAJanelaAparece() {
+    ProgramFixture f;
+    QtProgram program(f.loop, f.Options(/*trayAvailable=*/false));
+    program.Programa().Start();
+    QVERIFY(program.Janela().isVisible());
+    QTest::mouseClick(program.Janela().Controls().btnMinimizar, Qt::LeftButton);
+    QVERIFY(program.Janela().isVisible());
+  }
+
+  // A second copy warns and ends without showing its window, tray or not.
+  void segundaCopia_data() {
+    QTest::addColumn<bool>("bandeja");
+    QTest::newRow("com bandeja") << true;
+    QTest::newRow("sem bandeja") << false;
+  }
+  void segundaCopia() {
+    QFETCH(bool, bandeja);
+    ProgramFixture f;
+    QtProgram program(f.loop, f.Options(bandeja, /*anotherCopy=*/true));
+    program.Programa().Start();
+    QCOMPARE(f.warnings, std::vector<std::string>{"O módulo Argox já está em execução."});
+    QVERIFY(f.loop.Terminated());
+    QVERIFY(!program.Janela().isVisible());
+    QCOMPARE(f.loop.Run(), 0);
+  }
+
+  void escolhaDaPasta() {
+    ProgramFixture f;
+    QtProgram program(f.loop, f.Options(true));
+    program.Programa().Start();
+    f.chosenFolder = f.labels.string();
+    QTest::mouseClick(program.Janela().Controls().spPastaMonitorArgox, Qt::LeftButton);
+    QCOMPARE(f.folderRequests.size(), std::size_t{1});
+    QCOMPARE(f.folderRequests[0].title, std::string("Selecione a pasta de monitoramento"));
+    const std::string stored = f.labels.string() + "/";
+    QCOMPARE(TextOf(program.Janela().Controls().mskPastaLeituraArquivo),
+             QString::fromStdString(stored));
+    QCOMPARE(LerPastaMonitorada(f.ini), stored);
+
+    // Cancelled: nothing changes; the folder that exists is preselected.
+    f.chosenFolder.reset();
+    QTest::mouseClick(program.Janela().Controls().spPastaMonitorArgox, Qt::LeftButton);
+    QCOMPARE(f.folderRequests.back().initialSelection, stored);
+    QCOMPARE(LerPastaMonitorada(f.ini), stored);
+
+    QTest::mouseClick(program.Janela().Controls().btnAbrirPastaSelecionada, Qt::LeftButton);
+    QCOMPARE(f.opened, std::vector<std::string>{stored});
+  }
+
+  // The settings file cannot be written: the standard error box says where, the choice holds.
+  void pastaNaoGravada() {
+    ProgramFixture f;
+    QtProgramOptions options = f.Options(true);
+    options.settingsFile = f.folder.path() / "sem-pasta" / "kalveroMonitorArgox.ini";
+    QtProgram program(f.loop, options);
+    program.Programa().Start();
+    f.chosenFolder = f.labels.string();
+    QTest::mouseClick(program.Janela().Controls().spPastaMonitorArgox, Qt::LeftButton);
+    QCOMPARE(f.errors,
+             std::vector<std::string>{"Unable to write to " + options.settingsFile.string()});
+    QCOMPARE(program.Programa().PastaLeituraArquivo(), f.labels.string() + "/");
+  }
+
+  // "Porta" decides where a dropped label goes; whatever cannot be reached files it in "Erro".
+  void portaNaoAlcancada_data() {
+    QTest::addColumn<QString>("porta");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("dispositivo ausente") << "/dev/kalvero-nenhum"
+                                         << "não existe";
+    QTest::newRow("rede") << "127.0.0.1:9100"
+                          << "rede";
+    QTest::newRow("porta do Windows") << "LPT1"
+                                      << "LPT1";
+  }
+  void portaNaoAlcancada() {
+    QFETCH(QString, porta);
+    ProgramFixture f;
+    GravarPastaMonitorada(f.labels.string() + "/", f.ini);
+    ini::WriteValue(f.ini, kSecaoIni, kChavePortaLinux, porta.toStdString());
+    QtProgramOptions options = f.Options(true);
+    options.monitorInterval = std::chrono::milliseconds(50);
+    QtProgram program(f.loop, options);
+    program.Programa().Start();
+    WriteFile(f.labels / kLabelFileName, "^XA^XZ");
+    QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(f.labels / kFailedFolderName / kLabelFileName),
+                             kEsperaMaxima);
+    QCOMPARE(ReadFile(f.labels / kFailedFolderName / kLabelFileName), std::string("^XA^XZ"));
+    QVERIFY(!std::filesystem::exists(f.labels / kPrintedFolderName / kLabelFileName));
+  }
+
+  // A FIFO stands in for the printer device: every byte arrives unchanged, the label is filed in
+  // "Impressos/".
+  void etiquetaImpressaNoDispositivo() {
+    ProgramFixture f;
+    const std::filesystem::path device = f.folder.path() / "lp0";
+    FifoReader printer(device, FifoReader::Mode::ReadAll);
+    GravarPastaMonitorada(f.labels.string() + "/", f.ini);
+    ini::WriteValue(f.ini, kSecaoIni, kChavePortaLinux, device.string());
+    QtProgramOptions options = f.Options(true);
+    options.monitorInterval = std::chrono::milliseconds(50);
+    QtProgram program(f.loop, options);
+    program.Programa().Start();
+    WriteFile(f.labels / kLabelFileName, TodosOsBytes());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::filesystem::exists(f.labels / kPrintedFolderName / kLabelFileName), kEsperaMaxima);
+    QCOMPARE(printer.Received(), TodosOsBytes());
+    QVERIFY(f.errors.empty());
+  }
+
+  void alvoDaPorta_data() {
+    QTest::addColumn<QString>("porta");
+    QTest::addColumn<LinuxPrinterTarget>("alvo");
+    QTest::newRow("vazia: a primeira paralela")
+        << "" << LinuxPrinterTarget{DevicePrinter{"/dev/lp0"}};
+    QTest::newRow("brancos") << "  \t" << LinuxPrinterTarget{DevicePrinter{"/dev/lp0"}};
+    QTest::newRow("USB") << " /dev/usb/lp0 " << LinuxPrinterTarget{DevicePrinter{"/dev/usb/lp0"}};
+    QTest::newRow("fila") << "cups:Argox_OS214" << LinuxPrinterTarget{CupsPrinter{"Argox_OS214"}};
+  }
+  void alvoDaPorta() {
+    QFETCH(QString, porta);
+    QFETCH(LinuxPrinterTarget, alvo);
+    QVERIFY(ParseLinuxPrinterTarget(porta.toStdString()) == alvo);
+  }
+  void portaInutilizavel_data() {
+    QTest::addColumn<QString>("porta");
+    QTest::newRow("fila sem nome") << "cups:";
+    QTest::newRow("rede") << "etiquetas.local:9100";
+    QTest::newRow("porta do Windows") << "LPT1";
+    QTest::newRow("caminho relativo") << "dev/lp0";
+  }
+  void portaInutilizavel() {
+    QFETCH(QString, porta);
+    const LinuxPrinterTarget target = ParseLinuxPrinterTarget(porta.toStdString());
+    const auto* unusable = std::get_if<UnusablePrinter>(&target);
+    QVERIFY(unusable);
+    // The reason names what the user wrote, so the record says which setting to fix.
+    QVERIFY(QString::fromStdString(unusable->reason).contains(porta));
+  }
+
+  void plataformaSemTela_data() {
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("wayland");
+    QTest::addColumn<QByteArray>("escolhida");
+    QTest::addColumn<QString>("plataforma");
+    QTest::newRow("nenhuma tela") << QByteArray() << QByteArray() << QByteArray() << "offscreen";
+    QTest::newRow("variáveis vazias")
+        << QByteArray("") << QByteArray("") << QByteArray("") << "offscreen";
+    QTest::newRow("X") << QByteArray(":0") << QByteArray() << QByteArray() << "";
+    QTest::newRow("Wayland") << QByteArray() << QByteArray("wayland-0") << QByteArray() << "";
+    QTest::newRow("escolha do usuário") << QByteArray() << QByteArray() << QByteArray("vnc") << "";
+  }
+  void plataformaSemTela() {
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, wayland);
+    QFETCH(QByteArray, escolhida);
+    QFETCH(QString, plataforma);
+    auto ou = [](const QByteArray& value) { return value.isNull() ? nullptr : value.constData(); };
+    QCOMPARE(QString::fromUtf8(HeadlessPlatform(ou(display), ou(wayland), ou(escolhida)).data()),
+             plataforma);
+  }
+};
+
+int main(int argc, char** argv) {
+  // Qt's offscreen platform, and a private runtime folder as Qt wants it (0700).
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  TempFolder runtime(u8"kalvero-qt-runtime");
+  chmod(runtime.path().c_str(), 0700);
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  ShellQtTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "shell_qt_test.moc"
