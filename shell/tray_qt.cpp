@@ -36,10 +36,13 @@ QtTrayIcon::QtTrayIcon(const QIcon& icon, MainWindowView& window, const UiThread
 }
 
 void QtTrayIcon::ShowIcon(bool visible) {
+  // A copy that was asked to end (a second copy) puts up no icon: it would only flicker in the
+  // tray, shifting the running copy's icon from under the user's pointer.
+  if (visible && loop_.Terminated()) return;
   icon_.setVisible(visible);
   // Without a notification area the icon shows nothing: the window stands in for it. Closing
   // the window ends the program, so no invisible process is left.
-  if (visible && !loop_.Terminated() && !available_()) window_.ShowInFront();
+  if (visible && !available_()) window_.ShowInFront();
 }
 
 void QtTrayIcon::EnableMenu(bool enabled) {

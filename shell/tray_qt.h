@@ -21,12 +21,13 @@ bool DesktopHasTray();
 
 class QtTrayIcon final : public TrayView {
  public:
-  // `window` is shown instead of the icon while the desktop has no notification area (unless
-  // the program has been asked to end), so the user never has a running program they cannot see.
+  // `window` is shown instead of the icon while the desktop has no notification area, so the
+  // user never has a running program they cannot see.
   QtTrayIcon(const QIcon& icon, MainWindowView& window, const UiThread& loop,
              TrayAvailability available = DesktopHasTray);
 
-  // Shows (or hides) the icon. Qt puts a shown icon into a notification area that appears later.
+  // Shows (or hides) the icon; not once the program was asked to end. Qt puts a shown icon into
+  // a notification area that appears later.
   void ShowIcon(bool visible) override;
   // While enabled, a right click opens the menu and a double click runs its first item.
   void EnableMenu(bool enabled) override;

@@ -294,7 +294,7 @@ class ShellQtTest : public QObject {
     QVERIFY(program.Janela().isVisible());
   }
 
-  // A second copy warns and ends without showing its window, tray or not.
+  // A second copy warns and ends without showing its window or its icon, tray or not.
   void segundaCopia_data() {
     QTest::addColumn<bool>("bandeja");
     QTest::newRow("com bandeja") << true;
@@ -308,6 +308,7 @@ class ShellQtTest : public QObject {
     QCOMPARE(f.warnings, std::vector<std::string>{"O módulo Argox já está em execução."});
     QVERIFY(f.loop.Terminated());
     QVERIFY(!program.Janela().isVisible());
+    QVERIFY(!program.TrayIcon1().Icon().isVisible());
     QCOMPARE(f.loop.Run(), 0);
   }
 
