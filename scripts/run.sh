@@ -1,105 +1,72 @@
 #!/usr/bin/env bash
 # run.sh — builds the program and starts it, so you can see it work.
 #
-# Linux: builds the 64-bit Windows program (preset windows-x64), copies it into build/run/ (a
-# folder of its own: its INI sits beside it) and starts it under Wine in a virtual desktop named
-# "kalvero" (1024x768), whose taskbar has a notification area. The program starts hidden there:
-# right-click its icon at the bottom right for "Abrir kalvero Monitor Argox" and "Sair". With no
-# DISPLAY the desktop runs on a private Xvfb, and a screenshot is saved to
-# build/run-screenshot.png after 15 seconds. The program runs until "Sair" or Ctrl+C.
+# Linux: builds the native Qt 6 program (preset native), copies it into build/run-linux/ (a folder
+# of its own: its INI sits beside it) and starts it. It starts hidden in the desktop's
+# notification area (right-click its icon for "Abrir kalvero Monitor Argox" and "Sair"); on a
+# desktop without one its window is shown instead, and closing the window ends it. With no display
+# at all it runs on Qt's offscreen platform: nothing is drawn, but labels are printed all the same.
+# It runs until "Sair", the close box or Ctrl+C.
+#   scripts/run.sh --wine   the Windows program under Wine instead (scripts/run-wine.sh).
+#
+# On the first run build/run-linux/kalveroMonitorArgox.ini names build/run-linux/Etiquetas as the
+# monitored folder and the plain file build/run-linux/lp0.out as the printer ("Porta"): drop a
+# file named Etiqueta_OS214Plus.txt into build/run-linux/Etiquetas and within about 12 seconds
+# its bytes are in lp0.out and the file is in build/run-linux/Etiquetas/Impressos. Edit "Porta"
+# to print for real: /dev/usb/lp0 (a USB printer; the user must be in the group lp) or cups:QUEUE.
 #
 # Windows (Git Bash or MSYS2 with CMake, Ninja and a MinGW-w64 g++): builds natively into
 # build/windows-native and starts build/run/kalveroMonitorArgox.exe.
-#
-# On the first run build/run/kalveroMonitorArgox.ini names build/run/Etiquetas as the monitored
-# folder, and under Wine LPT1 writes to build/run/LPT1.out: drop a file named
-# Etiqueta_OS214Plus.txt into build/run/Etiquetas and within about 12 seconds its bytes are in
-# LPT1.out and the file is in build/run/Etiquetas/Impressos.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-# What the program is called, where it runs from, and the label folder of a first run.
+if [ "${1:-}" = "--wine" ]; then
+  exec bash scripts/run-wine.sh
+fi
+
+# What the program is called and where it runs from on Windows.
 readonly program=kalveroMonitorArgox.exe
 readonly run_dir="$root/build/run"
 readonly label_dir="$run_dir/Etiquetas"
-# The desktop the program runs in, and when the screenshot of a run without a display is taken.
-readonly desktop_size=1024x768
-readonly screenshot_seconds=15
-readonly screenshot="$root/build/run-screenshot.png"
-# Wine's own Tahoma, MS Sans Serif and Marlett (package fonts-wine): Wine finds them only in the
-# prefix's Windows fonts folder, and draws a wider Unix font and lettered title buttons without.
-readonly wine_fonts=/usr/share/wine/fonts
-
-# Writes the INI of a first run: the label folder, with its trailing separator.
-write_first_settings() {
-  local folder="$1"
-  mkdir -p "$label_dir"
-  [ -f "$run_dir/kalveroMonitorArgox.ini" ] && return
-  printf '[IniSistema]\r\nPastaLeituraArquivo=%s\\\r\n' "$folder" >"$run_dir/kalveroMonitorArgox.ini"
-  echo "Monitored folder: $label_dir (build/run/kalveroMonitorArgox.ini)"
-}
 
 case "$(uname -s)" in
   MINGW* | MSYS* | CYGWIN*)
     cmake -S . -B build/windows-native -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DKALVERO_BUILD_TESTS=OFF -DKALVERO_BUILD_BENCH=OFF >/dev/null
     cmake --build build/windows-native --target kalveroMonitorArgox
-    mkdir -p "$run_dir"
+    mkdir -p "$label_dir"
     cp build/windows-native/shell/$program "$run_dir/"
-    write_first_settings "$(cygpath -w "$label_dir")"
+    if [ ! -f "$run_dir/kalveroMonitorArgox.ini" ]; then
+      printf '[IniSistema]\r\nPastaLeituraArquivo=%s\\\r\n' "$(cygpath -w "$label_dir")" \
+        >"$run_dir/kalveroMonitorArgox.ini"
+    fi
     exec "$run_dir/$program"
     ;;
 esac
 
+# Linux: the native program, in a folder of its own.
+readonly linux_program=kalveroMonitorArgox
+readonly linux_dir="$root/build/run-linux"
+readonly linux_labels="$linux_dir/Etiquetas"
+# The printer of a first run: a plain file to look into (the program never creates a device).
+readonly linux_printer="$linux_dir/lp0.out"
+
 bash scripts/install-deps.sh
-cmake --preset windows-x64 >/dev/null
-cmake --build --preset windows-x64 --target kalveroMonitorArgox
-mkdir -p "$run_dir"
-cp "build/windows-x64/shell/$program" "$run_dir/"
-
-export WINEPREFIX="${WINEPREFIX:-$root/build/run-prefix}"
-export WINEDEBUG="${WINEDEBUG:--all}"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "Making the Wine prefix $WINEPREFIX (once)..."
-  wineboot -i >/dev/null 2>&1 </dev/null
-fi
-if [ -d "$wine_fonts" ]; then
-  cp -n "$wine_fonts"/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-fi
-# LPT1 of this prefix: a plain file you can look into.
-touch "$run_dir/LPT1.out"
-ln -sfn "$run_dir/LPT1.out" "$WINEPREFIX/dosdevices/lpt1"
-write_first_settings "$(winepath -w "$label_dir" 2>/dev/null </dev/null)"
-echo "LPT1 writes to $run_dir/LPT1.out"
-
-# Whatever way this script ends, the program and Wine's processes of this prefix end with it.
-watcher=""
-stop() {
-  [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
-  wineserver -k >/dev/null 2>&1 </dev/null || true
-}
-trap stop EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-if [ -n "${DISPLAY:-}" ]; then
-  echo "Starting the program in Wine's desktop \"kalvero\"; it sits in the desktop's notification area (Ctrl+C ends it)."
-  wine explorer "/desktop=kalvero,$desktop_size" "$run_dir/$program" </dev/null
-  exit 0
+cmake --preset native >/dev/null
+cmake --build --preset native --target "$linux_program"
+mkdir -p "$linux_labels"
+cp "build/native/shell/$linux_program" "$linux_dir/"
+touch "$linux_printer"
+if [ ! -f "$linux_dir/$linux_program.ini" ]; then
+  printf '[IniSistema]\nPastaLeituraArquivo=%s/\nPorta=%s\n' "$linux_labels" "$linux_printer" \
+    >"$linux_dir/$linux_program.ini"
+  echo "Monitored folder: $linux_labels; printer: $linux_printer (build/run-linux/$linux_program.ini)"
 fi
 
-echo "No display: running on a private Xvfb. A screenshot is saved to $screenshot after ${screenshot_seconds} s; Ctrl+C ends the program."
-rm -f "$screenshot"
-(
-  for ((i = 0; i < screenshot_seconds + 30; i++)); do
-    sleep 1
-    if [ -s "$screenshot" ]; then
-      echo "Screenshot saved: $screenshot"
-      break
-    fi
-  done
-) &
-watcher=$!
-bash scripts/xvfb-wine.sh --size "$desktop_size" \
-  --screenshot-after "$screenshot_seconds" "$screenshot" "$run_dir/$program"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: the program runs on Qt's offscreen platform (nothing is shown). Ctrl+C ends it."
+else
+  echo "Starting the program; it sits in the notification area (Ctrl+C ends it)."
+fi
+exec "$linux_dir/$linux_program"
