@@ -4,24 +4,22 @@
 #include <chrono>
 #include <string>
 
+#include "monitor/dispatch_deadline.h"
 #include "monitor/platform.h"
+#include "monitor/print_command.h"
 
 namespace kalvero {
-
-// A copy that has not ended after this long is given up: a printer that never answers must not
-// hold the monitor (and the end of the program) forever. Generous, so a slow printer taking a
-// large label is not cut short.
-inline constexpr std::chrono::milliseconds kCopyTimeout{std::chrono::minutes(5)};
-
-// When the program is asked to end during a copy, the copy may still take this long: a label on
-// its way is printed, but a stuck port does not hold the end of the program.
-inline constexpr std::chrono::milliseconds kEndGrace{std::chrono::seconds(10)};
 
 struct CommandDispatcherOptions {
   std::wstring program{L"cmd.exe"};
   std::chrono::milliseconds copyTimeout = kCopyTimeout;
   std::chrono::milliseconds endGrace = kEndGrace;
+  // The parallel port the copy goes to.
+  std::wstring port{kPortDevice};
 };
+
+// True while another program holds the file open for writing.
+bool IsOpenForWriting(const std::filesystem::path& file);
 
 class CommandDispatcher final : public Dispatcher {
  public:
