@@ -11,8 +11,8 @@ namespace kalvero {
 class PrinterCatalog {
  public:
   virtual ~PrinterCatalog() = default;
-  // The ports present, as "Porta" names them ("COM1:", "LPT1:"), parallel ports first, each
-  // kind in number order.
+  // The ports present, as "Porta" names them ("LPT1:", "COM1:"): the default LPT1 always, then
+  // the parallel ports and the serial ports the system has, each kind in number order.
   virtual std::vector<std::string> Ports() = 0;
   // The printers' names as "Porta" takes them ("Argox", "\\balcao\Argox"), in the system's order.
   virtual std::vector<std::string> Printers() = 0;

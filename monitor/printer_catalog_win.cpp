@@ -2,71 +2,43 @@
 #include <winspool.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <string_view>
 
 #include "monitor/printer_catalog.h"
+#include "monitor/printer_target.h"
 #include "monitor/utf16_win.h"
 
 namespace kalvero {
 
 namespace {
 
-// The device list can only be sized by trying: it starts here and doubles until it fits.
-constexpr DWORD kFirstDeviceListSize = 16 * 1024;
-constexpr DWORD kLastDeviceListSize = 4 * 1024 * 1024;
-
 constexpr std::wstring_view kParallelPrefix = L"LPT";
 constexpr std::wstring_view kSerialPrefix = L"COM";
 
-// Every MS-DOS device name the system knows ("COM1", "LPT1", "C:", "NUL", ...).
-std::vector<std::wstring> DeviceNames() {
-  for (DWORD size = kFirstDeviceListSize; size <= kLastDeviceListSize; size *= 2) {
-    std::wstring list(size, L'\0');
-    const DWORD used = QueryDosDeviceW(nullptr, list.data(), size);
-    if (used == 0) {
-      if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) continue;
-      return {};
-    }
-    std::vector<std::wstring> names;
-    for (std::size_t at = 0; at < used && list[at] != L'\0';) {
-      const std::size_t end = list.find(L'\0', at);
-      names.emplace_back(list, at, end - at);
-      at = end + 1;
-    }
-    return names;
-  }
-  return {};
-}
+// Room for one device's target list; a longer one still shows the device as present.
+constexpr DWORD kTargetListSize = 1024;
 
-// The port's number when `name` is the prefix and a number (any case), else 0.
-int PortNumber(std::wstring_view name, std::wstring_view prefix) {
-  if (name.size() <= prefix.size() || name.size() > prefix.size() + 3) return 0;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::towupper(name[i]) != prefix[i]) return 0;
-  }
-  int number = 0;
-  for (wchar_t c : name.substr(prefix.size())) {
-    if (c < L'0' || c > L'9') return 0;
-    number = number * 10 + (c - L'0');
-  }
-  return number;
+// True when the system has a device of that MS-DOS name ("COM3"). Asked name by name: the whole
+// list (QueryDosDevice without a name) leaves the ports out under Wine.
+bool DevicePresent(const std::wstring& name) {
+  std::wstring targets(kTargetListSize, L'\0');
+  return QueryDosDeviceW(name.c_str(), targets.data(), kTargetListSize) != 0 ||
+         GetLastError() == ERROR_INSUFFICIENT_BUFFER;
 }
 
 class SystemPrinterCatalog final : public PrinterCatalog {
  public:
   std::vector<std::string> Ports() override {
-    std::vector<int> parallel;
-    std::vector<int> serial;
-    for (const std::wstring& name : DeviceNames()) {
-      if (const int n = PortNumber(name, kParallelPrefix); n > 0) parallel.push_back(n);
-      if (const int n = PortNumber(name, kSerialPrefix); n > 0) serial.push_back(n);
-    }
-    std::vector<std::string> ports;
-    for (auto [numbers, prefix] : {std::pair{&parallel, "LPT"}, std::pair{&serial, "COM"}}) {
-      std::sort(numbers->begin(), numbers->end());
-      numbers->erase(std::unique(numbers->begin(), numbers->end()), numbers->end());
-      for (int n : *numbers) ports.push_back(prefix + std::to_string(n) + ":");
+    // The default is always offered: a printer shared with `net use LPT1:` may be mapped only
+    // later, and a port mapped to a file (as Wine does) is no device the system lists.
+    std::vector<std::string> ports{std::string(kDefaultPorta)};
+    for (const auto& [prefix, last] : {std::pair{kParallelPrefix, kLastParallelPort},
+                                       std::pair{kSerialPrefix, kLastSerialPort}}) {
+      for (int n = 1; n <= last; ++n) {
+        const std::wstring name = std::wstring(prefix) + std::to_wstring(n);
+        const std::string porta = Narrow(name) + ":";
+        if (porta != kDefaultPorta && DevicePresent(name)) ports.push_back(porta);
+      }
     }
     return ports;
   }
