@@ -45,6 +45,12 @@ void Expect(const char* port, const std::string& bytes) {
   WriteFile(kCaptureFolder / (std::string(port) + ".expected"), bytes);
 }
 
+PrinterOptions WorkingPortOptions() {
+  PrinterOptions options;
+  options.timeout = kWorkingPortTimeout;
+  return options;
+}
+
 class SerialWinTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,7 +61,7 @@ class SerialWinTest : public ::testing::Test {
   }
   // One pass with `bytes` as the label: where it was filed, and the dispatch's answer.
   std::string Print(std::string_view porta, const std::string& bytes,
-                    PrinterOptions options = {kWorkingPortTimeout}) {
+                    PrinterOptions options = WorkingPortOptions()) {
     const std::unique_ptr<Dispatcher> dispatcher = MakeDispatcher(porta, ui, std::move(options));
     struct Recorder final : Dispatcher {
       explicit Recorder(Dispatcher& inner) : inner(inner) {}
