@@ -129,7 +129,6 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 struct PortName {
   std::string_view number;
   std::string_view settings;
-  bool colon = false;
 };
 
 std::optional<PortName> SplitPortName(std::string_view text, std::string_view prefix) {
@@ -137,11 +136,10 @@ std::optional<PortName> SplitPortName(std::string_view text, std::string_view pr
   std::string_view rest = text.substr(prefix.size());
   const auto digits = std::find_if_not(rest.begin(), rest.end(), IsDigit) - rest.begin();
   if (digits == 0) return std::nullopt;
-  PortName name{rest.substr(0, static_cast<std::size_t>(digits)), {}, false};
+  PortName name{rest.substr(0, static_cast<std::size_t>(digits)), {}};
   rest.remove_prefix(static_cast<std::size_t>(digits));
   if (rest.empty()) return name;
   if (rest.front() != kPortColon) return std::nullopt;
-  name.colon = true;
   name.settings = Trim(rest.substr(1));
   return name;
 }

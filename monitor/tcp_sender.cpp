@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -74,7 +75,12 @@ std::optional<net::Resolution> ResolveWhilePumping(const NetworkPrinter& target,
         return resolve(host, port);
       });
   std::future<net::Resolution> result = task->get_future();
-  std::thread([task] { (*task)(); }).detach();
+  try {
+    std::thread([task] { (*task)(); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the lookup still has to happen, on this one.
+    (*task)();
+  }
   if (!WaitWhilePumping(result, ui, deadline)) return std::nullopt;
   return result.get();
 }
