@@ -1,24 +1,25 @@
-// The printers this computer offers, for the user to choose from: its serial and parallel ports
-// and its Windows printers. Read afresh on every call: printers come and go.
+// The printers this computer offers, for the user to choose the label printer from.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace kalvero {
 
+struct PrinterChoice {
+  // The printer target as the settings store it ("/dev/usb/lp0", "cups:Argox").
+  std::string target;
+  // What the user reads in the list, in Brazilian Portuguese.
+  std::string description;
+  bool operator==(const PrinterChoice&) const = default;
+};
+
 class PrinterCatalog {
  public:
   virtual ~PrinterCatalog() = default;
-  // The ports present, as "Porta" names them ("LPT1:", "COM1:"): the default LPT1 always, then
-  // the parallel ports and the serial ports the system has, each kind in number order.
-  virtual std::vector<std::string> Ports() = 0;
-  // The printers' names as "Porta" takes them ("Argox", "\\balcao\Argox"), in the system's order.
-  virtual std::vector<std::string> Printers() = 0;
+  // The printers present now, looked up anew at every call: printers are plugged in and taken
+  // away while the program runs. A source that cannot be asked adds nothing; never throws.
+  virtual std::vector<PrinterChoice> Available() = 0;
 };
-
-// The running system's catalog.
-std::unique_ptr<PrinterCatalog> MakeSystemPrinterCatalog();
 
 }  // namespace kalvero

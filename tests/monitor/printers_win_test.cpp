@@ -12,7 +12,7 @@
 #include "loopback_listener.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
-#include "monitor/printer_catalog.h"
+#include "monitor/printer_catalog_win.h"
 #include "monitor/printer_factory.h"
 #include "monitor/printer_target.h"
 #include "monitor/utf16_win.h"
@@ -227,14 +227,25 @@ TEST_F(SpoolerWinTest, AJobPastItsDeadlineHoldsBackTheNextUntilItEnds) {
 }
 
 TEST_F(SpoolerWinTest, TheCatalogListsThePrintersAndPorts) {
-  const std::unique_ptr<PrinterCatalog> catalog = MakeSystemPrinterCatalog();
-  const std::vector<std::string> printers = catalog->Printers();
+  const std::vector<PrinterChoice> choices = WindowsPrinterCatalog().Available();
+  const auto offered = [&](const std::string& target) {
+    return std::find_if(choices.begin(), choices.end(),
+                        [&](const PrinterChoice& choice) { return choice.target == target; });
+  };
+  // The default first, whether or not the system lists the port.
+  ASSERT_FALSE(choices.empty());
+  EXPECT_EQ(choices.front(), (PrinterChoice{"LPT1:", "porta paralela LPT1"}));
   for (const char* name : {kPrinter, kFailingPrinter, kSlowPrinter}) {
-    EXPECT_NE(std::find(printers.begin(), printers.end(), name), printers.end()) << name;
+    const auto found = offered(name);
+    ASSERT_NE(found, choices.end()) << name;
+    EXPECT_EQ(found->description, "impressora do Windows \"" + std::string(name) + "\"");
   }
-  const std::vector<std::string> ports = catalog->Ports();
-  EXPECT_NE(std::find(ports.begin(), ports.end(), "LPT1:"), ports.end());
-  for (const std::string& port : ports) EXPECT_TRUE(ParsePorta(port).target) << port;
+  // Every choice, stored as it is, names that same printer again.
+  for (const PrinterChoice& choice : choices) {
+    const ParsedPorta parsed = ParsePorta(choice.target);
+    ASSERT_TRUE(parsed.target) << choice.target << ": " << parsed.error;
+    EXPECT_EQ(PortaText(*parsed.target), choice.target);
+  }
 }
 
 // --- Network printers ---
