@@ -8,9 +8,10 @@
 # break the tests running beside this one.
 #
 # In C:\kalvero-serial of that prefix (see tests/monitor/serial_win_test.cpp):
-#   COM1 -> a reader keeping everything in com1.bin
+#   COM1 -> a reader keeping everything in received-com1.bin
 #   COM2 -> a reader that is stopped: a printer that stalls once the buffers on the way are full
-#   COM3 -> a reader keeping everything in com3.bin
+#   COM3 -> a reader keeping everything in received-com3.bin
+# No file there may be named after a port ("com1.bin"): Windows takes such a name for the port.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}-serial"
@@ -54,13 +55,13 @@ for n in 1 2 3; do
     sleep 0.05
   done
 done
-cat "$ports/com1-peer" >"$ports/com1.bin" &
+cat "$ports/com1-peer" >"$ports/received-com1.bin" &
 started+=($!)
 cat "$ports/com2-peer" >/dev/null &
 stopped_reader=$!
 started+=($!)
 kill -STOP "$stopped_reader"
-cat "$ports/com3-peer" >"$ports/com3.bin" &
+cat "$ports/com3-peer" >"$ports/received-com3.bin" &
 started+=($!)
 
 for n in 1 2 3; do
@@ -75,18 +76,35 @@ bash "$root/scripts/wine-prefix.sh" start
 bash "$root/scripts/wine-exec.sh" "$@"
 status=$?
 
-# What each reader received must be what the test program left in comN.expected. The bytes may
+# A run of every test must have left the expected bytes of COM1 and COM3; a filtered run checks
+# only the ports its tests used.
+filtered=0
+for argument in "$@"; do
+  [[ $argument == --gtest_filter=* ]] && filtered=1
+done
+used() {
+  [ -f "$ports/expected-$1.bin" ] && return 0
+  if [ "$filtered" -eq 0 ]; then
+    echo "$1: the test program left no expected bytes" >&2
+    status=1
+  fi
+  return 1
+}
+
+# What each reader received must be what the test program left in expected-comN.bin. The bytes may
 # still be on their way through socat when the program ends.
 received() {
   local port=$1
-  [ -f "$ports/$port.expected" ] || return 0
+  local expected="$ports/expected-$port.bin"
+  local got="$ports/received-$port.bin"
+  used "$port" || return 0
   local size
-  size=$(stat -c %s "$ports/$port.expected")
+  size=$(stat -c %s "$expected")
   for _ in $(seq "$arrival_wait_steps"); do
-    [ "$(stat -c %s "$ports/$port.bin")" -ge "$size" ] && break
+    [ "$(stat -c %s "$got")" -ge "$size" ] && break
     sleep 0.1
   done
-  if ! cmp "$ports/$port.expected" "$ports/$port.bin" >&2; then
+  if ! cmp "$expected" "$got" >&2; then
     echo "$port: the reader received other bytes than the label's" >&2
     status=1
   fi
@@ -97,7 +115,7 @@ received() {
 expect() {
   local port=$1
   shift
-  [ -f "$ports/$port.expected" ] || return 0
+  [ -f "$ports/expected-$port.bin" ] || return 0
   local settings
   settings=$(stty -a -F "$ports/$port-wine" 2>&1 | tr ' ;' '\n\n')
   for flag in "$@"; do

@@ -1,11 +1,12 @@
 // Labels through serial ports under Wine. Run by scripts/serial-wine-test.sh, which maps the
 // prefix's COM ports to pty pairs made by socat before this program starts and checks, after it
 // ends, the line settings it left on the ports:
-//   COM1  a reader that keeps everything in C:\kalvero-serial\com1.bin
-//   COM2  nobody reads: the printer stalls once the buffers on the way are full
-//   COM3  a reader that keeps everything in C:\kalvero-serial\com3.bin
-// What each reader must have received is left beside it in comN.expected, and the script
-// compares: a file another (Linux) process is still writing shows a stale size under Wine.
+//   COM1  a reader that keeps everything in C:\kalvero-serial\received-com1.bin
+//   COM2  a reader that stopped reading: the printer stalls once the buffers on the way are full
+//   COM3  a reader that keeps everything in C:\kalvero-serial\received-com3.bin
+// What each reader must have received is left beside it in expected-comN.bin, and the script
+// compares. (No file name there may start with a port's name: Windows reads "COM1.bin" as the
+// port COM1 itself.)
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ std::string EveryByteValue() {
 
 // Leaves the bytes the reader behind `port` ("com1") must have received, for the script.
 void Expect(const char* port, const std::string& bytes) {
-  WriteFile(kCaptureFolder / (std::string(port) + ".expected"), bytes);
+  WriteFile(kCaptureFolder / ("expected-" + std::string(port) + ".bin"), bytes);
 }
 
 PrinterOptions WorkingPortOptions() {
@@ -54,8 +55,7 @@ PrinterOptions WorkingPortOptions() {
 class SerialWinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Asked of the system: std::filesystem misses files at the top of drive C: under Wine.
-    if (GetFileAttributesW((kCaptureFolder / "com1.bin").c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (!fs::exists(kCaptureFolder / "received-com1.bin")) {
       GTEST_SKIP() << "run through scripts/serial-wine-test.sh: no COM ports mapped";
     }
   }
@@ -114,6 +114,20 @@ TEST_F(SerialWinTest, APrinterThatStopsReadingIsGivenUpAtTheDeadline) {
 
   EXPECT_EQ(Print("COM2:", std::string(4u << 20, 'x'), options), "Erro");
   EXPECT_EQ(result, (DispatchResult{DispatchOutcome::Failed, "a porta COM2 não respondeu em 2 s"}));
+}
+
+TEST_F(SerialWinTest, AnEndRequestCutsTheWaitForAStalledPrinterToTheEndGrace) {
+  PrinterOptions options;
+  options.endGrace = std::chrono::seconds(1);
+  // "Sair" was chosen while the label was on its way.
+  PostQuitMessage(0);
+  ui.ProcessMessages();
+  ASSERT_TRUE(ui.Terminated());
+
+  EXPECT_EQ(Print("COM2:", std::string(4u << 20, 'x'), options), "Erro");
+  EXPECT_EQ(result,
+            (DispatchResult{DispatchOutcome::Failed,
+                            "a porta COM2 não terminou em 1 s depois do pedido para sair"}));
 }
 
 TEST_F(SerialWinTest, APortThatIsNotThereIsNamed) {
