@@ -7,6 +7,8 @@ packages=(
   cmake ninja-build g++ clang-format
   googletest libgtest-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  # The serial printer of the Windows tests: a pty pair stands in for the COM port and its cable.
+  socat
   wine wine64 xvfb x11-utils imagemagick
   # A notification area on a bare Xvfb, and the mouse and keys, for the Linux tray tests.
   trayer xdotool
