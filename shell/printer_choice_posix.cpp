@@ -4,43 +4,20 @@
 
 #include "monitor/dispatch_cups_posix.h"
 #include "monitor/dispatch_posix.h"
-#include "settings/ini_file.h"
-#include "settings/settings.h"
+#include "monitor/printer_factory.h"
+#include "monitor/tcp_sender.h"
 
 namespace kalvero {
 
 namespace {
 
 constexpr std::string_view kBrancos = " \t";
-constexpr char kSeparadorHostPorta = ':';
-
-// Refuses every label with one reason.
-class RefusingDispatcher final : public Dispatcher {
- public:
-  explicit RefusingDispatcher(std::string reason) : reason_(std::move(reason)) {}
-  bool IsBeingWritten(const std::filesystem::path&) override { return false; }
-  DispatchResult Dispatch(const std::filesystem::path&) override {
-    return {DispatchOutcome::Refused, reason_};
-  }
-
- private:
-  std::string reason_;
-};
 
 std::string_view SemBrancos(std::string_view text) {
   const auto first = text.find_first_not_of(kBrancos);
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(kBrancos);
   return text.substr(first, last - first + 1);
-}
-
-bool PareceEnderecoDeRede(std::string_view text) {
-  const auto colon = text.rfind(kSeparadorHostPorta);
-  if (colon == std::string_view::npos || colon == 0 || colon + 1 == text.size()) return false;
-  for (const char c : text.substr(colon + 1)) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -55,14 +32,17 @@ LinuxPrinterTarget ParseLinuxPrinterTarget(std::string_view porta) {
       return UnusablePrinter{"a porta \"" + std::string(text) + "\" não diz a fila"};
     return CupsPrinter{std::string(queue)};
   }
-  if (PareceEnderecoDeRede(text)) {
-    // The network sender is shared with the Windows program and joins this one in the next
-    // version; until then the label is kept in "Erro" with the cause, never sent elsewhere.
-    return UnusablePrinter{"impressora de rede " + std::string(text) +
-                           ": use uma fila do CUPS (cups:FILA) nesta versão"};
+  // The address forms are read as the Windows program reads them; its port and printer names
+  // mean nothing here.
+  const ParsedPorta parsed = ParsePorta(text);
+  if (parsed.target) {
+    if (const auto* network = std::get_if<NetworkPrinter>(&*parsed.target)) return *network;
+  } else if (!parsed.error.empty()) {
+    return UnusablePrinter{parsed.error};
   }
   return UnusablePrinter{"a porta \"" + std::string(text) +
-                         "\" não é um dispositivo (/dev/...) nem uma fila (cups:FILA)"};
+                         "\" não é um dispositivo (/dev/...), uma fila do CUPS (cups:FILA) nem "
+                         "uma impressora de rede (endereço:porta)"};
 }
 
 std::unique_ptr<Dispatcher> MakeLinuxDispatcher(std::string_view porta, UiThread& ui,
@@ -76,11 +56,13 @@ std::unique_ptr<Dispatcher> MakeLinuxDispatcher(std::string_view porta, UiThread
     return std::make_unique<CupsDispatcher>(
         ui, CupsDispatcherOptions{.queue = cups->queue, .server = {}, .deadlines = deadlines});
   }
+  if (const auto* network = std::get_if<NetworkPrinter>(&target)) {
+    TcpSenderOptions tcp;
+    tcp.timeout = deadlines.copyTimeout;
+    tcp.endGrace = deadlines.endGrace;
+    return std::make_unique<NetworkDispatcher>(ui, *network, std::move(tcp));
+  }
   return std::make_unique<RefusingDispatcher>(std::get<UnusablePrinter>(target).reason);
-}
-
-std::string ReadPortaSetting(const std::filesystem::path& ini) {
-  return ini::ReadValue(ini, kSecaoIni, kChavePortaLinux, kMaximoCaracteresValor);
 }
 
 }  // namespace kalvero

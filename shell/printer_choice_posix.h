@@ -1,5 +1,6 @@
 // From the setting "Porta" to the dispatcher that reaches the label printer on Linux: a device
-// file (the default /dev/lp0, a USB printer at /dev/usb/lp0) or a CUPS queue ("cups:QUEUE").
+// file (the default /dev/lp0, a USB printer at /dev/usb/lp0), a CUPS queue ("cups:QUEUE") or a
+// network printer taking raw bytes ("host:port", read as on Windows).
 #pragma once
 
 #include <filesystem>
@@ -10,11 +11,9 @@
 
 #include "monitor/dispatch_wait.h"
 #include "monitor/platform.h"
+#include "monitor/printer_target.h"
 
 namespace kalvero {
-
-// The key of the printer target in the settings file's section.
-inline constexpr std::string_view kChavePortaLinux = "Porta";
 
 // A printer device file: every byte is written to it unchanged.
 struct DevicePrinter {
@@ -32,18 +31,17 @@ struct UnusablePrinter {
   std::string reason;
   bool operator==(const UnusablePrinter&) const = default;
 };
-using LinuxPrinterTarget = std::variant<DevicePrinter, CupsPrinter, UnusablePrinter>;
+using LinuxPrinterTarget =
+    std::variant<DevicePrinter, CupsPrinter, NetworkPrinter, UnusablePrinter>;
 
 // What "Porta" names, blanks around it ignored: empty -> the first parallel port (/dev/lp0), as
-// LPT1 is on Windows; an absolute path -> that device; "cups:QUEUE" -> that queue; anything else
-// (a network address, a Windows port name, a relative path) -> unusable, with the reason.
+// LPT1 is on Windows; an absolute path -> that device; "cups:QUEUE" -> that queue; "host:port" or
+// "[IPv6]:port" -> that network printer; anything else (a Windows port or printer name, a relative
+// path, a malformed address) -> unusable, with the reason.
 LinuxPrinterTarget ParseLinuxPrinterTarget(std::string_view porta);
 
 // The dispatcher for `porta`, sharing the deadlines. The one place a new kind of printer is added.
 std::unique_ptr<Dispatcher> MakeLinuxDispatcher(std::string_view porta, UiThread& ui,
                                                 const DispatchDeadlines& deadlines = {});
-
-// "Porta" from the settings file `ini` as the user wrote it; empty when missing or unreadable.
-std::string ReadPortaSetting(const std::filesystem::path& ini);
 
 }  // namespace kalvero

@@ -37,7 +37,7 @@ QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
   // "Porta" is read once, at the start, as the monitored folder is.
   program_.emplace(ProgramPorts{loop, timer_, window_, trayIcon1_, dialogs_, instance_, settings_,
                                 fileManager_, executable_},
-                   MakeLinuxDispatcher(ReadPortaSetting(settingsFile_), loop, options_.deadlines),
+                   MakeLinuxDispatcher(LerPorta(settingsFile_), loop, options_.deadlines),
                    ProgramOptions{.statusPause = options_.statusPause});
   window_.SetEvents(&*program_);
   trayIcon1_.SetOnOpen([this] { program_->SobreokalveroAssistente1Click(); });

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "loopback_listener.h"
 #include "monitor/label_job.h"
 #include "monitor/status.h"
 #include "posix_doubles.h"
-#include "settings/ini_file.h"
 #include "settings/settings.h"
 #include "shell/application_qt.h"
 #include "shell/printer_choice_posix.h"
@@ -32,6 +32,7 @@
 
 using namespace kalvero;
 using kalvero::testing::FifoReader;
+using kalvero::testing::LoopbackListener;
 using kalvero::testing::ReadFile;
 using kalvero::testing::TempFolder;
 using kalvero::testing::WriteFile;
@@ -102,6 +103,12 @@ struct ProgramFixture {
       return chosenFolder;
     };
     options.folderOpener = [this](const std::string& path) { opened.push_back(path); };
+    return options;
+  }
+  // A tray, a monitor tick every 50 ms: a dropped label is sent at once.
+  QtProgramOptions FastOptions() {
+    QtProgramOptions options = Options(true);
+    options.monitorInterval = std::chrono::milliseconds(50);
     return options;
   }
 };
@@ -352,22 +359,22 @@ class ShellQtTest : public QObject {
   // "Porta" decides where a dropped label goes; whatever cannot be reached files it in "Erro".
   void portaNaoAlcancada_data() {
     QTest::addColumn<QString>("porta");
-    QTest::addColumn<QString>("motivo");
-    QTest::newRow("dispositivo ausente") << "/dev/kalvero-nenhum"
-                                         << "não existe";
-    QTest::newRow("rede") << "127.0.0.1:9100"
-                          << "rede";
-    QTest::newRow("porta do Windows") << "LPT1"
-                                      << "LPT1";
+    QTest::newRow("dispositivo ausente") << "/dev/kalvero-nenhum";
+    QTest::newRow("rede sem impressora") << "rede fechada";
+    QTest::newRow("porta do Windows") << "LPT1";
   }
   void portaNaoAlcancada() {
     QFETCH(QString, porta);
+    if (porta == "rede fechada") {
+      // A loopback port that was just closed: nobody listens there.
+      LoopbackListener closed(false, LoopbackListener::Mode::NeverRead);
+      QVERIFY(closed.ok());
+      porta = QString("127.0.0.1:%1").arg(closed.CloseAndKeepPort());
+    }
     ProgramFixture f;
     GravarPastaMonitorada(f.labels.string() + "/", f.ini);
-    ini::WriteValue(f.ini, kSecaoIni, kChavePortaLinux, porta.toStdString());
-    QtProgramOptions options = f.Options(true);
-    options.monitorInterval = std::chrono::milliseconds(50);
-    QtProgram program(f.loop, options);
+    GravarPorta(porta.toStdString(), f.ini);
+    QtProgram program(f.loop, f.FastOptions());
     program.Programa().Start();
     WriteFile(f.labels / kLabelFileName, "^XA^XZ");
     QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(f.labels / kFailedFolderName / kLabelFileName),
@@ -376,22 +383,35 @@ class ShellQtTest : public QObject {
     QVERIFY(!std::filesystem::exists(f.labels / kPrintedFolderName / kLabelFileName));
   }
 
-  // A FIFO stands in for the printer device: every byte arrives unchanged, the label is filed in
-  // "Impressos/".
-  void etiquetaImpressaNoDispositivo() {
+  // Every byte arrives unchanged and the label is filed in "Impressos/": a FIFO stands in for the
+  // printer device, a listener on 127.0.0.1 for a network printer.
+  void etiquetaImpressa_data() {
+    QTest::addColumn<bool>("rede");
+    QTest::newRow("dispositivo") << false;
+    QTest::newRow("rede") << true;
+  }
+  void etiquetaImpressa() {
+    QFETCH(bool, rede);
     ProgramFixture f;
-    const std::filesystem::path device = f.folder.path() / "lp0";
-    FifoReader printer(device, FifoReader::Mode::ReadAll);
+    std::optional<FifoReader> device;
+    std::optional<LoopbackListener> network;
+    std::string porta;
+    if (rede) {
+      network.emplace(false, LoopbackListener::Mode::ReadAll);
+      QVERIFY(network->ok());
+      porta = "127.0.0.1:" + std::to_string(network->port());
+    } else {
+      porta = (f.folder.path() / "lp0").string();
+      device.emplace(porta, FifoReader::Mode::ReadAll);
+    }
     GravarPastaMonitorada(f.labels.string() + "/", f.ini);
-    ini::WriteValue(f.ini, kSecaoIni, kChavePortaLinux, device.string());
-    QtProgramOptions options = f.Options(true);
-    options.monitorInterval = std::chrono::milliseconds(50);
-    QtProgram program(f.loop, options);
+    GravarPorta(porta, f.ini);
+    QtProgram program(f.loop, f.FastOptions());
     program.Programa().Start();
     WriteFile(f.labels / kLabelFileName, TodosOsBytes());
     QTRY_VERIFY_WITH_TIMEOUT(
         std::filesystem::exists(f.labels / kPrintedFolderName / kLabelFileName), kEsperaMaxima);
-    QCOMPARE(printer.Received(), TodosOsBytes());
+    QCOMPARE(rede ? network->Received() : device->Received(), TodosOsBytes());
     QVERIFY(f.errors.empty());
   }
 
@@ -403,6 +423,9 @@ class ShellQtTest : public QObject {
     QTest::newRow("brancos") << "  \t" << LinuxPrinterTarget{DevicePrinter{"/dev/lp0"}};
     QTest::newRow("USB") << " /dev/usb/lp0 " << LinuxPrinterTarget{DevicePrinter{"/dev/usb/lp0"}};
     QTest::newRow("fila") << "cups:Argox_OS214" << LinuxPrinterTarget{CupsPrinter{"Argox_OS214"}};
+    QTest::newRow("rede") << "etiquetas.local:9100"
+                          << LinuxPrinterTarget{NetworkPrinter{"etiquetas.local", 9100}};
+    QTest::newRow("rede IPv6") << "[::1]:6101" << LinuxPrinterTarget{NetworkPrinter{"::1", 6101}};
   }
   void alvoDaPorta() {
     QFETCH(QString, porta);
@@ -412,8 +435,8 @@ class ShellQtTest : public QObject {
   void portaInutilizavel_data() {
     QTest::addColumn<QString>("porta");
     QTest::newRow("fila sem nome") << "cups:";
-    QTest::newRow("rede") << "etiquetas.local:9100";
     QTest::newRow("porta do Windows") << "LPT1";
+    QTest::newRow("porta serial do Windows") << "COM1:9600,n,8,1";
     QTest::newRow("caminho relativo") << "dev/lp0";
   }
   void portaInutilizavel() {
@@ -422,7 +445,7 @@ class ShellQtTest : public QObject {
     const auto* unusable = std::get_if<UnusablePrinter>(&target);
     QVERIFY(unusable);
     // The reason names what the user wrote, so the record says which setting to fix.
-    QVERIFY(QString::fromStdString(unusable->reason).contains(porta));
+    QVERIFY2(QString::fromStdString(unusable->reason).contains(porta), unusable->reason.c_str());
   }
 
   void plataformaSemTela_data() {
