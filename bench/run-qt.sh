@@ -73,10 +73,12 @@ awk -v t="$((end_ticks - start_ticks))" -v hz="$ticks_per_second" -v s="$idle_se
     printf "idle: CPU %.2f s in %d s (%.3f %% of one core), RSS at most %.1f MiB\n",
       t / hz, s, 100 * t / hz / s, rss / 1024 }'
 
-echo "Dropping $labels labels of $label_bytes bytes, each after the previous one arrived:"
+echo "Dropping $labels labels of $label_bytes bytes, each at a random moment after the previous one arrived:"
 : >"$work/arrivals"
 : >"$work/latencies"
 for ((i = 0; i < labels; i++)); do
+  # Labels come at any moment of the 10-s rhythm, not right after a pass: wait 0-9.9 s first.
+  sleep "$((RANDOM % 100 / 10)).$((RANDOM % 10))"
   head -c "$label_bytes" /dev/urandom >"$work/label.$i"
   cp "$work/label.$i" "$work/Etiquetas/.novo"
   dropped=$(date +%s%N)

@@ -13,7 +13,7 @@ constexpr int kCodigoFimNormal = 0;
 }  // namespace
 
 void QtProgramLoop::ProcessMessages() {
-  QCoreApplication::sendPostedEvents();
+  // Posted events included: a click queued before a status change is handled before its pause.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
