@@ -310,6 +310,12 @@ void TfrmPrincipalQt::RepaintNow() {
   if (isVisible()) controls_.TabSheet1->repaint();
 }
 
+void TfrmPrincipalQt::ShowPrintTarget(const std::string& sentence) {
+  auto* label = static_cast<QLabel*>(controls_.Label1);
+  label->setText(QString::fromStdString(sentence));
+  label->adjustSize();
+}
+
 void TfrmPrincipalQt::ShowVersionLine(const std::string& line) {
   auto* label = static_cast<QLabel*>(controls_.lblVersao);
   label->setText(QString::fromStdString(line));

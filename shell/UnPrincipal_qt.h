@@ -50,6 +50,9 @@ class TfrmPrincipalQt final : public QWidget, public MainWindowView {
   // The application icon, as the window and the tray show it.
   const QIcon& AppIcon() const { return appIcon_; }
 
+  // The sentence under the folder (Label1) that says where the labels are printed.
+  void ShowPrintTarget(const std::string& sentence);
+
   // MainWindowView.
   void ShowStatusText(const std::string& text) override;
   void RepaintNow() override;

@@ -12,6 +12,9 @@ namespace kalvero {
 namespace {
 
 constexpr std::string_view kBrancos = " \t";
+constexpr std::string_view kFraseInicio = "A impressão será feita ";
+constexpr std::string_view kFraseArgox = " em uma impressora Argox OS 214 Plus ou compatível.";
+constexpr std::string_view kFraseSemImpressora = "A impressão não será feita: ";
 
 std::string_view SemBrancos(std::string_view text) {
   const auto first = text.find_first_not_of(kBrancos);
@@ -43,6 +46,21 @@ LinuxPrinterTarget ParseLinuxPrinterTarget(std::string_view porta) {
   return UnusablePrinter{"a porta \"" + std::string(text) +
                          "\" não é um dispositivo (/dev/...), uma fila do CUPS (cups:FILA) nem "
                          "uma impressora de rede (endereço:porta)"};
+}
+
+std::string LinuxPrintTargetSentence(const LinuxPrinterTarget& target) {
+  if (const auto* device = std::get_if<DevicePrinter>(&target)) {
+    return std::string(kFraseInicio) + "pelo dispositivo " + device->device.string() +
+           std::string(kFraseArgox);
+  }
+  if (const auto* cups = std::get_if<CupsPrinter>(&target)) {
+    return std::string(kFraseInicio) + "pela fila " + cups->queue + " do CUPS" +
+           std::string(kFraseArgox);
+  }
+  if (const auto* network = std::get_if<NetworkPrinter>(&target)) {
+    return PrintTargetSentence(*network);
+  }
+  return std::string(kFraseSemImpressora) + std::get<UnusablePrinter>(target).reason + ".";
 }
 
 std::unique_ptr<Dispatcher> MakeLinuxDispatcher(std::string_view porta, UiThread& ui,

@@ -40,6 +40,9 @@ using LinuxPrinterTarget =
 // path, a malformed address) -> unusable, with the reason.
 LinuxPrinterTarget ParseLinuxPrinterTarget(std::string_view porta);
 
+// The window's sentence that says where labels go, or why they cannot go anywhere.
+std::string LinuxPrintTargetSentence(const LinuxPrinterTarget& target);
+
 // The dispatcher for `porta`, sharing the deadlines. The one place a new kind of printer is added.
 std::unique_ptr<Dispatcher> MakeLinuxDispatcher(std::string_view porta, UiThread& ui,
                                                 const DispatchDeadlines& deadlines = {});

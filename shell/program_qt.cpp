@@ -34,10 +34,13 @@ QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
       settings_(settingsFile_),
       fileManager_(options_.folderOpener),
       executable_(options_.executable) {
-  // "Porta" is read once, at the start, as the monitored folder is.
+  // "Porta" is read once, at the start, as the monitored folder is. The window's design sentence
+  // names LPT1, which is no printer here: it says where the labels really go.
+  const std::string porta = LerPorta(settingsFile_);
+  window_.ShowPrintTarget(LinuxPrintTargetSentence(ParseLinuxPrinterTarget(porta)));
   program_.emplace(ProgramPorts{loop, timer_, window_, trayIcon1_, dialogs_, instance_, settings_,
                                 fileManager_, executable_},
-                   MakeLinuxDispatcher(LerPorta(settingsFile_), loop, options_.deadlines),
+                   MakeLinuxDispatcher(porta, loop, options_.deadlines),
                    ProgramOptions{.statusPause = options_.statusPause});
   window_.SetEvents(&*program_);
   trayIcon1_.SetOnOpen([this] { program_->SobreokalveroAssistente1Click(); });

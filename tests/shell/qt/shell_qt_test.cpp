@@ -264,6 +264,9 @@ class ShellQtTest : public QObject {
     const auto& c = program.Janela().Controls();
     QCOMPARE(TextOf(c.mskPastaLeituraArquivo), QString::fromStdString(f.labels.string() + "/"));
     QVERIFY(TextOf(c.lblVersao).startsWith("Versão: "));
+    // No "Porta": the first parallel port, said in the sentence under the folder.
+    QCOMPARE(TextOf(c.Label1), QString("A impressão será feita pelo dispositivo /dev/lp0 em uma "
+                                       "impressora Argox OS 214 Plus ou compatível."));
     QCOMPARE(TextOf(c.lblSituacao), QString("Dormindo"));
     QVERIFY(program.TimerMonitorArgox().Enabled());
     QCOMPARE(program.TimerMonitorArgox().Interval(), std::chrono::milliseconds(10000));
@@ -446,6 +449,31 @@ class ShellQtTest : public QObject {
     QVERIFY(unusable);
     // The reason names what the user wrote, so the record says which setting to fix.
     QVERIFY2(QString::fromStdString(unusable->reason).contains(porta), unusable->reason.c_str());
+  }
+
+  // The sentence under the folder for each kind of target.
+  void fraseDaPorta_data() {
+    QTest::addColumn<QString>("porta");
+    QTest::addColumn<QString>("frase");
+    const QString argox = " em uma impressora Argox OS 214 Plus ou compatível.";
+    QTest::newRow("USB") << "/dev/usb/lp0"
+                         << "A impressão será feita pelo dispositivo /dev/usb/lp0" + argox;
+    QTest::newRow("fila") << "cups:Argox"
+                          << "A impressão será feita pela fila Argox do CUPS" + argox;
+    QTest::newRow("rede") << "192.168.0.50:9100"
+                          << "A impressão será feita pela rede, no endereço 192.168.0.50:9100," +
+                                 argox;
+    QTest::newRow("inutilizável") << "LPT1"
+                                  << "A impressão não será feita: a porta \"LPT1\" não é um "
+                                     "dispositivo (/dev/...), uma fila do CUPS (cups:FILA) nem uma "
+                                     "impressora de rede (endereço:porta).";
+  }
+  void fraseDaPorta() {
+    QFETCH(QString, porta);
+    QFETCH(QString, frase);
+    QCOMPARE(QString::fromStdString(
+                 LinuxPrintTargetSentence(ParseLinuxPrinterTarget(porta.toStdString()))),
+             frase);
   }
 
   void plataformaSemTela_data() {
