@@ -28,7 +28,8 @@ QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
              [this] {
                if (program_) program_->TimerMonitorArgoxTimer();
              }),
-      trayIcon1_(window_.AppIcon(), window_, loop, options_.trayAvailable),
+      trayIcon1_(window_.AppIcon(), window_, loop, options_.trayAvailable,
+                 options_.trayCheckInterval),
       dialogs_(window_, options_.dialogs),
       instance_(GuardaPadrao(options_.jaEstaEmExecucao)),
       settings_(settingsFile_),

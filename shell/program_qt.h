@@ -34,6 +34,7 @@ struct QtProgramOptions {
   // The single-instance guard the creation handler asks.
   std::function<bool()> jaEstaEmExecucao;
   TrayAvailability trayAvailable = DesktopHasTray;
+  std::chrono::milliseconds trayCheckInterval = kTrayCheckInterval;
 };
 
 class QtProgram {

@@ -9,8 +9,10 @@ bool DesktopHasTray() {
 }
 
 QtTrayIcon::QtTrayIcon(const QIcon& icon, MainWindowView& window, const UiThread& loop,
-                       TrayAvailability available)
+                       TrayAvailability available, std::chrono::milliseconds checkInterval)
     : window_(window), loop_(loop), available_(std::move(available)) {
+  trayCheck_.setInterval(checkInterval);
+  QObject::connect(&trayCheck_, &QTimer::timeout, [this] { CheckTray(); });
   menu_.setObjectName("PopupMenu1");
   abrir_ = menu_.addAction(QString::fromUtf8(kSobreokalveroAssistente1Caption));
   abrir_->setObjectName("SobreokalveroAssistente1");
@@ -40,9 +42,23 @@ void QtTrayIcon::ShowIcon(bool visible) {
   // tray, shifting the running copy's icon from under the user's pointer.
   if (visible && loop_.Terminated()) return;
   icon_.setVisible(visible);
+  if (!visible) {
+    trayCheck_.stop();
+    return;
+  }
+  trayCheck_.start();
+  trayWasThere_ = available_();
   // Without a notification area the icon shows nothing: the window stands in for it. Closing
   // the window ends the program, so no invisible process is left.
-  if (visible && !available_()) window_.ShowInFront();
+  if (!trayWasThere_) window_.ShowInFront();
+}
+
+void QtTrayIcon::CheckTray() {
+  const bool there = available_();
+  // Only when the tray goes: while there is none, the window stays shown ("Minimizar" shows it
+  // again), and the user may keep it where they put it.
+  if (trayWasThere_ && !there && !loop_.Terminated()) window_.ShowInFront();
+  trayWasThere_ = there;
 }
 
 void QtTrayIcon::EnableMenu(bool enabled) {

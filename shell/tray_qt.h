@@ -5,6 +5,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <chrono>
 
 #include <functional>
 
@@ -15,6 +18,10 @@ namespace kalvero {
 inline constexpr char kSobreokalveroAssistente1Caption[] = "&Abrir kalvero Monitor Argox";
 inline constexpr char kSair1Caption[] = "&Sair";
 
+// How often a shown icon checks that the notification area is still there: a tray that goes away
+// (its panel ended or crashed) takes the icon with it, and the window must then come back.
+inline constexpr std::chrono::milliseconds kTrayCheckInterval{3000};
+
 // Whether the desktop has a notification area now.
 using TrayAvailability = std::function<bool()>;
 bool DesktopHasTray();
@@ -24,10 +31,12 @@ class QtTrayIcon final : public TrayView {
   // `window` is shown instead of the icon while the desktop has no notification area, so the
   // user never has a running program they cannot see.
   QtTrayIcon(const QIcon& icon, MainWindowView& window, const UiThread& loop,
-             TrayAvailability available = DesktopHasTray);
+             TrayAvailability available = DesktopHasTray,
+             std::chrono::milliseconds checkInterval = kTrayCheckInterval);
 
   // Shows (or hides) the icon; not once the program was asked to end. Qt puts a shown icon into
-  // a notification area that appears later.
+  // a notification area that appears later. While it is shown, a notification area that goes
+  // away brings the window back.
   void ShowIcon(bool visible) override;
   // While enabled, a right click opens the menu and a double click runs its first item.
   void EnableMenu(bool enabled) override;
@@ -49,9 +58,13 @@ class QtTrayIcon final : public TrayView {
   QAction* abrir_;
   QAction* sair_;
   QSystemTrayIcon icon_;
+  QTimer trayCheck_;
+  bool trayWasThere_ = false;
   bool menuEnabled_ = false;
   std::function<void()> onOpen_;
   std::function<void()> onQuit_;
+
+  void CheckTray();
 };
 
 }  // namespace kalvero

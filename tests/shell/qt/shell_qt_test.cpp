@@ -304,6 +304,21 @@ class ShellQtTest : public QObject {
     QVERIFY(program.Janela().isVisible());
   }
 
+  // The notification area goes away while the program sits in it: the window comes back.
+  void bandejaQueSomeTrazAJanela() {
+    ProgramFixture f;
+    bool tray = true;
+    QtProgramOptions options = f.Options(true);
+    options.trayAvailable = [&tray] { return tray; };
+    options.trayCheckInterval = std::chrono::milliseconds(20);
+    QtProgram program(f.loop, options);
+    program.Programa().Start();
+    QTest::qWait(100);
+    QVERIFY(!program.Janela().isVisible());
+    tray = false;
+    QTRY_VERIFY_WITH_TIMEOUT(program.Janela().isVisible(), kEsperaMaxima);
+  }
+
   // A second copy warns and ends without showing its window or its icon, tray or not.
   void segundaCopia_data() {
     QTest::addColumn<bool>("bandeja");

@@ -3,7 +3,8 @@
 # with xdotool as a user would. Checks: a hidden start with the icon; a right click opens the menu,
 # whose first item shows the window and whose last ends the program; a second copy warns and ends
 # while the first goes on; a copy started after the first was killed with SIGKILL starts normally;
-# with no notification area the window is shown, and the icon appears when a tray comes later.
+# a notification area that goes away brings the hidden window back; with no notification area the
+# window is shown, and the icon appears when a tray comes later.
 #
 # Usage: tray_xvfb_test.sh PROGRAM. Exit 77 (skipped) when Xvfb, trayer or xdotool is missing.
 set -euo pipefail
@@ -180,10 +181,20 @@ alive "$after_kill" || fail "the copy after kill -9 ended"
 kill "$after_kill"
 wait "$after_kill" 2>/dev/null || true
 
-echo "== no notification area: the window is shown; a tray that comes later gets the icon"
+echo "== the notification area goes away: the hidden window comes back"
+start_program
+tray_gone=$program_pid
+wait_for has_icon || fail "no tray icon"
+sleep 1
+window_hidden || fail "the window was shown at the start"
 kill "$tray_pid"
 wait "$tray_pid" 2>/dev/null || true
 wait_for test -z "$(xdotool search --name '^panel$' 2>/dev/null)" || fail "trayer did not end"
+wait_for window_shown || fail "the window did not come back when the tray went"
+kill "$tray_gone"
+wait "$tray_gone" 2>/dev/null || true
+
+echo "== no notification area: the window is shown; a tray that comes later gets the icon"
 start_program
 no_tray=$program_pid
 wait_for window_shown || fail "without a tray the window was not shown"
