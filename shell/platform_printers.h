@@ -24,7 +24,9 @@ class PlatformPrinters final : public Printers {
   std::unique_ptr<Dispatcher> MakeDispatcher(const std::string& porta) override {
     return kalvero::MakeDispatcher(porta, ui_, options_);
   }
-  std::vector<PrinterChoice> Available() override { return catalog_.Available(); }
+  // Asked on a worker thread while the window's events run: the list comes from the print system,
+  // which may wait on a print server or a print service that does not answer at once.
+  std::vector<PrinterChoice> Available() override;
 
  private:
   UiThread& ui_;

@@ -30,9 +30,10 @@ TEST(IniSettingsStore, StoresAndLoadsTheFolderAndPortaAndReportsAFileItCannotWri
   EXPECT_EQ(store.LerPastaMonitorada(), folder);
   EXPECT_EQ(LerPastaMonitorada(ini), folder);
 
-  // "Porta" beside it, exactly as typed; the folder stays.
+  // "Porta" beside it, as typed (a malformed one too: its meaning is not the store's business);
+  // the folder stays.
   EXPECT_EQ(store.LerPorta(), "");
-  const std::string porta = "  \\\\servidor\\Argox Térmica ";
+  const std::string porta = "\\\\servidor\\Argox Térmica, 100%";
   store.GravarPorta(porta);
   EXPECT_EQ(store.LerPorta(), porta);
   EXPECT_EQ(LerPorta(ini), porta);
