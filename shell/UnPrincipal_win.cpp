@@ -493,6 +493,9 @@ void TfrmPrincipal::FormCommand(int id, int code) {
     return;
   }
   if (code != BN_CLICKED) return;
+  // Enter in a field: the keyboard navigation asks for the default command. In edtPorta that is
+  // "Gravar".
+  if (id == IDOK && controls_.edtPorta && GetFocus() == controls_.edtPorta) id = idBtnGravarPorta;
   for (const Clique& clique : kCliques) {
     if (clique.id == id) Forward([&](MainWindowEvents& events) { (events.*clique.evento)(); });
   }

@@ -25,7 +25,7 @@ void PrinterPage::Show(const std::string& storedPorta) {
   if (meaning.error.empty()) {
     view_.ShowPortaMessage(meaning.sentence, false);
   } else {
-    view_.ShowPortaMessage(Sentence(kPortaInvalida + meaning.error), true);
+    view_.ShowPortaMessage(Sentence(kImpressaoImpossivel + meaning.error), true);
   }
 }
 

@@ -14,7 +14,9 @@ namespace kalvero {
 // The message line's texts.
 inline constexpr char kPortaRecusada[] = "Escolha não gravada: ";
 inline constexpr char kPortaGravada[] = "Escolha gravada. ";
-inline constexpr char kPortaInvalida[] = "\"Porta\" não serve: ";
+// Where labels would go when "Porta" names no printer: to "Erro", and this says why (Label1 on
+// "Controle" and the message line alike).
+inline constexpr char kImpressaoImpossivel[] = "A impressão não será feita: ";
 
 class PrinterPage {
  public:

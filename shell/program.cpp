@@ -118,8 +118,9 @@ void Program::CarregarPorta() {
 void Program::UsarPorta() {
   monitor_.ReplaceDispatcher(ports_.printers.MakeDispatcher(porta_));
   const PortaMeaning meaning = ports_.printers.Meaning(porta_);
-  ports_.view.ShowPrintTarget(meaning.error.empty() ? meaning.sentence
-                                                    : kImpressaoImpossivel + meaning.error + ".");
+  ports_.view.ShowPrintTarget(meaning.error.empty()
+                                  ? meaning.sentence
+                                  : std::string(kImpressaoImpossivel) + meaning.error + ".");
 }
 
 void Program::GravarPorta() {

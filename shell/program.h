@@ -22,8 +22,6 @@ inline constexpr char kTituloSelecaoPasta[] = "Selecione a pasta de monitorament
 inline constexpr char kTextoJaEmExecucao[] = "O módulo Argox já está em execução.";
 // Shown in the error box for an error that carries no message of its own.
 inline constexpr char kErroInesperado[] = "Unexpected error";
-// Label1 when "Porta" names no printer: the labels go to "Erro", and this says why.
-inline constexpr char kImpressaoImpossivel[] = "A impressão não será feita: ";
 
 // The shell's side of the program. Not owned: each outlives the program.
 struct ProgramPorts {

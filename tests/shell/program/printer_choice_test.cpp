@@ -167,7 +167,7 @@ TEST_F(PrinterChoiceTest, ThePageSaysWhyTheStoredChoiceNamesNoPrinter) {
   Prog().tsImpressoraShow();
   EXPECT_EQ(window.porta, "LPT10:");
   EXPECT_EQ(window.portaMessage,
-            "\"Porta\" não serve: a porta LPT10 não existe (use LPT1 a LPT9).");
+            "A impressão não será feita: a porta LPT10 não existe (use LPT1 a LPT9).");
   EXPECT_TRUE(window.portaProblem);
 }
 

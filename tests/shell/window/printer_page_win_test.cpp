@@ -206,6 +206,24 @@ TEST_F(PrinterPageTest, APickedPortStoredWithGravarIsPortaAndLabel1NamesIt) {
   EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(PrinterPageTest, EnterInTheFieldStoresTheChoiceAsGravarDoes) {
+  Form().Programa().FormCreate();
+  ShowWindow(Handle(), SW_SHOW);
+  SetForegroundWindow(Handle());
+  ClickTab(1);
+  SetFocus(Controls().edtPorta);
+  ASSERT_EQ(GetFocus(), Controls().edtPorta);
+  Type("127.0.0.1:9100");
+
+  // The Enter key itself, through the event loop's keyboard navigation.
+  PostMessageW(Controls().edtPorta, WM_KEYDOWN, VK_RETURN, 0);
+  loop.ProcessMessages();
+
+  EXPECT_EQ(PortaInFile(), "127.0.0.1:9100");
+  EXPECT_EQ(GetFocus(), Controls().edtPorta);
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(PrinterPageTest, ATypedTextThatNamesNoPrinterIsRefusedWithItsReasonAndNothingIsWritten) {
   Form().Programa().FormCreate();
   ClickTab(1);
