@@ -25,10 +25,26 @@ struct PrinterOptions {
   std::shared_ptr<JobSlot> slot;
 };
 
-// The dispatcher for `porta` (missing or empty: LPT1, exactly as before the setting existed). A
-// text that names no printer gives a dispatcher that refuses every label with the text's fault.
+// The dispatcher for `porta` (missing or empty: the system's default target, DefaultPrinterTarget).
+// A text that names no printer gives a dispatcher that refuses every label with the text's fault.
+// Each system has its own forms: Windows reads ParsePorta's (LPTn:, COMn:, host:port, a Windows
+// printer's name); Linux a device file ("/dev/usb/lp0"), a CUPS queue ("cups:QUEUE") or host:port.
 std::unique_ptr<Dispatcher> MakeDispatcher(std::string_view porta, UiThread& ui,
                                            PrinterOptions options = {});
+
+// What a "Porta" text means on this system, as the window says it.
+struct PortaMeaning {
+  // Why the text names no printer here, a short Brazilian Portuguese reason; empty when it names
+  // one. MakeDispatcher's dispatcher refuses every label with exactly this reason.
+  std::string error;
+  // Where the labels go, one sentence; empty when the text names no printer.
+  std::string sentence;
+};
+PortaMeaning DescribePorta(std::string_view porta);
+
+// The target of a missing or empty "Porta" on this system, as "Porta" would name it: "LPT1:" on
+// Windows, "/dev/lp0" on Linux.
+std::string DefaultPrinterTarget();
 
 // Refuses every label with one reason: a "Porta" that names no printer.
 class RefusingDispatcher final : public Dispatcher {

@@ -61,4 +61,14 @@ std::unique_ptr<Dispatcher> MakeDispatcher(std::string_view porta, UiThread& ui,
       *parsed.target);
 }
 
+PortaMeaning DescribePorta(std::string_view porta) {
+  const ParsedPorta parsed = ParsePorta(porta);
+  if (!parsed.target) return {parsed.error, {}};
+  return {{}, PrintTargetSentence(*parsed.target)};
+}
+
+std::string DefaultPrinterTarget() {
+  return std::string(kDefaultPorta);
+}
+
 }  // namespace kalvero

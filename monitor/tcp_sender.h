@@ -54,6 +54,9 @@ class NetworkDispatcher final : public Dispatcher {
     return SendFileOverTcp(ui_, file, printer_, options_);
   }
 
+  // The printer the labels go to.
+  const NetworkPrinter& Printer() const { return printer_; }
+
  private:
   UiThread& ui_;
   NetworkPrinter printer_;

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStringList>
@@ -26,6 +27,8 @@ constexpr int kAlturaCliente = 298;
 
 // The folder field's background: silver.
 constexpr QRgb kCorCampo = qRgb(192, 192, 192);
+// A refused choice on "Impressora": dark red.
+constexpr QRgb kCorProblema = qRgb(192, 0, 0);
 
 // The pictures (resources/make-images.sh), embedded as Qt resources. Their background is the key
 // colour magenta, masked out.
@@ -76,6 +79,9 @@ enum class Tipo {
   Bevel,           // an etched line along its top edge
   Grupo,           // a group box; the rows marked `noGrupo` are its children
   Campo,           // the read-only folder field
+  CampoEditavel,   // a field the user types into
+  Lista,           // a list of texts, one picked at a time
+  Mensagem,        // a label of fixed size whose text wraps
   Botao,           // a push button
   BotaoSemFoco,    // a picture button that never takes the focus
 };
@@ -92,16 +98,22 @@ struct Pagina {
   QWidget* TfrmPrincipalQtControls::*campo;
   const char* nome;
   const char* texto;
+  // What the program is told when the user brings the page to the front; null: nothing.
+  void (MainWindowEvents::*aoMostrar)() = nullptr;
 };
+// Indexes into kPaginas, for the controls' `pagina`.
+enum IndicePagina : int { paginaControle, paginaImpressora };
 const Pagina kPaginas[] = {
     {&TfrmPrincipalQtControls::TabSheet1, "TabSheet1", "Controle"},
+    {&TfrmPrincipalQtControls::tsImpressora, "tsImpressora", "Impressora",
+     &MainWindowEvents::tsImpressoraShow},
 };
 
 // One control of the window, in creation order. Fields left out take the defaults below.
 struct Controle {
   QWidget* TfrmPrincipalQtControls::*campo = nullptr;
-  const char* nome = "";  // the design name, given as the object name
-  int pagina = 0;         // index into kPaginas
+  const char* nome = "";        // the design name, given as the object name
+  int pagina = paginaControle;  // index into kPaginas
   Tipo tipo = Tipo::Rotulo;
   const char* texto = "";
   Lugar lugar;           // relative to the page, or to GroupBox34 when `noGrupo`
@@ -144,6 +156,23 @@ const Controle kControles[] = {
     {.campo = &C::Bevel3, .nome = "Bevel3", .tipo = Tipo::Bevel, .lugar = {0, 235, 600, 4}},
     {.campo = &C::btnMinimizar, .nome = "btnMinimizar", .tipo = Tipo::Botao, .texto = "Minimizar",
      .lugar = {416, 242, 147, 25}, .fonte = fonteJanela, .imagem = imagemMinimizar},
+
+    // The page "Impressora": the printers present, the "Porta" field and its button, the message
+    // line (wrapped: a reason may take two lines).
+    {.campo = &C::lblImpressoras, .nome = "lblImpressoras", .pagina = paginaImpressora,
+     .texto = "Portas e impressoras deste computador (clique em uma para escolhê-la):",
+     .lugar = {11, 12}, .fonte = fonteClassica},
+    {.campo = &C::lstImpressoras, .nome = "lstImpressoras", .pagina = paginaImpressora,
+     .tipo = Tipo::Lista, .lugar = {11, 30, 551, 108}, .fonte = fonteClassica},
+    {.campo = &C::lblPorta, .nome = "lblPorta", .pagina = paginaImpressora,
+     .texto = "Porta, impressora ou endereço de rede (como 192.168.0.50:9100):",
+     .lugar = {11, 150}, .fonte = fonteClassica},
+    {.campo = &C::edtPorta, .nome = "edtPorta", .pagina = paginaImpressora,
+     .tipo = Tipo::CampoEditavel, .lugar = {11, 168, 420, 21}, .fonte = fonteClassica},
+    {.campo = &C::btnGravarPorta, .nome = "btnGravarPorta", .pagina = paginaImpressora,
+     .tipo = Tipo::Botao, .texto = "Gravar", .lugar = {440, 167, 122, 23}, .fonte = fonteClassica},
+    {.campo = &C::lblMensagemPorta, .nome = "lblMensagemPorta", .pagina = paginaImpressora,
+     .tipo = Tipo::Mensagem, .lugar = {11, 198, 551, 40}, .fonte = fonteClassica},
 };
 // clang-format on
 
@@ -156,7 +185,11 @@ const Clique kCliques[] = {
     {&C::spPastaMonitorArgox, &MainWindowEvents::spPastaMonitorArgoxClick},
     {&C::btnAbrirPastaSelecionada, &MainWindowEvents::btnAbrirPastaSelecionadaClick},
     {&C::btnMinimizar, &MainWindowEvents::btnMinimizarClick},
+    {&C::btnGravarPorta, &MainWindowEvents::btnGravarPortaClick},
 };
+
+// Label1's widest: the group box's width less its left margin on both sides.
+constexpr int kLarguraLabel1 = 563 - 2 * 11;
 
 QFont CriarFonte(const DesenhoDeFonte& desenho) {
   QFont font;
@@ -221,6 +254,17 @@ QWidget* Criar(const Controle& row, QWidget* parent) {
       palette.setColor(QPalette::Base, QColor(kCorCampo));
       field->setPalette(palette);
       return field;
+    }
+    case Tipo::CampoEditavel:
+      return new QLineEdit(parent);
+    case Tipo::Lista:
+      return new QListWidget(parent);
+    case Tipo::Mensagem: {
+      auto* label = new QLabel(parent);
+      label->setTextFormat(Qt::PlainText);
+      label->setWordWrap(true);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      return label;
     }
     case Tipo::Botao:
       return new QPushButton(QString::fromUtf8(row.texto), parent);
@@ -293,6 +337,21 @@ void TfrmPrincipalQt::CriarComponentes() {
       Forward([&](MainWindowEvents& events) { (events.*clique.evento)(); });
     });
   }
+  QObject::connect(c.pcPrincipal, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(kPaginas))) return;
+    if (const auto evento = kPaginas[index].aoMostrar) {
+      Forward([&](MainWindowEvents& events) { (events.*evento)(); });
+    }
+  });
+  QObject::connect(static_cast<QListWidget*>(c.lstImpressoras), &QListWidget::currentRowChanged,
+                   this, [this](int row) {
+                     if (row < 0) return;
+                     Forward([&](MainWindowEvents& events) { events.lstImpressorasClick(row); });
+                   });
+  // Enter in the field stores the choice, as "Gravar" does.
+  QObject::connect(static_cast<QLineEdit*>(c.edtPorta), &QLineEdit::returnPressed, this, [this] {
+    Forward([](MainWindowEvents& events) { events.btnGravarPortaClick(); });
+  });
   // Keyboard order as on Windows: "Minimizar", "Abrir Pasta Monitorada", then the tab strip.
   setTabOrder(c.btnMinimizar, c.btnAbrirPastaSelecionada);
   setTabOrder(c.btnAbrirPastaSelecionada, c.pcPrincipal->tabBar());
@@ -310,12 +369,6 @@ void TfrmPrincipalQt::RepaintNow() {
   if (isVisible()) controls_.TabSheet1->repaint();
 }
 
-void TfrmPrincipalQt::ShowPrintTarget(const std::string& sentence) {
-  auto* label = static_cast<QLabel*>(controls_.Label1);
-  label->setText(QString::fromStdString(sentence));
-  label->adjustSize();
-}
-
 void TfrmPrincipalQt::ShowVersionLine(const std::string& line) {
   auto* label = static_cast<QLabel*>(controls_.lblVersao);
   label->setText(QString::fromStdString(line));
@@ -325,6 +378,40 @@ void TfrmPrincipalQt::ShowVersionLine(const std::string& line) {
 void TfrmPrincipalQt::ShowMonitoredFolder(const std::string& folder) {
   static_cast<QLineEdit*>(controls_.mskPastaLeituraArquivo)
       ->setText(QString::fromStdString(folder));
+}
+
+void TfrmPrincipalQt::ShowPrintTarget(const std::string& sentence) {
+  auto* label = static_cast<QLabel*>(controls_.Label1);
+  const QString text = QString::fromStdString(sentence);
+  label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, kLarguraLabel1));
+  label->adjustSize();
+}
+
+void TfrmPrincipalQt::ShowPrinterChoices(const std::vector<std::string>& descriptions) {
+  auto* list = static_cast<QListWidget*>(controls_.lstImpressoras);
+  // Filling the list is not the user's pick.
+  const QSignalBlocker quiet(list);
+  list->clear();
+  for (const std::string& description : descriptions) {
+    list->addItem(QString::fromStdString(description));
+  }
+}
+
+void TfrmPrincipalQt::ShowPorta(const std::string& porta) {
+  static_cast<QLineEdit*>(controls_.edtPorta)->setText(QString::fromStdString(porta));
+}
+
+std::string TfrmPrincipalQt::PortaTyped() {
+  return static_cast<QLineEdit*>(controls_.edtPorta)->text().toStdString();
+}
+
+void TfrmPrincipalQt::ShowPortaMessage(const std::string& text, bool problem) {
+  auto* label = static_cast<QLabel*>(controls_.lblMensagemPorta);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText,
+                   problem ? QColor(kCorProblema) : this->palette().color(QPalette::WindowText));
+  label->setPalette(palette);
+  label->setText(QString::fromStdString(text));
 }
 
 void TfrmPrincipalQt::ShowInFront() {

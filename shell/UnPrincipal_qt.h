@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 #include "shell/program_ports.h"
 
@@ -35,6 +36,13 @@ struct TfrmPrincipalQtControls {
   QWidget* lblSituacao = nullptr;
   QWidget* Bevel3 = nullptr;
   QWidget* btnMinimizar = nullptr;
+  QWidget* tsImpressora = nullptr;  // the page "Impressora"
+  QWidget* lblImpressoras = nullptr;
+  QWidget* lstImpressoras = nullptr;
+  QWidget* lblPorta = nullptr;
+  QWidget* edtPorta = nullptr;
+  QWidget* btnGravarPorta = nullptr;
+  QWidget* lblMensagemPorta = nullptr;
 };
 
 class TfrmPrincipalQt final : public QWidget, public MainWindowView {
@@ -50,14 +58,18 @@ class TfrmPrincipalQt final : public QWidget, public MainWindowView {
   // The application icon, as the window and the tray show it.
   const QIcon& AppIcon() const { return appIcon_; }
 
-  // The sentence under the folder (Label1) that says where the labels are printed.
-  void ShowPrintTarget(const std::string& sentence);
-
   // MainWindowView.
   void ShowStatusText(const std::string& text) override;
   void RepaintNow() override;
   void ShowVersionLine(const std::string& line) override;
   void ShowMonitoredFolder(const std::string& folder) override;
+  // Cut with "…" at the group box's edge when the sentence is longer.
+  void ShowPrintTarget(const std::string& sentence) override;
+  void ShowPrinterChoices(const std::vector<std::string>& descriptions) override;
+  void ShowPorta(const std::string& porta) override;
+  std::string PortaTyped() override;
+  // A refused choice is told in dark red, so it is not read as done.
+  void ShowPortaMessage(const std::string& text, bool problem) override;
   void ShowInFront() override;
   void HideWindow() override;
 

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "shell/controls_win.h"
@@ -59,6 +60,14 @@ struct TfrmPrincipalControls {
   HWND Bevel3 = nullptr;
   HWND btnMinimizar = nullptr;
   HWND hint = nullptr;  // the tooltip window of spPastaMonitorArgox
+  // The page "Impressora" and its controls.
+  HWND tsImpressora = nullptr;
+  HWND lblImpressoras = nullptr;
+  HWND lstImpressoras = nullptr;
+  HWND lblPorta = nullptr;
+  HWND edtPorta = nullptr;
+  HWND btnGravarPorta = nullptr;
+  HWND lblMensagemPorta = nullptr;
 };
 
 class TfrmPrincipal final : public MainWindowView {
@@ -94,6 +103,11 @@ class TfrmPrincipal final : public MainWindowView {
   void RepaintNow() override;
   void ShowVersionLine(const std::string& line) override;
   void ShowMonitoredFolder(const std::string& folder) override;
+  void ShowPrintTarget(const std::string& sentence) override;
+  void ShowPrinterChoices(const std::vector<std::string>& descriptions) override;
+  void ShowPorta(const std::string& porta) override;
+  std::string PortaTyped() override;
+  void ShowPortaMessage(const std::string& text, bool problem) override;
   void ShowInFront() override;
   void HideWindow() override;
 
@@ -131,6 +145,8 @@ class TfrmPrincipal final : public MainWindowView {
   HWND handle_ = nullptr;
   TfrmPrincipalControls controls_;
   HWND focoSalvo_ = nullptr;
+  // The message line of "Impressora" tells of a refused choice: drawn in the problem colour.
+  bool mensagemPortaProblema_ = false;
   bool destruindo_ = false;
   MainWindowEvents* events_ = nullptr;
   HWND foregroundRelay_ = nullptr;

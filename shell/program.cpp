@@ -2,12 +2,20 @@
 
 #include <exception>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "monitor/folder.h"
 #include "shell/version_text.h"
 
 namespace kalvero {
+
+namespace {
+
+// What ParsePorta ignores around a "Porta" text, and so does the record.
+constexpr std::string_view kSpaces = " \t";
+
+}  // namespace
 
 template <typename Action>
 void Program::Reported(Action&& action) noexcept {
@@ -20,16 +28,17 @@ void Program::Reported(Action&& action) noexcept {
   }
 }
 
-Program::Program(ProgramPorts ports, std::unique_ptr<Dispatcher> dispatcher, ProgramOptions options)
+Program::Program(ProgramPorts ports, ProgramOptions options)
     : ports_(ports),
       monitor_(LabelMonitorParts{
           .statusView = ports.view,
           .uiThread = ports.loop,
           .timer = ports.timer,
-          .dispatcher = std::move(dispatcher),
+          .dispatcher = nullptr,
           .folderSource = [this] { return pastaLeituraArquivo_; },
           .statusPause = options.statusPause,
-      }) {
+      }),
+      paginaImpressora_(ports.view, ports.printers) {
   Reported([&] { ports_.timer.SetEnabled(true); });
 }
 
@@ -55,6 +64,7 @@ void Program::CriarPrograma() {
   MostrarVersao();
   monitor_.Situacao().AtualizarSituacao(sitDormindo);
   CarregarPastaMonitorada();
+  CarregarPorta();
   // What a run that was killed while printing left claimed goes to "Erro" now, not at the first
   // pass ten seconds later.
   monitor_.Job().ArquivarPendentes();
@@ -100,6 +110,37 @@ void Program::SelecionarPastaMonitorada() {
   ports_.settings.GravarPastaMonitorada(pastaLeituraArquivo_);
 }
 
+void Program::CarregarPorta() {
+  porta_ = ports_.settings.LerPorta();
+  UsarPorta();
+}
+
+void Program::UsarPorta() {
+  monitor_.ReplaceDispatcher(ports_.printers.MakeDispatcher(porta_));
+  const PortaMeaning meaning = ports_.printers.Meaning(porta_);
+  ports_.view.ShowPrintTarget(meaning.error.empty()
+                                  ? meaning.sentence
+                                  : std::string(kImpressaoImpossivel) + meaning.error + ".");
+}
+
+void Program::GravarPorta() {
+  const std::optional<std::string> choice = paginaImpressora_.CheckedChoice();
+  if (!choice) return;
+  // Stored first: a choice that cannot be kept is not put in force, so the window never says
+  // labels go where the next start would not send them. The error box tells why.
+  ports_.settings.GravarPorta(*choice);
+  porta_ = *choice;
+  UsarPorta();
+  paginaImpressora_.ChoiceStored(porta_);
+}
+
+std::string Program::TextoDaImpressora() const {
+  const auto first = porta_.find_first_not_of(kSpaces);
+  if (first == std::string::npos) return ports_.printers.DefaultTarget();
+  const auto last = porta_.find_last_not_of(kSpaces);
+  return porta_.substr(first, last - first + 1);
+}
+
 void Program::MostrarNaBandeja() {
   if (janelaPrincipal_) ports_.view.HideWindow();
   ports_.tray.ShowIcon(true);
@@ -107,7 +148,7 @@ void Program::MostrarNaBandeja() {
 }
 
 void Program::TimerMonitorArgoxTimer() {
-  Reported([&] { monitor_.Ciclo().TimerMonitorArgoxTimer(); });
+  Reported([&] { monitor_.RunPass(); });
 }
 
 void Program::spPastaMonitorArgoxClick() {
@@ -125,6 +166,18 @@ void Program::btnAbrirPastaSelecionadaClick() {
 
 void Program::btnMinimizarClick() {
   Reported([&] { MostrarNaBandeja(); });
+}
+
+void Program::tsImpressoraShow() {
+  Reported([&] { paginaImpressora_.Show(porta_); });
+}
+
+void Program::lstImpressorasClick(int index) {
+  Reported([&] { paginaImpressora_.Pick(index); });
+}
+
+void Program::btnGravarPortaClick() {
+  Reported([&] { GravarPorta(); });
 }
 
 void Program::FormClose() {

@@ -10,6 +10,7 @@
 
 #include "monitor/platform.h"
 #include "shell/label_monitor.h"
+#include "shell/printer_page.h"
 #include "shell/program_ports.h"
 #include "support/ui_thread.h"
 
@@ -33,6 +34,7 @@ struct ProgramPorts {
   SettingsStore& settings;
   FileManager& fileManager;
   ExecutableFacts& executable;
+  Printers& printers;
 };
 
 struct ProgramOptions {
@@ -43,8 +45,9 @@ struct ProgramOptions {
 // dialogs port) and goes no further, so none crosses a shell's window procedure or callback.
 class Program final : public MainWindowEvents, public TrayMenuEvents {
  public:
-  // Switches the monitor timer on: the monitor runs from the moment the program exists.
-  Program(ProgramPorts ports, std::unique_ptr<Dispatcher> dispatcher, ProgramOptions options = {});
+  // Switches the monitor timer on: the monitor runs from the moment the program exists. The
+  // printer is made from "Porta" by the creation handler.
+  explicit Program(ProgramPorts ports, ProgramOptions options = {});
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -55,8 +58,8 @@ class Program final : public MainWindowEvents, public TrayMenuEvents {
 
   // The creation handler: the single-instance guard (a second copy warns, asks the program to end
   // and does nothing else), then the version line, the status "Dormindo", the stored folder, the
-  // labels a killed run left claimed, the timer and the tray icon. An error stops it where it
-  // happens.
+  // stored printer ("Porta"), the labels a killed run left claimed, the timer and the tray icon.
+  // An error stops it where it happens.
   void FormCreate();
   // From now on hide and show requests act on the window. Until then (during the creation
   // handler) they do nothing: the window stays hidden.
@@ -64,6 +67,11 @@ class Program final : public MainWindowEvents, public TrayMenuEvents {
 
   // The monitored folder, read by every pass.
   const std::string& PastaLeituraArquivo() const { return pastaLeituraArquivo_; }
+  // "Porta" as stored, exactly as the user wrote it.
+  const std::string& Porta() const { return porta_; }
+  // The printer labels go to, as the record names it: "Porta" without the spaces around it, or
+  // the system's default target ("LPT1:") when it is empty.
+  std::string TextoDaImpressora() const;
   StatusIndicator& Situacao() { return monitor_.Situacao(); }
 
   // MainWindowEvents.
@@ -75,6 +83,13 @@ class Program final : public MainWindowEvents, public TrayMenuEvents {
   void btnAbrirPastaSelecionadaClick() override;
   // Hides the window (once it is the main window), shows the tray icon and enables its menu.
   void btnMinimizarClick() override;
+  // The page "Impressora": the printers present and the stored choice.
+  void tsImpressoraShow() override;
+  // A printer picked in the list goes into the field.
+  void lstImpressorasClick(int index) override;
+  // A valid choice in the field is stored at once and used from the next pass; a text that names
+  // no printer is refused with its reason and nothing is written.
+  void btnGravarPortaClick() override;
   // The close box: asks the loop to end.
   void FormClose() override;
   void FormEndSession(bool ending) override;
@@ -95,12 +110,18 @@ class Program final : public MainWindowEvents, public TrayMenuEvents {
   void MostrarVersao();
   void CarregarPastaMonitorada();
   void SelecionarPastaMonitorada();
+  void CarregarPorta();
+  void GravarPorta();
+  // The dispatcher and Label1 for porta_.
+  void UsarPorta();
   void MostrarNaBandeja();
 
   ProgramPorts ports_;
   std::string pastaLeituraArquivo_;
+  std::string porta_;
   bool janelaPrincipal_ = false;
   LabelMonitor monitor_;
+  PrinterPage paginaImpressora_;
 };
 
 }  // namespace kalvero

@@ -4,7 +4,6 @@
 
 #include "settings/settings.h"
 #include "shell/instance_guard_posix.h"
-#include "shell/printer_choice_posix.h"
 
 namespace kalvero {
 
@@ -34,14 +33,11 @@ QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
       instance_(GuardaPadrao(options_.jaEstaEmExecucao)),
       settings_(settingsFile_),
       fileManager_(options_.folderOpener),
-      executable_(options_.executable) {
-  // "Porta" is read once, at the start, as the monitored folder is. The window's design sentence
-  // names LPT1, which is no printer here: it says where the labels really go.
-  const std::string porta = LerPorta(settingsFile_);
-  window_.ShowPrintTarget(LinuxPrintTargetSentence(ParseLinuxPrinterTarget(porta)));
+      executable_(options_.executable),
+      catalog_(options_.catalog),
+      printers_(loop, catalog_, options_.printers) {
   program_.emplace(ProgramPorts{loop, timer_, window_, trayIcon1_, dialogs_, instance_, settings_,
-                                fileManager_, executable_},
-                   MakeLinuxDispatcher(porta, loop, options_.deadlines),
+                                fileManager_, executable_, printers_},
                    ProgramOptions{.statusPause = options_.statusPause});
   window_.SetEvents(&*program_);
   trayIcon1_.SetOnOpen([this] { program_->SobreokalveroAssistente1Click(); });

@@ -9,11 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "monitor/dispatch_wait.h"
 #include "monitor/monitor_cycle.h"
+#include "monitor/printer_catalog_posix.h"
+#include "monitor/printer_factory.h"
 #include "shell/UnPrincipal_qt.h"
 #include "shell/dialogs_qt.h"
 #include "shell/event_loop_qt.h"
+#include "shell/platform_printers.h"
 #include "shell/program.h"
 #include "shell/settings_store.h"
 #include "shell/tray_qt.h"
@@ -24,7 +26,10 @@ namespace kalvero {
 struct QtProgramOptions {
   std::chrono::milliseconds monitorInterval = kMonitorInterval;
   std::chrono::milliseconds statusPause = kStatusPause;
-  DispatchDeadlines deadlines;
+  // The deadlines of every printer "Porta" chooses.
+  PrinterOptions printers;
+  // Where the page "Impressora" looks for device files and CUPS queues.
+  PosixPrinterCatalogOptions catalog;
   QtDialogsOptions dialogs;
   FolderOpener folderOpener = OpenWithDesktop;
   // The settings file (the monitored folder and "Porta"); empty: NomeArquivoIni().
@@ -39,8 +44,8 @@ struct QtProgramOptions {
 
 class QtProgram {
  public:
-  // Builds the window hidden, the tray icon (not yet visible) and its menu, the printer's
-  // dispatcher from "Porta", and the program, whose monitor timer then runs.
+  // Builds the window hidden, the tray icon (not yet visible) and its menu, and the program, whose
+  // monitor timer then runs.
   QtProgram(QtProgramLoop& loop, QtProgramOptions options = {});
   // The window goes first, quietly; then the tray icon leaves the notification area.
   ~QtProgram();
@@ -72,6 +77,8 @@ class QtProgram {
   IniSettingsStore settings_;
   DesktopFileManager fileManager_;
   PosixExecutableFacts executable_;
+  PosixPrinterCatalog catalog_;
+  PlatformPrinters printers_;
   std::optional<Program> program_;
 };
 

@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <memory>
 #include <utility>
 
 #include "shell/app_info.h"
@@ -86,7 +85,8 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
       instance_(options_.jaEstaEmExecucao),
       settings_(options_.settingsFile),
       fileManager_(options_.folderOpener),
-      executable_(options_.executable) {
+      executable_(options_.executable),
+      printers_(loop, catalog_, options_.printers) {
   trayIcon1_.SetHint(kApplicationTitle);
   trayIcon1_.SetIcon(window_.SmallIcon());
   trayIcon1_.SetPopupMenu(&popupMenu1_);
@@ -96,8 +96,7 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
   loop.SetDialogWindow(window_.Handle());
 
   program_.emplace(ProgramPorts{loop, timer_, window_, trayView_, dialogs_, instance_, settings_,
-                                fileManager_, executable_},
-                   std::make_unique<CommandDispatcher>(loop, options_.dispatcher),
+                                fileManager_, executable_, printers_},
                    ProgramOptions{.statusPause = options_.statusPause});
   window_.SetEvents(&*program_);
   trayIcon1_.SetOnCommand([this](UINT id) {

@@ -11,13 +11,15 @@
 #include <optional>
 #include <string>
 
-#include "monitor/dispatch_win.h"
 #include "monitor/monitor_cycle.h"
+#include "monitor/printer_catalog_win.h"
+#include "monitor/printer_factory.h"
 #include "shell/UnPrincipal_win.h"
 #include "shell/dialogs_win.h"
 #include "shell/event_loop_win.h"
 #include "shell/instance_guard_win.h"
 #include "shell/message_dialog_win.h"
+#include "shell/platform_printers.h"
 #include "shell/program.h"
 #include "shell/settings_store.h"
 #include "shell/timer_win.h"
@@ -41,7 +43,8 @@ using WarningDialog = std::function<void(const std::string& text)>;
 struct Win32ProgramOptions {
   std::chrono::milliseconds monitorInterval = kMonitorInterval;
   std::chrono::milliseconds statusPause = kStatusPause;
-  CommandDispatcherOptions dispatcher;
+  // The deadlines and the command interpreter of every printer "Porta" chooses.
+  PrinterOptions printers;
   FolderBrowser folderBrowser = BrowseForFolder;
   FolderOpener folderOpener = OpenInFileManager;
   WarningDialog warning = ShowWarning;
@@ -144,6 +147,8 @@ class Win32Program {
   IniSettingsStore settings_;
   ShellFileManager fileManager_;
   Win32ExecutableFacts executable_;
+  WindowsPrinterCatalog catalog_;
+  PlatformPrinters printers_;
   std::optional<Program> program_;
 };
 

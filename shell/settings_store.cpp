@@ -16,4 +16,16 @@ void IniSettingsStore::GravarPastaMonitorada(const std::string& folder) {
   }
 }
 
+std::string IniSettingsStore::LerPorta() {
+  return file_.empty() ? kalvero::LerPorta() : kalvero::LerPorta(file_);
+}
+
+void IniSettingsStore::GravarPorta(const std::string& porta) {
+  if (file_.empty()) {
+    kalvero::GravarPorta(porta);
+  } else {
+    kalvero::GravarPorta(porta, file_);
+  }
+}
+
 }  // namespace kalvero

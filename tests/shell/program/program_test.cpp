@@ -27,11 +27,8 @@ class ProgramTest : public ::testing::Test {
  protected:
   Program& Prog() {
     if (!program) {
-      auto owned = std::make_unique<testing::FakeDispatcher>(log);
-      dispatcher = owned.get();
       program.emplace(ProgramPorts{loop, timer, window, tray, dialogs, instance, settings,
-                                   fileManager, executable},
-                      std::move(owned),
+                                   fileManager, executable, printers},
                       ProgramOptions{.statusPause = std::chrono::milliseconds(0)});
     }
     return *program;
@@ -53,7 +50,7 @@ class ProgramTest : public ::testing::Test {
   testing::FakeSettings settings{log};
   testing::FakeFileManager fileManager;
   testing::FakeExecutable executable;
-  testing::FakeDispatcher* dispatcher = nullptr;
+  testing::FakePrinters printers{log};
   std::optional<Program> program;
 };
 
@@ -84,6 +81,10 @@ TEST_F(StartUpTest, FormCreateRunsItsStepsInOrder) {
       "status Dormindo",
       "events",
       "folder C:\\Etiquetas\\",
+      // No "Porta": the first parallel port, as always.
+      "made ",
+      "target A impressão será feita pela porta LPT1 em uma impressora Argox OS 214 Plus ou "
+      "compatível.",
       "timer on",
       // Not yet the main window: the hide request of start-up does nothing.
       "icon on",
@@ -152,7 +153,7 @@ TEST_F(StartUpTest, TicksInsideTheSecondCopysWarningTouchNoLabel) {
 
   EXPECT_EQ(window.status, "Dormindo") << "no tick ran inside the warning";
   EXPECT_EQ(Prog().PastaLeituraArquivo(), "");
-  EXPECT_TRUE(dispatcher->sent.empty());
+  EXPECT_TRUE(printers.sent.empty());
   EXPECT_TRUE(fs::exists(labels / std::string(kLabelFileName)));
   EXPECT_TRUE(dialogs.errors.empty());
 }
@@ -247,7 +248,7 @@ TEST_F(FolderTest, AConfirmedFolderIsShownWithItsSeparatorStoredAndUsedByTheNext
   fs::create_directories(chosen);
   testing::WriteFile(chosen / std::string(kLabelFileName), "^XA^XZ");
   dialogs.answer = TextFromPath(chosen);
-  Prog();
+  Prog().FormCreate();
   Mark();
 
   Prog().spPastaMonitorArgoxClick();
@@ -257,7 +258,7 @@ TEST_F(FolderTest, AConfirmedFolderIsShownWithItsSeparatorStoredAndUsedByTheNext
 
   Prog().TimerMonitorArgoxTimer();
 
-  EXPECT_EQ(dispatcher->sent, std::vector<std::string>{"^XA^XZ"});
+  EXPECT_EQ(printers.sent, std::vector<std::string>{"^XA^XZ"});
   EXPECT_TRUE(fs::exists(chosen / std::string(kPrintedFolderName) / std::string(kLabelFileName)));
   EXPECT_EQ(window.status, "Dormindo");
   EXPECT_TRUE(timer.enabled);
@@ -352,7 +353,7 @@ TEST_F(FolderTest, AnErrorOfAPassReachesTheErrorBoxAndTheMonitorGoesOn) {
   testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
   settings.stored = Folder(labels);
   Prog().FormCreate();
-  dispatcher->duringDispatch = [] { throw std::runtime_error("Falha na porta"); };
+  printers.duringDispatch = [] { throw std::runtime_error("Falha na porta"); };
 
   Prog().TimerMonitorArgoxTimer();
 
@@ -408,7 +409,7 @@ TEST_F(CommandTest, ACloseRequestDuringATickTakesEffectAfterTheTick) {
   testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
   settings.stored = Folder(labels);
   Prog().FormCreate();
-  dispatcher->duringDispatch = [&] { Prog().Sair1Click(); };
+  printers.duringDispatch = [&] { Prog().Sair1Click(); };
 
   Prog().TimerMonitorArgoxTimer();
 

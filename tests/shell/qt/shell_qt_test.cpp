@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -26,7 +27,6 @@
 #include "posix_doubles.h"
 #include "settings/settings.h"
 #include "shell/application_qt.h"
-#include "shell/printer_choice_posix.h"
 #include "shell/program_qt.h"
 #include "temp_folder.h"
 
@@ -36,8 +36,6 @@ using kalvero::testing::LoopbackListener;
 using kalvero::testing::ReadFile;
 using kalvero::testing::TempFolder;
 using kalvero::testing::WriteFile;
-
-Q_DECLARE_METATYPE(LinuxPrinterTarget)
 
 namespace {
 
@@ -67,6 +65,11 @@ class RecordedEvents final : public MainWindowEvents {
   void spPastaMonitorArgoxClick() override { log.push_back("spPastaMonitorArgoxClick"); }
   void btnAbrirPastaSelecionadaClick() override { log.push_back("btnAbrirPastaSelecionadaClick"); }
   void btnMinimizarClick() override { log.push_back("btnMinimizarClick"); }
+  void tsImpressoraShow() override { log.push_back("tsImpressoraShow"); }
+  void lstImpressorasClick(int index) override {
+    log.push_back("lstImpressorasClick " + std::to_string(index));
+  }
+  void btnGravarPortaClick() override { log.push_back("btnGravarPortaClick"); }
   void FormClose() override { log.push_back("FormClose"); }
   void FormEndSession(bool) override { log.push_back("FormEndSession"); }
   void FormDestroy() override { log.push_back("FormDestroy"); }
@@ -191,9 +194,13 @@ class ShellQtTest : public QObject {
     QVERIFY(!window.isVisible());
     const auto& c = window.Controls();
     QCOMPARE(c.pcPrincipal->geometry(), QRect(0, 0, 579, 298));
-    QCOMPARE(c.pcPrincipal->count(), 1);
+    QCOMPARE(c.pcPrincipal->count(), 2);
     QCOMPARE(c.pcPrincipal->tabText(0), QString("Controle"));
     QCOMPARE(c.pcPrincipal->widget(0), c.TabSheet1);
+    QCOMPARE(c.pcPrincipal->tabText(1), QString("Impressora"));
+    QCOMPARE(c.pcPrincipal->widget(1), c.tsImpressora);
+    QCOMPARE(c.pcPrincipal->currentIndex(), 0);
+    QVERIFY(!static_cast<QLineEdit*>(c.edtPorta)->isReadOnly());
     QVERIFY(static_cast<QLineEdit*>(c.mskPastaLeituraArquivo)->isReadOnly());
     QCOMPARE(c.spPastaMonitorArgox->focusPolicy(), Qt::NoFocus);
     QCOMPARE(c.spPastaMonitorArgox->toolTip(), QString("Selecionar a pasta monitorada"));
@@ -222,6 +229,35 @@ class ShellQtTest : public QObject {
     window.show();
     QTest::mouseClick(window.findChild<QWidget*>(botao), Qt::LeftButton);
     QCOMPARE(events.log, std::vector<std::string>{evento.toStdString()});
+  }
+
+  // The page "Impressora": showing it, a pick in the list (filling it is no pick), Enter in the
+  // field.
+  void paginaImpressora() {
+    TfrmPrincipalQt window;
+    RecordedEvents events;
+    window.SetEvents(&events);
+    window.show();
+    const auto& c = window.Controls();
+    window.ShowPrinterChoices({"Impressora USB 1 (/dev/usb/lp0)", "Fila Argox do CUPS"});
+    c.pcPrincipal->setCurrentIndex(1);
+    static_cast<QListWidget*>(c.lstImpressoras)->setCurrentRow(1);
+    QTest::keyClick(c.edtPorta, Qt::Key_Return);
+    QCOMPARE(events.log, (std::vector<std::string>{"tsImpressoraShow", "lstImpressorasClick 1",
+                                                   "btnGravarPortaClick"}));
+    window.ShowPorta("cups:Argox");
+    QCOMPARE(window.PortaTyped(), std::string("cups:Argox"));
+    window.ShowPortaMessage("Escolha não gravada: x", true);
+    QCOMPARE(TextOf(c.lblMensagemPorta), QString("Escolha não gravada: x"));
+  }
+
+  // A sentence longer than the group box is cut with "…" at its edge.
+  void frasePorLonga() {
+    TfrmPrincipalQt window;
+    window.ShowPrintTarget("A impressão será feita pela fila " + std::string(200, 'x') + ".");
+    const auto& c = window.Controls();
+    QVERIFY(TextOf(c.Label1).endsWith(QChar(0x2026)));
+    QVERIFY(c.Label1->x() + c.Label1->width() <= c.GroupBox34->width());
   }
   void fecharSoPedeOFim() {
     TfrmPrincipalQt window;
@@ -317,6 +353,32 @@ class ShellQtTest : public QObject {
     QVERIFY(!program.Janela().isVisible());
     tray = false;
     QTRY_VERIFY_WITH_TIMEOUT(program.Janela().isVisible(), kEsperaMaxima);
+  }
+
+  // The page "Impressora" through the program: a choice typed and stored becomes "Porta" and
+  // Label1; one that names no printer here is refused and nothing is written.
+  void escolhaDaImpressora() {
+    ProgramFixture f;
+    QtProgramOptions options = f.Options(true);
+    options.catalog.deviceFolder = f.folder.path();  // no printers there
+    options.catalog.cupsServer = (f.folder.path() / "sem-cups.sock").string();
+    QtProgram program(f.loop, options);
+    program.Programa().Start();
+    program.Janela().ShowInFront();
+    const auto& c = program.Janela().Controls();
+    c.pcPrincipal->setCurrentIndex(1);
+    static_cast<QLineEdit*>(c.edtPorta)->setText("LPT1");
+    QTest::mouseClick(c.btnGravarPorta, Qt::LeftButton);
+    QVERIFY(TextOf(c.lblMensagemPorta).startsWith("Escolha não gravada: "));
+    QCOMPARE(LerPorta(f.ini), std::string());
+
+    static_cast<QLineEdit*>(c.edtPorta)->setText("/dev/usb/lp0");
+    QTest::keyClick(c.edtPorta, Qt::Key_Return);
+    QVERIFY(TextOf(c.lblMensagemPorta).startsWith("Escolha gravada. "));
+    QCOMPARE(LerPorta(f.ini), std::string("/dev/usb/lp0"));
+    QCOMPARE(TextOf(c.Label1), QString("A impressão será feita pelo dispositivo /dev/usb/lp0 em "
+                                       "uma impressora Argox OS 214 Plus ou compatível."));
+    QVERIFY(f.errors.empty());
   }
 
   // A second copy warns and ends without showing its window or its icon, tray or not.
@@ -431,64 +493,6 @@ class ShellQtTest : public QObject {
         std::filesystem::exists(f.labels / kPrintedFolderName / kLabelFileName), kEsperaMaxima);
     QCOMPARE(rede ? network->Received() : device->Received(), TodosOsBytes());
     QVERIFY(f.errors.empty());
-  }
-
-  void alvoDaPorta_data() {
-    QTest::addColumn<QString>("porta");
-    QTest::addColumn<LinuxPrinterTarget>("alvo");
-    QTest::newRow("vazia: a primeira paralela")
-        << "" << LinuxPrinterTarget{DevicePrinter{"/dev/lp0"}};
-    QTest::newRow("brancos") << "  \t" << LinuxPrinterTarget{DevicePrinter{"/dev/lp0"}};
-    QTest::newRow("USB") << " /dev/usb/lp0 " << LinuxPrinterTarget{DevicePrinter{"/dev/usb/lp0"}};
-    QTest::newRow("fila") << "cups:Argox_OS214" << LinuxPrinterTarget{CupsPrinter{"Argox_OS214"}};
-    QTest::newRow("rede") << "etiquetas.local:9100"
-                          << LinuxPrinterTarget{NetworkPrinter{"etiquetas.local", 9100}};
-    QTest::newRow("rede IPv6") << "[::1]:6101" << LinuxPrinterTarget{NetworkPrinter{"::1", 6101}};
-  }
-  void alvoDaPorta() {
-    QFETCH(QString, porta);
-    QFETCH(LinuxPrinterTarget, alvo);
-    QVERIFY(ParseLinuxPrinterTarget(porta.toStdString()) == alvo);
-  }
-  void portaInutilizavel_data() {
-    QTest::addColumn<QString>("porta");
-    QTest::newRow("fila sem nome") << "cups:";
-    QTest::newRow("porta do Windows") << "LPT1";
-    QTest::newRow("porta serial do Windows") << "COM1:9600,n,8,1";
-    QTest::newRow("caminho relativo") << "dev/lp0";
-  }
-  void portaInutilizavel() {
-    QFETCH(QString, porta);
-    const LinuxPrinterTarget target = ParseLinuxPrinterTarget(porta.toStdString());
-    const auto* unusable = std::get_if<UnusablePrinter>(&target);
-    QVERIFY(unusable);
-    // The reason names what the user wrote, so the record says which setting to fix.
-    QVERIFY2(QString::fromStdString(unusable->reason).contains(porta), unusable->reason.c_str());
-  }
-
-  // The sentence under the folder for each kind of target.
-  void fraseDaPorta_data() {
-    QTest::addColumn<QString>("porta");
-    QTest::addColumn<QString>("frase");
-    const QString argox = " em uma impressora Argox OS 214 Plus ou compatível.";
-    QTest::newRow("USB") << "/dev/usb/lp0"
-                         << "A impressão será feita pelo dispositivo /dev/usb/lp0" + argox;
-    QTest::newRow("fila") << "cups:Argox"
-                          << "A impressão será feita pela fila Argox do CUPS" + argox;
-    QTest::newRow("rede") << "192.168.0.50:9100"
-                          << "A impressão será feita pela rede, no endereço 192.168.0.50:9100," +
-                                 argox;
-    QTest::newRow("inutilizável") << "LPT1"
-                                  << "A impressão não será feita: a porta \"LPT1\" não é um "
-                                     "dispositivo (/dev/...), uma fila do CUPS (cups:FILA) nem uma "
-                                     "impressora de rede (endereço:porta).";
-  }
-  void fraseDaPorta() {
-    QFETCH(QString, porta);
-    QFETCH(QString, frase);
-    QCOMPARE(QString::fromStdString(
-                 LinuxPrintTargetSentence(ParseLinuxPrinterTarget(porta.toStdString()))),
-             frase);
   }
 
   void plataformaSemTela_data() {

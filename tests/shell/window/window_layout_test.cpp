@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -201,29 +202,41 @@ TEST_P(WindowLayoutTest, EveryControlHasItsKindParentPlaceTextFontAndStyles) {
   }
 }
 
-TEST_P(WindowLayoutTest, TheOnePageFillsTheTabControlsDisplayArea) {
+TEST_P(WindowLayoutTest, EachPageFillsTheTabControlsDisplayAreaAndControleComesFirst) {
   const TfrmPrincipalControls& controls = Controls();
-  EXPECT_EQ(SendMessageW(controls.pcPrincipal, TCM_GETITEMCOUNT, 0, 0), 1);
+  struct Page {
+    const wchar_t* caption;
+    Member page;
+  };
+  const Page pages[] = {{L"Controle", &C::TabSheet1}, {L"Impressora", &C::tsImpressora}};
+  EXPECT_EQ(SendMessageW(controls.pcPrincipal, TCM_GETITEMCOUNT, 0, 0), LRESULT{std::size(pages)});
   EXPECT_EQ(SendMessageW(controls.pcPrincipal, TCM_GETCURSEL, 0, 0), 0);
-  wchar_t caption[32] = {};
-  TCITEMW item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = caption;
-  item.cchTextMax = 32;
-  ASSERT_TRUE(SendMessageW(controls.pcPrincipal, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-  EXPECT_STREQ(caption, L"Controle");
-
   RECT display;
   GetClientRect(controls.pcPrincipal, &display);
   TabCtrl_AdjustRect(controls.pcPrincipal, FALSE, &display);
-  EXPECT_EQ(GetParent(controls.TabSheet1), Handle());
-  EXPECT_EQ(ClassOf(controls.TabSheet1), L"TTabSheet");
-  const RECT page = BoundsInParent(controls.TabSheet1);
-  EXPECT_EQ(page.left, display.left);
-  EXPECT_EQ(page.top, display.top);
-  EXPECT_EQ(page.right, display.right);
-  EXPECT_EQ(page.bottom, display.bottom);
-  EXPECT_TRUE(GetWindowLongPtrW(controls.TabSheet1, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+  for (int index = 0; index < static_cast<int>(std::size(pages)); ++index) {
+    SCOPED_TRACE(index);
+    wchar_t caption[32] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = caption;
+    item.cchTextMax = 32;
+    ASSERT_TRUE(
+        SendMessageW(controls.pcPrincipal, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item)));
+    EXPECT_STREQ(caption, pages[index].caption);
+
+    const HWND window = controls.*pages[index].page;
+    EXPECT_EQ(GetParent(window), Handle());
+    EXPECT_EQ(ClassOf(window), L"TTabSheet");
+    const RECT page = BoundsInParent(window);
+    EXPECT_EQ(page.left, display.left);
+    EXPECT_EQ(page.top, display.top);
+    EXPECT_EQ(page.right, display.right);
+    EXPECT_EQ(page.bottom, display.bottom);
+    EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+    // Only the first page shows at the start.
+    EXPECT_EQ((GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0, index == 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, WindowLayoutTest, ::testing::Values(0, 144), [](const auto& info) {
