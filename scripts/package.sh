@@ -6,6 +6,9 @@
 #            kalveroMonitorArgox-<version>-win64.msi / -win32.msi  per-user installer (wixl)
 #            kalveroMonitorArgox-<version>-win64.zip / -win32.zip  the exe alone, to run
 #                                                                   without installing
+#   deb      the Release program of the preset native (Qt 6) and
+#            kalvero-monitor-argox_<version>_<arch>.deb  (CPack: /usr/bin, menu entry, icon,
+#                                                         autostart entry)
 #
 # The version is the project's, from project(... VERSION ...) in CMakeLists.txt, as the build
 # read it. Each step is a function package_<step> that builds what it needs and leaves its files
@@ -16,7 +19,7 @@ cd "$root"
 
 readonly dist="$root/dist"
 readonly program=kalveroMonitorArgox
-readonly all_steps=(windows)
+readonly all_steps=(windows deb)
 
 # The version a configured build of PRESET read from CMakeLists.txt: major.minor.patch.
 project_version() {
@@ -46,6 +49,14 @@ package_windows() {
   rm -f "$dist/$program"-*-win64.{msi,zip} "$dist/$program"-*-win32.{msi,zip}
   package_windows_build windows-x64 x64 win64
   package_windows_build windows-x86 x86 win32
+}
+
+package_deb() {
+  rm -f "$dist"/kalvero-monitor-argox_*.deb
+  cmake --preset native >/dev/null
+  cmake --build --preset native --target "$program"
+  (cd "$root/build/native" && cpack -G DEB -B "$root/build/native/deb" >/dev/null)
+  cp "$root"/build/native/deb/kalvero-monitor-argox_*.deb "$dist/"
 }
 
 steps=("$@")
