@@ -16,4 +16,8 @@ void IniSettingsStore::GravarPastaMonitorada(const std::string& folder) {
   }
 }
 
+std::filesystem::path IniSettingsStore::SettingsFolder() {
+  return file_.empty() ? PastaDoArquivoIni() : file_.parent_path();
+}
+
 }  // namespace kalvero

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fakes.h"
+#include "pickup/pickup.h"
 #include "settings/settings.h"
 #include "shell/program_ports.h"
 
@@ -59,10 +60,23 @@ class FakeWindow final : public MainWindowView {
     visible = false;
     log_.push_back("window hidden");
   }
+  void ShowHistory(const std::vector<HistoryRow>& rows) override {
+    history = rows;
+    log_.push_back("history " + std::to_string(rows.size()));
+  }
+  void ShowReprintable(const std::vector<ReprintableLabel>& labels) override {
+    reprintable = labels;
+    log_.push_back("reprintable " + std::to_string(labels.size()));
+  }
+  std::optional<std::size_t> SelectedReprintable() override { return selected; }
+  void ShowHistoryPage() override { log_.push_back("history page"); }
   std::string status = "DORMINDO";
   std::string version = "VERSÃO:";
   std::string folder;
   bool visible = false;
+  std::vector<HistoryRow> history;
+  std::vector<ReprintableLabel> reprintable;
+  std::optional<std::size_t> selected;
 
  private:
   EventLog& log_;
@@ -80,6 +94,11 @@ class FakeTray final : public TrayView {
     menuEnabled = on;
     log_.push_back(on ? "menu on" : "menu off");
   }
+  void ShowNotice(const std::string& title, const std::string& text) override {
+    notices.push_back(title + ": " + text);
+    log_.push_back("notice " + title);
+  }
+  std::vector<std::string> notices;
   bool visible = false;
   bool menuEnabled = false;
   bool failOnShow = false;
@@ -105,6 +124,15 @@ class FakeDialogs final : public ProgramDialogs {
     log_.push_back("browser");
     return answer;
   }
+  bool Confirm(const std::string& question) override {
+    questions.push_back(question);
+    log_.push_back("question");
+    if (duringQuestion) duringQuestion();
+    return confirm;
+  }
+  std::vector<std::string> questions;
+  bool confirm = true;
+  std::function<void()> duringQuestion;
   std::vector<std::string> warnings;
   std::vector<std::string> errors;
   std::vector<FolderRequest> requests;
@@ -139,8 +167,14 @@ class FakeSettings final : public SettingsStore {
     if (failWrite) throw SettingsError("Unable to write to C:\\kalvero\\kalveroMonitorArgox.ini");
     stored = folder;
   }
+  std::filesystem::path SettingsFolder() override {
+    // Never the current folder: a test that gives none has no place for the record.
+    if (folder.empty()) throw std::runtime_error("GetModuleFileNameW");
+    return folder;
+  }
   std::string stored;
   bool failWrite = false;
+  std::filesystem::path folder;
 
  private:
   EventLog& log_;
@@ -164,6 +198,33 @@ class FakeExecutable final : public ExecutableFacts {
   std::string dateSeparator = "/";
   std::string timeSeparator = ":";
   bool fail = false;
+};
+
+class FakeFolderWatch final : public FolderWatch {
+ public:
+  explicit FakeFolderWatch(EventLog& log) : log_(log) {}
+  void Watch(const std::filesystem::path& folder) override {
+    watched.push_back(folder);
+    log_.push_back("watch " + folder.string());
+  }
+  std::vector<std::filesystem::path> watched;
+
+ private:
+  EventLog& log_;
+};
+
+class FakeOneShotTimer final : public OneShotTimer {
+ public:
+  explicit FakeOneShotTimer(EventLog& log) : log_(log) {}
+  void Start(std::chrono::milliseconds) override {
+    armed = true;
+    log_.push_back("pick-up timer set");
+  }
+  void Cancel() override { armed = false; }
+  bool armed = false;
+
+ private:
+  EventLog& log_;
 };
 
 }  // namespace kalvero::testing
