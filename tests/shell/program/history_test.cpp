@@ -187,11 +187,12 @@ TEST_F(RecordTest, AMissingFolderIsRecordedAndToldOnceAndItsEndOnce) {
   fs::create_directories(labels);
   for (int i = 0; i < 3; ++i) Prog().TimerMonitorArgoxTimer();
 
-  const std::vector<std::string> expected{
-      "2026-12-15 10:31:02\tproblema\t\t-\ta pasta monitorada não existe: " + Folder(labels),
-      "2026-12-15 10:31:02\tresolvido\t\t-\ta pasta monitorada não existe: " + Folder(labels),
+  const std::string reason = "a pasta monitorada não existe: " + Folder(labels);
+  const std::vector<LogEntry> expected{
+      {now, LogOutcome::ProblemEnded, "", std::nullopt, reason},
+      {now, LogOutcome::ProblemStarted, "", std::nullopt, reason},
   };
-  EXPECT_EQ(Lines(), expected);
+  EXPECT_EQ(Record(), expected);
   EXPECT_EQ(tray.notices, std::vector<std::string>{"Monitoramento parado: a pasta monitorada não "
                                                    "existe: " +
                                                    Folder(labels)});

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,30 @@ const ControlCase kControls[] = {
     {"btnMinimizar", &C::btnMinimizar, nullptr, WC_BUTTONW, "Minimizar", {416, 242, 147, 25},
      false, kPushButton, WS_TABSTOP, 0, 0, kTahoma},
 };
+
+// The page "Histórico".
+constexpr DWORD kList = WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+const ControlCase kHistoricoControls[] = {
+    {"lvHistorico", &C::lvHistorico, nullptr, WC_LISTVIEWW, "", {5, 5, 561, 150}, false,
+     kAnyKind, kList, 0, WS_EX_CLIENTEDGE, kTahoma},
+    {"lblEtiquetasGuardadas", &C::lblEtiquetasGuardadas, nullptr, WC_STATICW,
+     "Etiquetas guardadas que podem ser impressas de novo:", {5, 163, 0, 0}, true, kText,
+     SS_NOPREFIX, WS_TABSTOP, 0, kTahoma},
+    {"lvReimpressao", &C::lvReimpressao, nullptr, WC_LISTVIEWW, "", {5, 180, 420, 86}, false,
+     kAnyKind, kList, 0, WS_EX_CLIENTEDGE, kTahoma},
+    {"btnImprimirDeNovo", &C::btnImprimirDeNovo, nullptr, WC_BUTTONW, "Imprimir de novo",
+     {431, 180, 135, 25}, false, kPushButton, WS_TABSTOP, 0, 0, kTahoma},
+};
+
+// The pages in the tab strip's order.
+struct PageCase {
+  Member page;
+  const wchar_t* caption;
+};
+const PageCase kPages[] = {
+    {&C::TabSheet1, L"Controle"},
+    {&C::TabSheetHistorico, L"Hist\u00f3rico"},
+};
 // clang-format on
 
 std::wstring ClassOf(HWND window) {
@@ -133,6 +159,8 @@ class WindowLayoutTest : public testing::WindowTest, public ::testing::WithParam
   }
   int Dpi() const { return GetParam() ? GetParam() : ScreenDpi(); }
   int Scaled(int designValue) const { return MulDiv(designValue, Dpi(), kDpiDoProjeto); }
+  // Every control of `cases` on `page`, as the table says.
+  void CheckControls(std::span<const ControlCase> cases, Member page);
 };
 
 TEST_P(WindowLayoutTest, TheWindowIsAFixedToolWindowOfTheDesignClientSizeAndStaysHidden) {
@@ -156,14 +184,46 @@ TEST_P(WindowLayoutTest, TheWindowIsAFixedToolWindowOfTheDesignClientSizeAndStay
 }
 
 TEST_P(WindowLayoutTest, EveryControlHasItsKindParentPlaceTextFontAndStyles) {
+  CheckControls(kControls, &C::TabSheet1);
+}
+
+TEST_P(WindowLayoutTest, TheHistoricoPageHasItsControlsAndTheListsTheirColumns) {
+  CheckControls(kHistoricoControls, &C::TabSheetHistorico);
+  struct Columns {
+    Member list;
+    std::vector<std::wstring> captions;
+  };
+  const Columns lists[] = {
+      {&C::lvHistorico, {L"Data e hora", L"Resultado", L"Bytes", L"Motivo"}},
+      {&C::lvReimpressao, {L"Etiqueta", L"Gravada em"}},
+  };
+  for (const Columns& list : lists) {
+    std::vector<std::wstring> captions;
+    for (int index = 0;; ++index) {
+      wchar_t caption[64] = {};
+      LVCOLUMNW column{};
+      column.mask = LVCF_TEXT;
+      column.pszText = caption;
+      column.cchTextMax = 64;
+      if (!SendMessageW(Controls().*list.list, LVM_GETCOLUMNW, index,
+                        reinterpret_cast<LPARAM>(&column))) {
+        break;
+      }
+      captions.push_back(caption);
+    }
+    EXPECT_EQ(captions, list.captions);
+  }
+}
+
+void WindowLayoutTest::CheckControls(std::span<const ControlCase> cases, Member page) {
   const TfrmPrincipalControls& controls = Controls();
-  for (const ControlCase& c : kControls) {
+  for (const ControlCase& c : cases) {
     SCOPED_TRACE(c.name);
     const HWND control = controls.*c.control;
     ASSERT_NE(control, nullptr);
-    // Everything but the tab strip is on the page; the group box frames its controls there.
+    // Everything but the tab strip is on a page; the group box frames its controls there.
     const bool strip = c.control == &TfrmPrincipalControls::pcPrincipal;
-    EXPECT_EQ(GetParent(control), strip ? Handle() : controls.TabSheet1);
+    EXPECT_EQ(GetParent(control), strip ? Handle() : controls.*page);
     EXPECT_EQ(ClassOf(control), c.windowClass);
     EXPECT_EQ(Text(control), c.text);
 
@@ -201,29 +261,36 @@ TEST_P(WindowLayoutTest, EveryControlHasItsKindParentPlaceTextFontAndStyles) {
   }
 }
 
-TEST_P(WindowLayoutTest, TheOnePageFillsTheTabControlsDisplayArea) {
+TEST_P(WindowLayoutTest, EveryPageFillsTheTabControlsDisplayAreaAndOnlyTheFirstShows) {
   const TfrmPrincipalControls& controls = Controls();
-  EXPECT_EQ(SendMessageW(controls.pcPrincipal, TCM_GETITEMCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(controls.pcPrincipal, TCM_GETITEMCOUNT, 0, 0), std::ssize(kPages));
   EXPECT_EQ(SendMessageW(controls.pcPrincipal, TCM_GETCURSEL, 0, 0), 0);
-  wchar_t caption[32] = {};
-  TCITEMW item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = caption;
-  item.cchTextMax = 32;
-  ASSERT_TRUE(SendMessageW(controls.pcPrincipal, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-  EXPECT_STREQ(caption, L"Controle");
-
   RECT display;
   GetClientRect(controls.pcPrincipal, &display);
   TabCtrl_AdjustRect(controls.pcPrincipal, FALSE, &display);
-  EXPECT_EQ(GetParent(controls.TabSheet1), Handle());
-  EXPECT_EQ(ClassOf(controls.TabSheet1), L"TTabSheet");
-  const RECT page = BoundsInParent(controls.TabSheet1);
-  EXPECT_EQ(page.left, display.left);
-  EXPECT_EQ(page.top, display.top);
-  EXPECT_EQ(page.right, display.right);
-  EXPECT_EQ(page.bottom, display.bottom);
-  EXPECT_TRUE(GetWindowLongPtrW(controls.TabSheet1, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+  for (int index = 0; index < std::ssize(kPages); ++index) {
+    const PageCase& c = kPages[index];
+    SCOPED_TRACE(index);
+    wchar_t caption[32] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = caption;
+    item.cchTextMax = 32;
+    ASSERT_TRUE(
+        SendMessageW(controls.pcPrincipal, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item)));
+    EXPECT_STREQ(caption, c.caption);
+
+    const HWND sheet = controls.*c.page;
+    EXPECT_EQ(GetParent(sheet), Handle());
+    EXPECT_EQ(ClassOf(sheet), L"TTabSheet");
+    const RECT page = BoundsInParent(sheet);
+    EXPECT_EQ(page.left, display.left);
+    EXPECT_EQ(page.top, display.top);
+    EXPECT_EQ(page.right, display.right);
+    EXPECT_EQ(page.bottom, display.bottom);
+    EXPECT_TRUE(GetWindowLongPtrW(sheet, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+    EXPECT_EQ((GetWindowLongPtrW(sheet, GWL_STYLE) & WS_VISIBLE) != 0, index == 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, WindowLayoutTest, ::testing::Values(0, 144), [](const auto& info) {
