@@ -456,10 +456,6 @@ void TfrmPrincipal::MostrarPagina(int index) {
   }
 }
 
-int TfrmPrincipal::SelectedPage() const {
-  return controls_.pcPrincipal ? TabCtrl_GetCurSel(controls_.pcPrincipal) : -1;
-}
-
 void TfrmPrincipal::ShowHistory(const std::vector<HistoryRow>& rows) {
   if (!controls_.lvHistorico) return;
   PreencherLista(controls_.lvHistorico, rows, [](const HistoryRow& row) {

@@ -108,9 +108,6 @@ class TfrmPrincipal final : public MainWindowView {
   std::optional<std::size_t> SelectedReprintable() override;
   void ShowHistoryPage() override;
 
-  // The page the tab strip shows: its index in the tab strip.
-  int SelectedPage() const;
-
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
                                      LPARAM lParam) noexcept;
