@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -113,11 +112,8 @@ TEST_F(HistoryWindowTest, ADroppedLabelIsPrintedWithNoTickAndRecorded) {
   ASSERT_NE(Form().Watcher(), nullptr);
   ASSERT_TRUE(RunUntil([&] { return Form().Watcher()->Armed(); }));
 
-  const auto dropped = Clock::now();
   WriteFile(Usual(), kLabel);
   ASSERT_TRUE(RunUntil([&] { return fs::exists(Printed()); }));
-  std::printf("drop -> filed as printed: %.2f s\n",
-              std::chrono::duration<double>(Clock::now() - dropped).count());
 
   EXPECT_EQ(port.Captured(), kLabel);
   RunUntil([&] { return testing::Text(Controls().lblSituacao) == "Dormindo"; });
