@@ -98,6 +98,13 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
       fileManager_(options_.folderOpener),
       executable_(options_.executable),
       pickupTimer_([this] {
+        // An open menu runs its own loop, which reads its keys and clicks from the queue; a pass
+        // started from inside it would pump that queue for seconds and take them away. The
+        // pick-up waits for the menu to close.
+        if (trayIcon1_.MenuOpen()) {
+          pickupTimer_.Start(kPickupDelay);
+          return;
+        }
         if (program_) program_->PickupDue();
       }) {
   if (options_.instantPickup) {

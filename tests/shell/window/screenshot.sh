@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# screenshot.sh <windows-x64 build dir> [output.png]
+# screenshot.sh <windows-x64 build dir> [output.png] [historico]
 #
 # Photographs the main window as the user sees it (window_preview.exe: the window shown with a
-# sample folder) on a Wine virtual desktop under a private Xvfb, and cuts the window out of the
-# screen: docs/window.png by default. Uses its own Wine prefix with the X11 graphics driver
+# sample folder; with "historico", on the page "Histórico" with a sample record) on a Wine virtual
+# desktop under a private Xvfb, and cuts the window out of the screen: docs/window.png by default. Uses its own Wine prefix with the X11 graphics driver
 # (SCREENSHOT_WINEPREFIX, default /tmp/kalvero-screenshot-wp) and cleans up after itself. Not
 # run by CTest: it needs a few seconds and Xvfb.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 build=$(cd "${1:?usage: $0 <windows-x64 build dir> [output.png]}" && pwd)
 output=${2:-$root/docs/window.png}
+page=${3:-}
 preview="$build/tests/shell/window/window_preview.exe"
 [ -f "$preview" ] || { echo "no $preview: build the windows-x64 preset first" >&2; exit 1; }
 
@@ -57,7 +58,7 @@ wine_fonts=/usr/share/wine/fonts
 cp -n "$wine_fonts"/* "$WINEPREFIX/drive_c/windows/Fonts/"
 
 bounds="$work/bounds.txt"
-wine explorer /desktop=kalvero,800x600 "$preview" "Z:${bounds//\//\\}" "$preview_seconds" \
+wine explorer /desktop=kalvero,800x600 "$preview" "Z:${bounds//\//\\}" "$preview_seconds" $page \
   >/dev/null 2>&1 </dev/null &
 for _ in $(seq 1 $((patience * 5))); do
   [ -s "$bounds" ] && break
