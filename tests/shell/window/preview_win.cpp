@@ -29,44 +29,23 @@ constexpr char kSampleFolder[] = "C:\\Etiquetas\\Argox\\";
 constexpr wchar_t kHistoryPage[] = L"historico";
 
 // A morning at the label printer, oldest first.
+// clang-format off
 const kalvero::LogEntry kSampleRecord[] = {
     {{2026, 12, 15, 8, 2, 11}, kalvero::LogOutcome::Printed, "LPT1:", 1834, "enviada à impressora"},
-    {{2026, 12, 15, 8, 15, 40},
-     kalvero::LogOutcome::Printed,
-     "LPT1:",
-     1790,
-     "enviada à impressora"},
-    {{2026, 12, 15, 9, 41, 7},
-     kalvero::LogOutcome::Failed,
-     "LPT1:",
-     1812,
+    {{2026, 12, 15, 8, 15, 40}, kalvero::LogOutcome::Printed, "LPT1:", 1790, "enviada à impressora"},
+    {{2026, 12, 15, 9, 41, 7}, kalvero::LogOutcome::Failed, "LPT1:", 1812,
      "a porta LPT1 não respondeu em 300 s"},
-    {{2026, 12, 15, 9, 55, 0},
-     kalvero::LogOutcome::ProblemStarted,
-     "",
-     std::nullopt,
+    {{2026, 12, 15, 9, 55, 0}, kalvero::LogOutcome::ProblemStarted, "", std::nullopt,
      "a pasta monitorada não existe: C:\\Etiquetas\\Argox\\"},
-    {{2026, 12, 15, 9, 57, 30},
-     kalvero::LogOutcome::ProblemEnded,
-     "",
-     std::nullopt,
+    {{2026, 12, 15, 9, 57, 30}, kalvero::LogOutcome::ProblemEnded, "", std::nullopt,
      "a pasta monitorada não existe: C:\\Etiquetas\\Argox\\"},
-    {{2026, 12, 15, 10, 12, 3},
-     kalvero::LogOutcome::Deferred,
-     "LPT1:",
-     0,
+    {{2026, 12, 15, 10, 12, 3}, kalvero::LogOutcome::Deferred, "LPT1:", 1826,
      "a etiqueta ainda está sendo gravada por outro programa"},
-    {{2026, 12, 15, 10, 12, 14},
-     kalvero::LogOutcome::Printed,
-     "LPT1:",
-     1826,
-     "enviada à impressora"},
-    {{2026, 12, 15, 10, 31, 2},
-     kalvero::LogOutcome::Failed,
-     "LPT1:",
-     1801,
+    {{2026, 12, 15, 10, 12, 14}, kalvero::LogOutcome::Printed, "LPT1:", 1826, "enviada à impressora"},
+    {{2026, 12, 15, 10, 31, 2}, kalvero::LogOutcome::Failed, "LPT1:", 1801,
      "cmd.exe terminou com código 1"},
 };
+// clang-format on
 
 // The sample record beside the settings file, and labels kept in the sample folder.
 void PrepareHistory(const std::filesystem::path& ini) {
