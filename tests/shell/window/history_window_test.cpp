@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "monitor/label_job.h"
 #include "settings/settings.h"
 #include "shell/history_page.h"
+#include "tests/shell/tray/test_support.h"
 #include "win_port.h"
 #include "window_fixture.h"
 
@@ -211,6 +213,39 @@ TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonWhoseClickOpensTheHistory) {
   EXPECT_TRUE(IsWindowVisible(Handle()));
   EXPECT_TRUE(IsWindowVisible(Controls().TabSheetHistorico));
   EXPECT_FALSE(IsWindowVisible(Controls().TabSheet1));
+  EXPECT_TRUE(errors.empty());
+}
+
+// What the thread timer below does inside the menu's loop (timer procedures get no context).
+std::function<void()> insideTheMenu;
+
+void CALLBACK InsideTheMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (insideTheMenu) insideTheMenu();
+}
+
+TEST_F(HistoryWindowTest, APickUpWaitsWhileTheTrayMenuIsOpen) {
+  Form().Programa().Start();
+  ASSERT_TRUE(RunUntil([&] { return Form().Watcher()->Armed(); }));
+  // Long enough for the change to be reported and the pick-up to come due several times.
+  constexpr UINT kMenuOpenMilliseconds = 1500;
+  std::string statusInsideTheMenu;
+  insideTheMenu = [&] {
+    statusInsideTheMenu = testing::Text(Controls().lblSituacao);
+    EndMenu();
+  };
+  test::MenuWatch watch([&](HWND) { SetTimer(nullptr, 0, kMenuOpenMilliseconds, InsideTheMenu); });
+  WriteFile(Usual(), kLabel);
+
+  // Returns once the menu has closed.
+  SendMessageW(Form().TrayIcon1().Window(), kTrayCallbackMessage, kTrayIconId, WM_RBUTTONDOWN);
+  insideTheMenu = {};
+
+  EXPECT_EQ(watch.MenusSeen(), 1);
+  // A pass inside the menu's loop would show its statuses there and take the menu's keys away.
+  EXPECT_EQ(statusInsideTheMenu, "Dormindo");
+  EXPECT_TRUE(RunUntil([&] { return fs::exists(Printed()); }));
+  EXPECT_EQ(port.Captured(), kLabel);
   EXPECT_TRUE(errors.empty());
 }
 
