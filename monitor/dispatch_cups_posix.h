@@ -42,6 +42,9 @@ class CupsDispatcher final : public Dispatcher {
   // request to end is cancelled, so it cannot print later behind a label filed as failed.
   DispatchResult Dispatch(const std::filesystem::path& file) override;
 
+  // The print queue the labels go to.
+  const std::string& Queue() const { return options_.queue; }
+
  private:
   UiThread& ui_;
   CupsDispatcherOptions options_;

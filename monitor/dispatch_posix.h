@@ -30,6 +30,9 @@ class DeviceDispatcher final : public Dispatcher {
   // the program was asked to end. A device that does not exist is never created.
   DispatchResult Dispatch(const std::filesystem::path& file) override;
 
+  // The device file the labels go to.
+  const std::filesystem::path& Device() const { return options_.device; }
+
  private:
   UiThread& ui_;
   DeviceDispatcherOptions options_;

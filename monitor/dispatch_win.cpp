@@ -35,14 +35,10 @@ constexpr char kReasonNoProcess[] =
     "o cmd.exe foi iniciado sem um processo que se possa acompanhar";
 constexpr char kReasonExitCodeUnknown[] = "não foi possível saber como o cmd.exe terminou";
 
-std::string PortName() {
-  std::string port = Narrow(kPortDevice);
+std::string PortName(std::wstring_view device) {
+  std::string port = Narrow(device);
   if (!port.empty() && port.back() == ':') port.pop_back();
   return port;
-}
-
-std::string Seconds(std::chrono::milliseconds duration) {
-  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(duration).count()) + " s";
 }
 
 // The path as the command shell can take it: a path too long for it is replaced by its short
@@ -91,18 +87,22 @@ WaitResult WaitForCopy(HANDLE process, UiThread& ui, std::chrono::milliseconds t
 
 }  // namespace
 
-bool CommandDispatcher::IsBeingWritten(const std::filesystem::path& file) {
+bool IsOpenForWriting(const std::filesystem::path& file) {
   // Sharing read access only: refused while any other program holds the file open for writing.
   FileHandle handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   return !handle && GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+bool CommandDispatcher::IsBeingWritten(const std::filesystem::path& file) {
+  return IsOpenForWriting(file);
+}
+
 DispatchResult CommandDispatcher::Dispatch(const std::filesystem::path& file) {
   const std::wstring path = ShellPath(file);
   if (path.empty()) return {DispatchOutcome::Refused, kReasonPathTooLong};
   if (!IsSafeForCommandShell(path)) return {DispatchOutcome::Refused, kReasonUnsafePath};
-  const std::wstring parameters = BuildCopyParameters(path);
+  const std::wstring parameters = BuildCopyParameters(path, options_.port);
   const std::wstring verb(kShellVerb);
 
   SHELLEXECUTEINFOW info{};
@@ -127,12 +127,12 @@ DispatchResult CommandDispatcher::Dispatch(const std::filesystem::path& file) {
     TerminateProcess(process.get(), ERROR_TIMEOUT);
     WaitForSingleObject(process.get(), kTerminateWaitMs);
     if (wait == WaitResult::EndGraceOver) {
-      return {DispatchOutcome::Failed, "a porta " + PortName() + " não terminou em " +
-                                           Seconds(options_.endGrace) +
+      return {DispatchOutcome::Failed, "a porta " + PortName(options_.port) + " não terminou em " +
+                                           DispatchDeadline::Seconds(options_.endGrace) +
                                            " depois do pedido para sair"};
     }
-    return {DispatchOutcome::Failed,
-            "a porta " + PortName() + " não respondeu em " + Seconds(options_.copyTimeout)};
+    return {DispatchOutcome::Failed, "a porta " + PortName(options_.port) + " não respondeu em " +
+                                         DispatchDeadline::Seconds(options_.copyTimeout)};
   }
   DWORD exitCode = 1;
   if (!GetExitCodeProcess(process.get(), &exitCode)) {

@@ -4,8 +4,9 @@
 #include <chrono>
 #include <string>
 
-#include "monitor/dispatch_wait.h"
+#include "monitor/dispatch_deadline.h"
 #include "monitor/platform.h"
+#include "monitor/print_command_win.h"
 
 namespace kalvero {
 
@@ -13,7 +14,12 @@ struct CommandDispatcherOptions {
   std::wstring program{L"cmd.exe"};
   std::chrono::milliseconds copyTimeout = kCopyTimeout;
   std::chrono::milliseconds endGrace = kEndGrace;
+  // The parallel port the copy goes to.
+  std::wstring port{kPortDevice};
 };
+
+// True while another program holds the file open for writing.
+bool IsOpenForWriting(const std::filesystem::path& file);
 
 class CommandDispatcher final : public Dispatcher {
  public:

@@ -2,11 +2,11 @@
 
 namespace kalvero {
 
-std::wstring BuildCopyParameters(std::wstring_view file) {
+std::wstring BuildCopyParameters(std::wstring_view file, std::wstring_view port) {
   std::wstring parameters = L"/C copy /B \"";
   parameters += file;
   parameters += L"\" ";
-  parameters += kPortDevice;
+  parameters += port;
   return parameters;
 }
 

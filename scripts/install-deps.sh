@@ -7,6 +7,8 @@ packages=(
   cmake ninja-build g++ clang-format
   googletest libgtest-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  # The serial printer of the Windows tests: a pty pair stands in for the COM port and its cable.
+  socat
   wine wine64 xvfb x11-utils imagemagick
   # Wine's own Tahoma, MS Sans Serif and Marlett, for screenshots that look like Windows.
   fonts-wine

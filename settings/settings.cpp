@@ -38,20 +38,42 @@ fs::path PastaDoArquivoIni() {
   return NomeArquivoIni().parent_path();
 }
 
-std::string LerPastaMonitorada() {
+namespace {
+
+std::string LerValorDoIni(const fs::path& ini, std::string_view chave) {
+  std::error_code erro;
+  const fs::path completo = fs::absolute(ini, erro);
+  if (erro) return {};
+  return settings_platform::LerValor(completo, kSecaoIni, chave);
+}
+
+std::string LerValorDoIniDoPrograma(std::string_view chave) {
   try {
-    return LerPastaMonitorada(NomeArquivoIni());
+    return LerValorDoIni(NomeArquivoIni(), chave);
   } catch (const std::exception&) {
     // Without the executable's path there is no settings file to read: same as a missing one.
     return {};
   }
 }
 
-std::string LerPastaMonitorada(const fs::path& ini) {
+void GravarValorNoIni(const fs::path& ini, std::string_view chave, const std::string& valor) {
   std::error_code erro;
-  const fs::path completo = fs::absolute(ini, erro);
-  if (erro) return {};
-  return settings_platform::LerValor(completo, kSecaoIni, kChavePastaLeitura);
+  fs::path completo = fs::absolute(ini, erro);
+  if (erro) completo = ini;
+  if (valor.find_first_of(kProibidosNoValor) != std::string::npos ||
+      !settings_platform::GravarValor(completo, kSecaoIni, chave, valor)) {
+    throw SettingsError(std::string(kFalhaAoGravar) + TextFromPath(completo));
+  }
+}
+
+}  // namespace
+
+std::string LerPastaMonitorada() {
+  return LerValorDoIniDoPrograma(kChavePastaLeitura);
+}
+
+std::string LerPastaMonitorada(const fs::path& ini) {
+  return LerValorDoIni(ini, kChavePastaLeitura);
 }
 
 void GravarPastaMonitorada(const std::string& folder) {
@@ -64,13 +86,23 @@ void GravarPastaMonitorada(const std::string& folder) {
 }
 
 void GravarPastaMonitorada(const std::string& folder, const fs::path& ini) {
-  std::error_code erro;
-  fs::path completo = fs::absolute(ini, erro);
-  if (erro) completo = ini;
-  if (folder.find_first_of(kProibidosNoValor) != std::string::npos ||
-      !settings_platform::GravarValor(completo, kSecaoIni, kChavePastaLeitura, folder)) {
-    throw SettingsError(std::string(kFalhaAoGravar) + TextFromPath(completo));
-  }
+  GravarValorNoIni(ini, kChavePastaLeitura, folder);
+}
+
+std::string LerPorta() {
+  return LerValorDoIniDoPrograma(kChavePorta);
+}
+
+std::string LerPorta(const fs::path& ini) {
+  return LerValorDoIni(ini, kChavePorta);
+}
+
+void GravarPorta(const std::string& porta) {
+  GravarPorta(porta, NomeArquivoIni());
+}
+
+void GravarPorta(const std::string& porta, const fs::path& ini) {
+  GravarValorNoIni(ini, kChavePorta, porta);
 }
 
 }  // namespace kalvero

@@ -22,6 +22,8 @@ class SettingsError : public std::runtime_error {
 // Where the monitored folder is stored.
 inline constexpr std::string_view kSecaoIni = "IniSistema";
 inline constexpr std::string_view kChavePastaLeitura = "PastaLeituraArquivo";
+// Where the labels go (see monitor/printer_target.h), in the same section.
+inline constexpr std::string_view kChavePorta = "Porta";
 
 // A value is read through a buffer of this many characters, the terminating null included, so at
 // most one character less comes back (UTF-16 units on Windows, Unicode code points elsewhere).
@@ -59,5 +61,17 @@ std::string LerPastaMonitorada(const std::filesystem::path& ini);
 // std::system_error passes through.
 void GravarPastaMonitorada(const std::string& folder);
 void GravarPastaMonitorada(const std::string& folder, const std::filesystem::path& ini);
+
+// The stored "Porta" exactly as the user wrote it (its meaning is the printer target's business),
+// at most kMaximoCaracteresValor characters; empty when the file, the section or the key is
+// missing or the file cannot be read.
+std::string LerPorta();
+std::string LerPorta(const std::filesystem::path& ini);
+
+// Stores `porta` as written, like GravarPastaMonitorada: everything else in the file stays, and
+// SettingsError is raised when the file cannot be written or the text holds a line break or a
+// null.
+void GravarPorta(const std::string& porta);
+void GravarPorta(const std::string& porta, const std::filesystem::path& ini);
 
 }  // namespace kalvero

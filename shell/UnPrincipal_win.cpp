@@ -26,6 +26,8 @@ constexpr int kAlturaCliente = 298;
 
 // The folder field's background: silver.
 constexpr COLORREF kCorCampo = RGB(192, 192, 192);
+// A refused choice on "Impressora" is told in dark red, so it is not read as done.
+constexpr COLORREF kCorProblema = RGB(192, 0, 0);
 
 // Which font a control is drawn in: an index into kFontes.
 enum Fonte : int {
@@ -94,6 +96,14 @@ enum IdControle : int {
   idLblSituacao,
   idBevel3,
   idBtnMinimizar,
+  // The page "Impressora".
+  idTsImpressora,
+  idLblImpressoras,
+  idLstImpressoras,
+  idLblPorta,
+  idEdtPorta,
+  idBtnGravarPorta,
+  idLblMensagemPorta,
   // The page "Histórico".
   idTabSheetHistorico = 200,
   idLvHistorico,
@@ -107,20 +117,17 @@ struct Pagina {
   HWND TfrmPrincipalControls::*campo;
   int id;
   const char* texto;
+  // What the program is told when the user brings the page to the front; null: nothing.
+  void (MainWindowEvents::*aoMostrar)() = nullptr;
 };
+// Indexes into kPaginas, for the controls' `pagina`.
+enum IndicePagina : int { paginaControle, paginaImpressora, paginaHistorico };
 constexpr Pagina kPaginas[] = {
     {&TfrmPrincipalControls::TabSheet1, idTabSheet1, "Controle"},
+    {&TfrmPrincipalControls::tsImpressora, idTsImpressora, "Impressora",
+     &MainWindowEvents::tsImpressoraShow},
     {&TfrmPrincipalControls::TabSheetHistorico, idTabSheetHistorico, "Histórico"},
 };
-
-// A page's index in kPaginas (and in the tab strip).
-constexpr int PaginaDe(int id) {
-  for (int index = 0; index < static_cast<int>(std::size(kPaginas)); ++index) {
-    if (kPaginas[index].id == id) return index;
-  }
-  return 0;
-}
-constexpr int kPaginaHistorico = PaginaDe(idTabSheetHistorico);
 
 // One column of a list view; width at the design's dots per inch.
 struct Coluna {
@@ -144,7 +151,7 @@ constexpr Coluna kColunasReimpressao[] = {
 struct Controle {
   HWND TfrmPrincipalControls::*campo = nullptr;  // the design name
   int id = 0;
-  int pagina = 0;  // index into kPaginas
+  int pagina = paginaControle;  // index into kPaginas
   const wchar_t* classe = WC_STATICW;
   DWORD estilo = WS_CHILD | WS_VISIBLE;
   DWORD estiloEstendido = 0;
@@ -189,7 +196,8 @@ constexpr Controle kControles[] = {
      .estilo = kFilho | BS_PUSHBUTTON, .tipo = Tipo::BotaoSemFoco, .lugar = {528, 36, 25, 21},
      .noGrupo = true, .fonte = fonteClassica, .imagem = imagemPasta, .alinhamentoImagem = BUTTON_IMAGELIST_ALIGN_CENTER,
      .dica = "Selecionar a pasta monitorada"},
-    {.campo = &C::Label1, .id = idLabel1, .estilo = kRotulo, .tipo = Tipo::Rotulo,
+    // Cut with "…" at the group box's edge when the chosen printer's sentence is longer.
+    {.campo = &C::Label1, .id = idLabel1, .estilo = kRotulo | SS_ENDELLIPSIS, .tipo = Tipo::Rotulo,
      .texto = "A impressão será feita pela porta LPT1 em uma impressora Argox OS 214 Plus ou compatível.",
      .lugar = {11, 73}, .noGrupo = true, .fonte = fonteClassica},
     {.campo = &C::btnAbrirPastaSelecionada, .id = idBtnAbrirPastaSelecionada, .classe = WC_BUTTONW,
@@ -204,17 +212,42 @@ constexpr Controle kControles[] = {
     {.campo = &C::btnMinimizar, .id = idBtnMinimizar, .classe = WC_BUTTONW, .estilo = kBotao,
      .texto = "Minimizar", .lugar = {416, 242, 147, 25}, .fonte = fonteJanela,
      .imagem = imagemMinimizar, .primeiroNoTeclado = true},
+
+    // The page "Impressora": the printers present, the "Porta" field and its button, the message
+    // line (wrapped: a reason may take two lines).
+    {.campo = &C::lblImpressoras, .id = idLblImpressoras, .pagina = paginaImpressora,
+     .estilo = kRotulo, .tipo = Tipo::Rotulo,
+     .texto = "Portas e impressoras deste computador (clique em uma para escolhê-la):",
+     .lugar = {11, 12}, .fonte = fonteClassica},
+    {.campo = &C::lstImpressoras, .id = idLstImpressoras, .pagina = paginaImpressora,
+     .classe = WC_LISTBOXW,
+     .estilo = kFilho | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+     .estiloEstendido = WS_EX_CLIENTEDGE, .lugar = {11, 30, 551, 108}, .fonte = fonteClassica},
+    {.campo = &C::lblPorta, .id = idLblPorta, .pagina = paginaImpressora, .estilo = kRotulo,
+     .tipo = Tipo::Rotulo,
+     .texto = "Porta, impressora ou endereço de rede (como 192.168.0.50:9100):",
+     .lugar = {11, 150}, .fonte = fonteClassica},
+    {.campo = &C::edtPorta, .id = idEdtPorta, .pagina = paginaImpressora, .classe = WC_EDITW,
+     .estilo = kFilho | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, .estiloEstendido = WS_EX_CLIENTEDGE,
+     .lugar = {11, 168, 420, 21}, .fonte = fonteClassica},
+    {.campo = &C::btnGravarPorta, .id = idBtnGravarPorta, .pagina = paginaImpressora,
+     .classe = WC_BUTTONW, .estilo = kBotao, .texto = "Gravar", .lugar = {440, 167, 122, 23},
+     .fonte = fonteClassica},
+    {.campo = &C::lblMensagemPorta, .id = idLblMensagemPorta, .pagina = paginaImpressora,
+     .estilo = kFilho | SS_LEFT | SS_NOPREFIX, .lugar = {11, 198, 551, 40},
+     .fonte = fonteClassica},
+
     // The page "Histórico".
-    {.campo = &C::lvHistorico, .id = idLvHistorico, .pagina = kPaginaHistorico, .classe = WC_LISTVIEWW,
+    {.campo = &C::lvHistorico, .id = idLvHistorico, .pagina = paginaHistorico, .classe = WC_LISTVIEWW,
      .estilo = kLista, .estiloEstendido = WS_EX_CLIENTEDGE, .tipo = Tipo::Lista, .lugar = {5, 5, 561, 150},
      .fonte = fonteJanela, .colunas = kColunasHistorico},
-    {.campo = &C::lblEtiquetasGuardadas, .id = idLblEtiquetasGuardadas, .pagina = kPaginaHistorico,
+    {.campo = &C::lblEtiquetasGuardadas, .id = idLblEtiquetasGuardadas, .pagina = paginaHistorico,
      .estilo = kRotulo, .tipo = Tipo::Rotulo, .texto = "Etiquetas guardadas que podem ser impressas de novo:",
      .lugar = {5, 163}, .fonte = fonteJanela},
-    {.campo = &C::lvReimpressao, .id = idLvReimpressao, .pagina = kPaginaHistorico, .classe = WC_LISTVIEWW,
+    {.campo = &C::lvReimpressao, .id = idLvReimpressao, .pagina = paginaHistorico, .classe = WC_LISTVIEWW,
      .estilo = kLista, .estiloEstendido = WS_EX_CLIENTEDGE, .tipo = Tipo::Lista, .lugar = {5, 180, 420, 86},
      .fonte = fonteJanela, .colunas = kColunasReimpressao},
-    {.campo = &C::btnImprimirDeNovo, .id = idBtnImprimirDeNovo, .pagina = kPaginaHistorico,
+    {.campo = &C::btnImprimirDeNovo, .id = idBtnImprimirDeNovo, .pagina = paginaHistorico,
      .classe = WC_BUTTONW, .estilo = kBotao, .texto = "Imprimir de novo", .lugar = {431, 180, 135, 25},
      .fonte = fonteJanela},
 };
@@ -238,6 +271,7 @@ constexpr Clique kCliques[] = {
     {idSpPastaMonitorArgox, &MainWindowEvents::spPastaMonitorArgoxClick},
     {idBtnAbrirPastaSelecionada, &MainWindowEvents::btnAbrirPastaSelecionadaClick},
     {idBtnMinimizar, &MainWindowEvents::btnMinimizarClick},
+    {idBtnGravarPorta, &MainWindowEvents::btnGravarPortaClick},
     {idBtnImprimirDeNovo, &MainWindowEvents::btnImprimirDeNovoClick},
 };
 
@@ -454,6 +488,10 @@ void TfrmPrincipal::MostrarPagina(int index) {
   for (int page = 0; page < static_cast<int>(std::size(kPaginas)); ++page) {
     ShowWindow(controls_.*kPaginas[page].campo, page == index ? SW_SHOW : SW_HIDE);
   }
+  if (index < 0 || index >= static_cast<int>(std::size(kPaginas))) return;
+  if (const auto evento = kPaginas[index].aoMostrar) {
+    Forward([&](MainWindowEvents& events) { (events.*evento)(); });
+  }
 }
 
 void TfrmPrincipal::ShowHistory(const std::vector<HistoryRow>& rows) {
@@ -495,8 +533,8 @@ std::optional<std::size_t> TfrmPrincipal::SelectedReprintable() {
 
 void TfrmPrincipal::ShowHistoryPage() {
   if (!controls_.pcPrincipal) return;
-  SendMessageW(controls_.pcPrincipal, TCM_SETCURSEL, kPaginaHistorico, 0);
-  MostrarPagina(kPaginaHistorico);
+  SendMessageW(controls_.pcPrincipal, TCM_SETCURSEL, paginaHistorico, 0);
+  MostrarPagina(paginaHistorico);
 }
 
 void TfrmPrincipal::ShowStatusText(const std::string& text) {
@@ -524,6 +562,48 @@ void TfrmPrincipal::ShowMonitoredFolder(const std::string& folder) {
   }
 }
 
+void TfrmPrincipal::ShowPrintTarget(const std::string& sentence) {
+  const HWND label = controls_.Label1;
+  if (!label) return;
+  SetWindowTextW(label, Widen(sentence).c_str());
+  FitToText(label);
+  // No wider than the group box it sits in: a longer sentence ends in "…" at the box's edge.
+  const int largura = Escalar(kLugarGroupBox34.width - 2 * LugarDe(idLabel1).left);
+  RECT bounds;
+  GetClientRect(label, &bounds);
+  if (bounds.right > largura) {
+    SetWindowPos(label, nullptr, 0, 0, largura, bounds.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // The label shrinks as well as grows: the page repaints what it leaves.
+  RedrawWindow(controls_.TabSheet1, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void TfrmPrincipal::ShowPrinterChoices(const std::vector<std::string>& descriptions) {
+  const HWND list = controls_.lstImpressoras;
+  if (!list) return;
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  for (const std::string& description : descriptions) {
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(description).c_str()));
+  }
+}
+
+void TfrmPrincipal::ShowPorta(const std::string& porta) {
+  if (controls_.edtPorta) SetWindowTextW(controls_.edtPorta, Widen(porta).c_str());
+}
+
+std::string TfrmPrincipal::PortaTyped() {
+  return WindowTextOf(controls_.edtPorta);
+}
+
+void TfrmPrincipal::ShowPortaMessage(const std::string& text, bool problem) {
+  const HWND label = controls_.lblMensagemPorta;
+  if (!label) return;
+  mensagemPortaProblema_ = problem;
+  SetWindowTextW(label, Widen(text).c_str());
+  InvalidateRect(label, nullptr, TRUE);
+}
+
 void TfrmPrincipal::ShowInFront() {
   if (!handle_) return;
   ShowWindow(handle_, IsIconic(handle_) ? SW_RESTORE : SW_SHOW);
@@ -541,7 +621,15 @@ void TfrmPrincipal::Forward(Event&& event) noexcept {
 }
 
 void TfrmPrincipal::FormCommand(int id, int code) {
+  if (id == idLstImpressoras && code == LBN_SELCHANGE) {
+    const auto index = static_cast<int>(SendMessageW(controls_.lstImpressoras, LB_GETCURSEL, 0, 0));
+    Forward([&](MainWindowEvents& events) { events.lstImpressorasClick(index); });
+    return;
+  }
   if (code != BN_CLICKED) return;
+  // Enter in a field: the keyboard navigation asks for the default command. In edtPorta that is
+  // "Gravar".
+  if (id == IDOK && controls_.edtPorta && GetFocus() == controls_.edtPorta) id = idBtnGravarPorta;
   for (const Clique& clique : kCliques) {
     if (clique.id == id) Forward([&](MainWindowEvents& events) { (events.*clique.evento)(); });
   }
@@ -554,8 +642,12 @@ LRESULT TfrmPrincipal::FormCtlColorStatic(HDC dc, HWND control) {
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     return reinterpret_cast<LRESULT>(pincelCampo_.get());
   }
-  return DefWindowProcW(handle_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                        reinterpret_cast<LPARAM>(control));
+  const LRESULT brush = DefWindowProcW(handle_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                       reinterpret_cast<LPARAM>(control));
+  if (control == controls_.lblMensagemPorta && mensagemPortaProblema_) {
+    SetTextColor(dc, kCorProblema);
+  }
+  return brush;
 }
 
 void TfrmPrincipal::FormActivate(bool active) {

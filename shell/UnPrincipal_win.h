@@ -66,6 +66,14 @@ struct TfrmPrincipalControls {
   HWND lvReimpressao = nullptr;  // the labels that can be printed again
   HWND btnImprimirDeNovo = nullptr;
   HWND hint = nullptr;  // the tooltip window of spPastaMonitorArgox
+  // The page "Impressora" and its controls.
+  HWND tsImpressora = nullptr;
+  HWND lblImpressoras = nullptr;
+  HWND lstImpressoras = nullptr;
+  HWND lblPorta = nullptr;
+  HWND edtPorta = nullptr;
+  HWND btnGravarPorta = nullptr;
+  HWND lblMensagemPorta = nullptr;
 };
 
 class TfrmPrincipal final : public MainWindowView {
@@ -101,6 +109,11 @@ class TfrmPrincipal final : public MainWindowView {
   void RepaintNow() override;
   void ShowVersionLine(const std::string& line) override;
   void ShowMonitoredFolder(const std::string& folder) override;
+  void ShowPrintTarget(const std::string& sentence) override;
+  void ShowPrinterChoices(const std::vector<std::string>& descriptions) override;
+  void ShowPorta(const std::string& porta) override;
+  std::string PortaTyped() override;
+  void ShowPortaMessage(const std::string& text, bool problem) override;
   void ShowInFront() override;
   void HideWindow() override;
   void ShowHistory(const std::vector<HistoryRow>& rows) override;
@@ -142,6 +155,8 @@ class TfrmPrincipal final : public MainWindowView {
   HWND handle_ = nullptr;
   TfrmPrincipalControls controls_;
   HWND focoSalvo_ = nullptr;
+  // The message line of "Impressora" tells of a refused choice: drawn in the problem colour.
+  bool mensagemPortaProblema_ = false;
   bool destruindo_ = false;
   MainWindowEvents* events_ = nullptr;
   HWND foregroundRelay_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "monitor/folder.h"
@@ -9,6 +10,13 @@
 #include "shell/version_text.h"
 
 namespace kalvero {
+
+namespace {
+
+// What ParsePorta ignores around a "Porta" text, and so does the record.
+constexpr std::string_view kSpaces = " \t";
+
+}  // namespace
 
 template <typename Action>
 void Program::Reported(Action&& action) noexcept {
@@ -21,18 +29,19 @@ void Program::Reported(Action&& action) noexcept {
   }
 }
 
-Program::Program(ProgramPorts ports, std::unique_ptr<Dispatcher> dispatcher, ProgramOptions options)
+Program::Program(ProgramPorts ports, ProgramOptions options)
     : ports_(ports),
       options_(std::move(options)),
       monitor_(LabelMonitorParts{
           .statusView = ports.view,
           .uiThread = ports.loop,
           .timer = ports.timer,
-          .dispatcher = std::move(dispatcher),
+          .dispatcher = nullptr,
           .folderSource = [this] { return pastaLeituraArquivo_; },
           .statusPause = options_.statusPause,
       }),
-      pickup_(*this, ports.pickupTimer ? *ports.pickupTimer : noPickupTimer_) {
+      pickup_(*this, ports.pickupTimer ? *ports.pickupTimer : noPickupTimer_),
+      paginaImpressora_(ports.view, ports.printers) {
   Reported([&] { ports_.timer.SetEnabled(true); });
 }
 
@@ -59,6 +68,7 @@ void Program::CriarPrograma() {
   monitor_.Situacao().AtualizarSituacao(sitDormindo);
   AbrirRegistro();
   CarregarPastaMonitorada();
+  CarregarPorta();
   // What a run that was killed while printing left claimed goes to "Erro" now, not at the first
   // pass ten seconds later.
   monitor_.Job().ArquivarPendentes();
@@ -184,6 +194,37 @@ void Program::ImprimirDeNovo() {
   }
 }
 
+void Program::CarregarPorta() {
+  porta_ = ports_.settings.LerPorta();
+  UsarPorta();
+}
+
+void Program::UsarPorta() {
+  monitor_.ReplaceDispatcher(ports_.printers.MakeDispatcher(porta_));
+  const PortaMeaning meaning = ports_.printers.Meaning(porta_);
+  ports_.view.ShowPrintTarget(meaning.error.empty()
+                                  ? meaning.sentence
+                                  : std::string(kImpressaoImpossivel) + meaning.error + ".");
+}
+
+void Program::GravarPorta() {
+  const std::optional<std::string> choice = paginaImpressora_.CheckedChoice();
+  if (!choice) return;
+  // Stored first: a choice that cannot be kept is not put in force, so the window never says
+  // labels go where the next start would not send them. The error box tells why.
+  ports_.settings.GravarPorta(*choice);
+  porta_ = *choice;
+  UsarPorta();
+  paginaImpressora_.ChoiceStored(porta_);
+}
+
+std::string Program::TextoDaImpressora() const {
+  const auto first = porta_.find_first_not_of(kSpaces);
+  if (first == std::string::npos) return ports_.printers.DefaultTarget();
+  const auto last = porta_.find_last_not_of(kSpaces);
+  return porta_.substr(first, last - first + 1);
+}
+
 void Program::MostrarNaBandeja() {
   if (janelaPrincipal_) ports_.view.HideWindow();
   ports_.tray.ShowIcon(true);
@@ -203,15 +244,28 @@ void Program::PickupDue() {
 }
 
 void Program::RunPass() {
-  monitor_.Ciclo().TimerMonitorArgoxTimer();
+  // A printer chosen during the pass takes over only after it: the pass's records name the one
+  // it started with, which is the one its labels went to.
+  const bool outermost = !passTarget_;
+  if (outermost) passTarget_ = TextoDaImpressora();
+  struct TargetScope {
+    std::optional<std::string>& target;
+    bool outermost;
+    ~TargetScope() {
+      if (outermost) target.reset();
+    }
+  } scope{passTarget_, outermost};
+  monitor_.RunPass();
 }
 
 void Program::PassFinished(const PassState& state) {
   // Inside the pass: nothing here may turn a printed label into an error of the pass.
   Reported([&] {
     PassState named = state;
-    if (named.label) named.label->target = PrinterTarget();
-    for (LabelHandled& label : named.leftBehind) label.target = PrinterTarget();
+    // Outside a pass (the labels a killed run left claimed, at start-up): the stored printer.
+    const std::string target = passTarget_.value_or(TextoDaImpressora());
+    if (named.label) named.label->target = target;
+    for (LabelHandled& label : named.leftBehind) label.target = target;
     const PassReport report = journal_.Judge(named, options_.clock());
     if (!report.records.empty()) {
       // A record that cannot be written is lost; printing goes on.
@@ -249,6 +303,18 @@ void Program::btnMinimizarClick() {
 
 void Program::btnImprimirDeNovoClick() {
   Reported([&] { ImprimirDeNovo(); });
+}
+
+void Program::tsImpressoraShow() {
+  Reported([&] { paginaImpressora_.Show(porta_); });
+}
+
+void Program::lstImpressorasClick(int index) {
+  Reported([&] { paginaImpressora_.Pick(index); });
+}
+
+void Program::btnGravarPortaClick() {
+  Reported([&] { GravarPorta(); });
 }
 
 void Program::FormClose() {

@@ -19,6 +19,7 @@
 #include "pickup/pickup.h"
 #include "shell/history_page.h"
 #include "shell/label_monitor.h"
+#include "shell/printer_page.h"
 #include "shell/program_ports.h"
 #include "support/ui_thread.h"
 
@@ -30,8 +31,6 @@ inline constexpr char kTituloSelecaoPasta[] = "Selecione a pasta de monitorament
 inline constexpr char kTextoJaEmExecucao[] = "O módulo Argox já está em execução.";
 // Shown in the error box for an error that carries no message of its own.
 inline constexpr char kErroInesperado[] = "Unexpected error";
-// The printer target the record names while the program knows only the parallel port.
-inline constexpr char kDefaultPrinterTarget[] = "LPT1:";
 
 // The shell's side of the program. Not owned: each outlives the program.
 struct ProgramPorts {
@@ -44,6 +43,7 @@ struct ProgramPorts {
   SettingsStore& settings;
   FileManager& fileManager;
   ExecutableFacts& executable;
+  Printers& printers;
   // Instant pick-up: the watcher of the monitored folder, which reports to LabelChanged, and the
   // one-shot timer, which reports to PickupDue. Null: no pick-up, the monitor timer alone serves.
   FolderWatch* folderWatch = nullptr;
@@ -63,8 +63,9 @@ class Program final : public MainWindowEvents,
                       private PassObserver,
                       private PassRunner {
  public:
-  // Switches the monitor timer on: the monitor runs from the moment the program exists.
-  Program(ProgramPorts ports, std::unique_ptr<Dispatcher> dispatcher, ProgramOptions options = {});
+  // Switches the monitor timer on: the monitor runs from the moment the program exists. The
+  // printer is made from "Porta" by the creation handler.
+  explicit Program(ProgramPorts ports, ProgramOptions options = {});
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -75,8 +76,9 @@ class Program final : public MainWindowEvents,
 
   // The creation handler: the single-instance guard (a second copy warns, asks the program to end
   // and does nothing else), then the version line, the status "Dormindo", the record of what
-  // happened (read back into the history), the stored folder and its watch, the labels a killed
-  // run left claimed, the timer and the tray icon. An error stops it where it happens.
+  // happened (read back into the history), the stored folder and its watch, the stored printer
+  // ("Porta"), the labels a killed run left claimed, the timer and the tray icon. An error stops
+  // it where it happens.
   void FormCreate();
   // From now on hide and show requests act on the window. Until then (during the creation
   // handler) they do nothing: the window stays hidden.
@@ -84,11 +86,14 @@ class Program final : public MainWindowEvents,
 
   // The monitored folder, read by every pass.
   const std::string& PastaLeituraArquivo() const { return pastaLeituraArquivo_; }
+  // "Porta" as stored, exactly as the user wrote it.
+  const std::string& Porta() const { return porta_; }
+  // The printer labels go to, as the record names it: "Porta" without the spaces around it, or
+  // the system's default target ("LPT1:") when it is empty.
+  std::string TextoDaImpressora() const;
   StatusIndicator& Situacao() { return monitor_.Situacao(); }
   // The history as the page shows it, newest first.
   const std::vector<LogEntry>& History() const { return history_; }
-  // The printer target the record names for a label.
-  std::string PrinterTarget() const { return kDefaultPrinterTarget; }
 
   // Instant pick-up. Every pass, whoever asks for it, goes through one coordinator, so a pass
   // asked for while one runs (its status pauses let events run) follows it instead of running
@@ -110,6 +115,13 @@ class Program final : public MainWindowEvents,
   // Puts the selected label back into the monitored folder after a confirmation, unless a label
   // waits there; the next pass prints it.
   void btnImprimirDeNovoClick() override;
+  // The page "Impressora": the printers present and the stored choice.
+  void tsImpressoraShow() override;
+  // A printer picked in the list goes into the field.
+  void lstImpressorasClick(int index) override;
+  // A valid choice in the field is stored at once and used from the next pass; a text that names
+  // no printer is refused with its reason and nothing is written.
+  void btnGravarPortaClick() override;
   // The close box: asks the loop to end.
   void FormClose() override;
   void FormEndSession(bool ending) override;
@@ -137,6 +149,10 @@ class Program final : public MainWindowEvents,
   void MostrarVersao();
   void CarregarPastaMonitorada();
   void SelecionarPastaMonitorada();
+  void CarregarPorta();
+  void GravarPorta();
+  // The dispatcher and Label1 for porta_.
+  void UsarPorta();
   void MostrarNaBandeja();
   void AbrirRegistro();
   void VigiarPasta();
@@ -153,6 +169,7 @@ class Program final : public MainWindowEvents,
   ProgramPorts ports_;
   ProgramOptions options_;
   std::string pastaLeituraArquivo_;
+  std::string porta_;
   bool janelaPrincipal_ = false;
   LabelMonitor monitor_;
   NoPickupTimer noPickupTimer_;
@@ -162,6 +179,9 @@ class Program final : public MainWindowEvents,
   PassJournal journal_;
   std::vector<LogEntry> history_;
   std::vector<ReprintableLabel> reprintable_;
+  // The printer of the pass in progress, as the record names it; empty between passes.
+  std::optional<std::string> passTarget_;
+  PrinterPage paginaImpressora_;
 };
 
 }  // namespace kalvero

@@ -6,11 +6,14 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "monitor/platform.h"
+#include "monitor/printer_catalog.h"
+#include "monitor/printer_factory.h"
 #include "shell/history_page.h"
 #include "shell/version_text.h"
 #include "support/ui_thread.h"
@@ -18,13 +21,26 @@
 namespace kalvero {
 
 // The main window as the program sees it: the version line, the status label (StatusView), the
-// monitored folder field, and the window's presence on the screen.
+// monitored folder field, the sentence that says where labels go, the page "Impressora", and the
+// window's presence on the screen.
 class MainWindowView : public StatusView {
  public:
   // Fills the version line and paints it at once.
   virtual void ShowVersionLine(const std::string& line) = 0;
   // Shows the monitored folder in mskPastaLeituraArquivo; the field only shows it.
   virtual void ShowMonitoredFolder(const std::string& folder) = 0;
+  // Label1 on "Controle": the sentence that says where labels go.
+  virtual void ShowPrintTarget(const std::string& sentence) = 0;
+
+  // The page "Impressora".
+  // The list lstImpressoras: the printers and ports present, by description, in this order.
+  virtual void ShowPrinterChoices(const std::vector<std::string>& descriptions) = 0;
+  // Puts a text into the field edtPorta, which the user may then change.
+  virtual void ShowPorta(const std::string& porta) = 0;
+  // What edtPorta holds now, as the user left it.
+  virtual std::string PortaTyped() = 0;
+  // The line under the field: what the last choice did, or why it was refused (`problem`).
+  virtual void ShowPortaMessage(const std::string& text, bool problem) = 0;
   // Shows the window (restored when minimised) and brings it to the front.
   virtual void ShowInFront() = 0;
   // Hides the window and its taskbar button.
@@ -102,6 +118,29 @@ class SettingsStore {
   // The folder of the settings file, where the program may write: the record of what happened
   // to the labels is kept there. May throw when the executable cannot be found.
   virtual std::filesystem::path SettingsFolder() = 0;
+  // The stored "Porta" exactly as the user wrote it; empty when there is none or it cannot be
+  // read.
+  virtual std::string LerPorta() = 0;
+  // Stores "Porta" as given. Throws SettingsError when it cannot be written.
+  virtual void GravarPorta(const std::string& porta) = 0;
+};
+
+// The printers of the system the program runs on: what a "Porta" text means there, the dispatcher
+// that reaches it, and the printers present. Each system reads "Porta" its own way (Windows: LPTn:,
+// COMn:, a Windows printer; Linux: a device file, a CUPS queue), so the program asks rather than
+// parses.
+class Printers {
+ public:
+  virtual ~Printers() = default;
+  // The target of a missing or empty "Porta", as "Porta" would name it ("LPT1:").
+  virtual std::string DefaultTarget() = 0;
+  // Where labels go for `porta`, or why it names no printer here.
+  virtual PortaMeaning Meaning(const std::string& porta) = 0;
+  // The dispatcher for `porta`; for a text that names no printer, one that refuses every label
+  // with Meaning's reason.
+  virtual std::unique_ptr<Dispatcher> MakeDispatcher(const std::string& porta) = 0;
+  // The printers and ports present now, looked up anew at every call; never throws.
+  virtual std::vector<PrinterChoice> Available() = 0;
 };
 
 // The platform's file manager.
@@ -139,6 +178,12 @@ class MainWindowEvents {
   virtual void btnMinimizarClick() = 0;
   // "Imprimir de novo" on the "Histórico" page: the selected label back into the folder.
   virtual void btnImprimirDeNovoClick() = 0;
+  // The page "Impressora" was brought to the front.
+  virtual void tsImpressoraShow() = 0;
+  // An entry of lstImpressoras was picked: its place in the list as last shown.
+  virtual void lstImpressorasClick(int index) = 0;
+  // "Gravar" beside edtPorta: the choice in the field becomes "Porta".
+  virtual void btnGravarPortaClick() = 0;
   // The close box (or any request to close the window).
   virtual void FormClose() = 0;
   // The session ends (`ending`) or goes on after all.

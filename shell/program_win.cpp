@@ -106,7 +106,8 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
           return;
         }
         if (program_) program_->PickupDue();
-      }) {
+      }),
+      printers_(loop, catalog_, options_.printers) {
   if (options_.instantPickup) {
     try {
       folderWatcher_.emplace([this] {
@@ -125,8 +126,7 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
   loop.SetDialogWindow(window_.Handle());
 
   program_.emplace(ProgramPorts{loop, timer_, window_, trayView_, dialogs_, instance_, settings_,
-                                fileManager_, executable_, Watcher(), &pickupTimer_},
-                   std::make_unique<CommandDispatcher>(loop, options_.dispatcher),
+                                fileManager_, executable_, printers_, Watcher(), &pickupTimer_},
                    ProgramOptions{.statusPause = options_.statusPause});
   window_.SetEvents(&*program_);
   trayIcon1_.SetOnBalloonClick([this] { program_->NoticeClicked(); });

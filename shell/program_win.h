@@ -11,8 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "monitor/dispatch_win.h"
 #include "monitor/monitor_cycle.h"
+#include "monitor/printer_catalog_win.h"
+#include "monitor/printer_factory.h"
 #include "pickup/folder_watcher_win.h"
 #include "pickup/one_shot_timer_win.h"
 #include "shell/UnPrincipal_win.h"
@@ -20,6 +21,7 @@
 #include "shell/event_loop_win.h"
 #include "shell/instance_guard_win.h"
 #include "shell/message_dialog_win.h"
+#include "shell/platform_printers.h"
 #include "shell/program.h"
 #include "shell/settings_store.h"
 #include "shell/timer_win.h"
@@ -49,7 +51,8 @@ bool AskYesNo(HWND owner, const std::string& question);
 struct Win32ProgramOptions {
   std::chrono::milliseconds monitorInterval = kMonitorInterval;
   std::chrono::milliseconds statusPause = kStatusPause;
-  CommandDispatcherOptions dispatcher;
+  // The deadlines and the command interpreter of every printer "Porta" chooses.
+  PrinterOptions printers;
   FolderBrowser folderBrowser = BrowseForFolder;
   FolderOpener folderOpener = OpenInFileManager;
   WarningDialog warning = ShowWarning;
@@ -164,6 +167,8 @@ class Win32Program {
   Win32ExecutableFacts executable_;
   WindowOneShotTimer pickupTimer_;
   std::optional<FolderWatcher> folderWatcher_;
+  WindowsPrinterCatalog catalog_;
+  PlatformPrinters printers_;
   std::optional<Program> program_;
 };
 

@@ -20,4 +20,16 @@ std::filesystem::path IniSettingsStore::SettingsFolder() {
   return file_.empty() ? PastaDoArquivoIni() : file_.parent_path();
 }
 
+std::string IniSettingsStore::LerPorta() {
+  return file_.empty() ? kalvero::LerPorta() : kalvero::LerPorta(file_);
+}
+
+void IniSettingsStore::GravarPorta(const std::string& porta) {
+  if (file_.empty()) {
+    kalvero::GravarPorta(porta);
+  } else {
+    kalvero::GravarPorta(porta, file_);
+  }
+}
+
 }  // namespace kalvero

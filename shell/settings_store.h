@@ -16,6 +16,8 @@ class IniSettingsStore final : public SettingsStore {
   std::string LerPastaMonitorada() override;
   void GravarPastaMonitorada(const std::string& folder) override;
   std::filesystem::path SettingsFolder() override;
+  std::string LerPorta() override;
+  void GravarPorta(const std::string& porta) override;
 
  private:
   std::filesystem::path file_;

@@ -9,6 +9,8 @@ namespace {
 TEST(PrintCommand, ParametersAreExactlyTheBinaryCopyToLpt1) {
   EXPECT_EQ(BuildCopyParameters(L"C:\\Etiquetas\\Etiqueta_OS214Plus.txt"),
             L"/C copy /B \"C:\\Etiquetas\\Etiqueta_OS214Plus.txt\" LPT1:");
+  EXPECT_EQ(BuildCopyParameters(L"C:\\Etiquetas\\Etiqueta_OS214Plus.txt", L"LPT3:"),
+            L"/C copy /B \"C:\\Etiquetas\\Etiqueta_OS214Plus.txt\" LPT3:");
 }
 
 TEST(PrintCommand, RefusesTextTheShellWouldExpand) {

@@ -305,5 +305,47 @@ TEST(GravarPastaMonitorada, FalhaEmArquivoSomenteLeitura) {
   EXPECT_EQ(LerPastaMonitorada(ini), "C:\\antes\\");
 }
 
+TEST(Porta, VaziaSemArquivoOuChave) {
+  const PastaTemporaria pasta;
+  EXPECT_EQ(LerPorta(pasta / "nao existe.ini"), "");
+  const fs::path ini = pasta / "config.ini";
+  EscreverArquivo(ini, "[IniSistema]\r\nPastaLeituraArquivo=C:\\Etiquetas\\\r\n");
+  EXPECT_EQ(LerPorta(ini), "");
+}
+
+TEST(Porta, GuardaOQueOUsuarioEscreveuAoLadoDaPasta) {
+  const PastaTemporaria pasta;
+  const fs::path ini = pasta / "config.ini";
+  GravarPastaMonitorada(std::string(kPastaUnicode), ini);
+  // Whatever it means, even nothing: reading it is the printer target's business.
+  const std::string valores[] = {
+      "lpt2:",
+      "COM1:9600,n,8,1,x",
+      "[::1]:9100",
+      "\\\\balcao\\Argox ç 日本",
+      "\"Argox\" 100%!",
+      "COM 1:9600,n,8,1",
+      std::string(kMaximoCaracteresValor, 'A'),
+  };
+  for (const std::string& valor : valores) {
+    GravarPorta(valor, ini);
+    EXPECT_EQ(LerPorta(ini), valor);
+    EXPECT_EQ(LerPastaMonitorada(ini), kPastaUnicode);
+  }
+  EXPECT_EQ(
+      LinhasComTexto(LerArquivo(ini)),
+      (std::vector<std::string>{"[IniSistema]", "PastaLeituraArquivo=" + std::string(kPastaUnicode),
+                                "Porta=" + valores[std::size(valores) - 1]}));
+}
+
+TEST(Porta, UmaQuebraDeLinhaNaoEntraNoArquivo) {
+  const PastaTemporaria pasta;
+  const fs::path ini = pasta / "config.ini";
+  const std::string_view conteudo = "[IniSistema]\r\nPorta=LPT1:\r\n";
+  EscreverArquivo(ini, conteudo);
+  EXPECT_THROW(GravarPorta("Argox\r\nPastaLeituraArquivo=C:\\outra\\", ini), SettingsError);
+  EXPECT_EQ(LerArquivo(ini), conteudo);
+}
+
 }  // namespace
 }  // namespace kalvero

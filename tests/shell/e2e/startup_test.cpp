@@ -359,7 +359,7 @@ class CloseDuringTickTest : public StartUpTest {
  protected:
   Win32ProgramOptions Options() override {
     Win32ProgramOptions options = StartUpTest::Options();
-    options.dispatcher.program = L"C:\\nao-existe\\cmd.exe";
+    options.printers.commandProgram = "C:\\nao-existe\\cmd.exe";
     return options;
   }
 };

@@ -89,8 +89,8 @@ TEST_F(RecordTest, EachOutcomeIsRecordedBesideTheSettingsWithTheTargetSizeAndRea
     fs::remove(logFile);
     Prog().FormCreate();
     Prog().TornarJanelaPrincipal();
-    dispatcher->outcome = c.outcome;
-    dispatcher->reason = c.reason;
+    printers.outcome = c.outcome;
+    printers.reason = c.reason;
     PutLabel();
 
     Prog().TimerMonitorArgoxTimer();
@@ -104,13 +104,37 @@ TEST_F(RecordTest, EachOutcomeIsRecordedBesideTheSettingsWithTheTargetSizeAndRea
   EXPECT_TRUE(dialogs.errors.empty());
 }
 
+TEST_F(RecordTest, EachLabelIsRecordedUnderThePrinterItWentTo) {
+  // A choice stored while a label is being sent takes over after that pass: the label's record
+  // must still name the printer that took it, not the one just chosen.
+  settings.storedPorta = " LPT2: ";
+  Prog().FormCreate();
+  PutLabel("primeira");
+  printers.duringDispatch = [&] {
+    printers.duringDispatch = nullptr;
+    window.porta = "127.0.0.1:9100";
+    Prog().btnGravarPortaClick();
+  };
+  Prog().TimerMonitorArgoxTimer();
+  PutLabel("segunda");
+  Prog().TimerMonitorArgoxTimer();
+
+  EXPECT_EQ(printers.sentTo, (std::vector<std::string>{" LPT2: ", "127.0.0.1:9100"}));
+  const std::vector<LogEntry> record = Record();
+  ASSERT_EQ(record.size(), 2u);
+  // Newest first.
+  EXPECT_EQ(record[0].target, "127.0.0.1:9100");
+  EXPECT_EQ(record[1].target, "LPT2:");
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
 TEST_F(RecordTest, TheHistoryShowsTheNewestFirstAndKeepsTwoHundred) {
   Prog().FormCreate();
-  dispatcher->reason = "primeira";
+  printers.reason = "primeira";
   PutLabel();
   Prog().TimerMonitorArgoxTimer();
-  dispatcher->outcome = DispatchOutcome::Failed;
-  dispatcher->reason = "segunda";
+  printers.outcome = DispatchOutcome::Failed;
+  printers.reason = "segunda";
   PutLabel();
   Prog().TimerMonitorArgoxTimer();
 
@@ -118,7 +142,7 @@ TEST_F(RecordTest, TheHistoryShowsTheNewestFirstAndKeepsTwoHundred) {
   EXPECT_EQ(window.history[0], (HistoryRow{"15/12/2026 10:31:02", "erro", "19", "segunda"}));
   EXPECT_EQ(window.history[1].reason, "primeira");
 
-  dispatcher->outcome = DispatchOutcome::Printed;
+  printers.outcome = DispatchOutcome::Printed;
   for (int i = 0; i < 210; ++i) {
     PutLabel();
     Prog().TimerMonitorArgoxTimer();
@@ -170,7 +194,7 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenNeverStopsPrinting) {
 
     Prog().TimerMonitorArgoxTimer();
 
-    EXPECT_EQ(dispatcher->sent.back(), kLabel);
+    EXPECT_EQ(printers.sent.back(), kLabel);
     EXPECT_TRUE(fs::exists(labels / "Impressos" / std::string(kLabelFileName)));
     EXPECT_EQ(window.history.size(), 1u) << "this run's passes are shown all the same";
     EXPECT_TRUE(dialogs.errors.empty());
@@ -284,10 +308,10 @@ TEST_F(PickupTest, AChangePrintsTheLabelWithoutATick) {
 
   Prog().LabelChanged();
   Prog().LabelChanged();
-  EXPECT_TRUE(dispatcher->sent.empty()) << "the pass waits for the pick-up delay";
+  EXPECT_TRUE(printers.sent.empty()) << "the pass waits for the pick-up delay";
   Fire();
 
-  EXPECT_EQ(dispatcher->sent, std::vector<std::string>{kLabel});
+  EXPECT_EQ(printers.sent, std::vector<std::string>{kLabel});
   EXPECT_EQ(window.status, "Dormindo");
   EXPECT_TRUE(timer.enabled);
   EXPECT_FALSE(oneShot.armed) << "a burst of changes asks for one pass";
@@ -297,7 +321,7 @@ TEST_F(PickupTest, APassAskedForDuringAPassFollowsItAndNeverEndsItEarly) {
   Prog().FormCreate();
   PutLabel();
   int passesInside = 0;
-  dispatcher->duringDispatch = [&] {
+  printers.duringDispatch = [&] {
     // The printer's wait lets events run: a change, a due pick-up and a tick arrive.
     log.push_back("inside");
     Prog().LabelChanged();
@@ -319,13 +343,13 @@ TEST_F(PickupTest, APassAskedForDuringAPassFollowsItAndNeverEndsItEarly) {
   ASSERT_NE(end, log.end());
   EXPECT_EQ(std::find(inside, end, "status Dormindo"), end);
   EXPECT_EQ(std::count(log.begin(), log.end(), "timer on"), 1);
-  EXPECT_EQ(dispatcher->sent.size(), 1u);
+  EXPECT_EQ(printers.sent.size(), 1u);
 
   // The change during the pass asks for one more pass, right after it.
-  dispatcher->duringDispatch = {};
+  printers.duringDispatch = {};
   ASSERT_TRUE(oneShot.armed);
   Fire();
-  EXPECT_EQ(dispatcher->sent, (std::vector<std::string>{kLabel, "segunda"}));
+  EXPECT_EQ(printers.sent, (std::vector<std::string>{kLabel, "segunda"}));
   EXPECT_EQ(passesInside, 1);
 }
 
@@ -370,7 +394,7 @@ TEST_F(ReprintTest, AConfirmedLabelGoesBackAndTheNextPassPrintsIt) {
   EXPECT_FALSE(fs::exists(Kept()));
   EXPECT_TRUE(window.reprintable.empty());
   Fire();
-  EXPECT_EQ(dispatcher->sent, std::vector<std::string>{"falhou"});
+  EXPECT_EQ(printers.sent, std::vector<std::string>{"falhou"});
   EXPECT_TRUE(dialogs.warnings.empty());
   EXPECT_TRUE(dialogs.errors.empty());
 }
@@ -419,7 +443,7 @@ TEST_F(ReprintTest, NothingIsMovedWithoutAYesOrWhileALabelWaits) {
     } else {
       EXPECT_EQ(ReadFile(Usual()), c.waiting);
     }
-    EXPECT_TRUE(dispatcher->sent.empty());
+    EXPECT_TRUE(printers.sent.empty());
     // Put back as it was for the next case.
     std::error_code ignored;
     fs::remove(Usual(), ignored);

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "fakes.h"
+#include "monitor/printer_target.h"
 #include "pickup/pickup.h"
 #include "settings/settings.h"
 #include "shell/program_ports.h"
@@ -52,6 +54,24 @@ class FakeWindow final : public MainWindowView {
     folder = text;
     log_.push_back("folder " + text);
   }
+  void ShowPrintTarget(const std::string& sentence) override {
+    printTarget = sentence;
+    log_.push_back("target " + sentence);
+  }
+  void ShowPrinterChoices(const std::vector<std::string>& descriptions) override {
+    choices = descriptions;
+    log_.push_back("list of " + std::to_string(descriptions.size()));
+  }
+  void ShowPorta(const std::string& text) override {
+    porta = text;
+    log_.push_back("field " + text);
+  }
+  std::string PortaTyped() override { return porta; }
+  void ShowPortaMessage(const std::string& text, bool problem) override {
+    portaMessage = text;
+    portaProblem = problem;
+    log_.push_back((problem ? "problem " : "message ") + text);
+  }
   void ShowInFront() override {
     visible = true;
     log_.push_back("window shown");
@@ -73,6 +93,13 @@ class FakeWindow final : public MainWindowView {
   std::string status = "DORMINDO";
   std::string version = "VERSÃO:";
   std::string folder;
+  // Label1 and the page "Impressora": the list, the field (what the user typed, too) and the
+  // message line.
+  std::string printTarget = "A impressão será feita pela porta LPT1 (desenho)";
+  std::vector<std::string> choices;
+  std::string porta;
+  std::string portaMessage;
+  bool portaProblem = false;
   bool visible = false;
   std::vector<HistoryRow> history;
   std::vector<ReprintableLabel> reprintable;
@@ -172,7 +199,14 @@ class FakeSettings final : public SettingsStore {
     if (folder.empty()) throw std::runtime_error("GetModuleFileNameW");
     return folder;
   }
+  std::string LerPorta() override { return storedPorta; }
+  void GravarPorta(const std::string& porta) override {
+    log_.push_back("saved Porta " + porta);
+    if (failWrite) throw SettingsError("Unable to write to C:\\kalvero\\kalveroMonitorArgox.ini");
+    storedPorta = porta;
+  }
   std::string stored;
+  std::string storedPorta;
   bool failWrite = false;
   std::filesystem::path folder;
 
@@ -224,6 +258,62 @@ class FakeOneShotTimer final : public OneShotTimer {
   bool armed = false;
 
  private:
+  EventLog& log_;
+};
+
+// The printers of a system that reads "Porta" the Windows way (ParsePorta), with printers that
+// record what they are given. Every dispatcher it makes writes into the shared log under its
+// "Porta" ("made LPT1:", "dispatch to LPT1:", "dropped LPT1:"), so a test sees which printer took
+// a label and when one was replaced.
+class FakePrinters final : public Printers {
+ public:
+  explicit FakePrinters(EventLog& log) : log_(log) {}
+
+  std::string DefaultTarget() override { return std::string(kDefaultPorta); }
+  PortaMeaning Meaning(const std::string& porta) override {
+    const ParsedPorta parsed = ParsePorta(porta);
+    if (!parsed.target) return {parsed.error, {}};
+    return {{}, PrintTargetSentence(*parsed.target)};
+  }
+  std::unique_ptr<Dispatcher> MakeDispatcher(const std::string& porta) override {
+    log_.push_back("made " + porta);
+    return std::make_unique<Printer>(*this, porta);
+  }
+  std::vector<PrinterChoice> Available() override {
+    log_.push_back("catalog");
+    return present;
+  }
+
+  std::vector<PrinterChoice> present;
+  // The bytes each dispatch was given, and the "Porta" of the dispatcher that took them.
+  std::vector<std::string> sent;
+  std::vector<std::string> sentTo;
+  std::function<void()> duringDispatch;
+  DispatchOutcome outcome = DispatchOutcome::Printed;
+  // What every dispatch answers with `outcome`.
+  std::string reason;
+
+ private:
+  class Printer final : public Dispatcher {
+   public:
+    Printer(FakePrinters& owner, std::string porta) : owner_(owner), porta_(std::move(porta)) {}
+    ~Printer() override { owner_.log_.push_back("dropped " + porta_); }
+    bool IsBeingWritten(const std::filesystem::path&) override { return false; }
+    DispatchResult Dispatch(const std::filesystem::path& file) override {
+      owner_.log_.push_back("dispatch to " + porta_);
+      owner_.sent.push_back(ReadFile(file));
+      owner_.sentTo.push_back(porta_);
+      if (owner_.duringDispatch) owner_.duringDispatch();
+      const std::string error = owner_.Meaning(porta_).error;
+      if (!error.empty()) return {DispatchOutcome::Refused, error};
+      return {owner_.outcome, owner_.reason};
+    }
+
+   private:
+    FakePrinters& owner_;
+    std::string porta_;
+  };
+
   EventLog& log_;
 };
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,11 +23,8 @@ class ProgramTest : public ::testing::Test {
  protected:
   Program& Prog() {
     if (!program) {
-      auto owned = std::make_unique<FakeDispatcher>(log);
-      dispatcher = owned.get();
       program.emplace(ProgramPorts{loop, timer, window, tray, dialogs, instance, settings,
-                                   fileManager, executable, folderWatch, pickupTimer},
-                      std::move(owned),
+                                   fileManager, executable, printers, folderWatch, pickupTimer},
                       ProgramOptions{.statusPause = std::chrono::milliseconds(0),
                                      .clock = [this] { return now; }});
     }
@@ -51,7 +47,7 @@ class ProgramTest : public ::testing::Test {
   FakeSettings settings{log};
   FakeFileManager fileManager;
   FakeExecutable executable;
-  FakeDispatcher* dispatcher = nullptr;
+  FakePrinters printers{log};
   // Pick-up parts a test hands the program; none by default.
   FolderWatch* folderWatch = nullptr;
   OneShotTimer* pickupTimer = nullptr;

@@ -52,6 +52,10 @@ TEST_F(StartUpTest, FormCreateRunsItsStepsInOrder) {
       // The history read back (no record here).
       "history 0",
       "folder C:\\Etiquetas\\",
+      // No "Porta": the first parallel port, as always.
+      "made ",
+      "target A impressão será feita pela porta LPT1 em uma impressora Argox OS 214 Plus ou "
+      "compatível.",
       "timer on",
       // Not yet the main window: the hide request of start-up does nothing.
       "icon on",
@@ -120,7 +124,7 @@ TEST_F(StartUpTest, TicksInsideTheSecondCopysWarningTouchNoLabel) {
 
   EXPECT_EQ(window.status, "Dormindo") << "no tick ran inside the warning";
   EXPECT_EQ(Prog().PastaLeituraArquivo(), "");
-  EXPECT_TRUE(dispatcher->sent.empty());
+  EXPECT_TRUE(printers.sent.empty());
   EXPECT_TRUE(fs::exists(labels / std::string(kLabelFileName)));
   EXPECT_TRUE(dialogs.errors.empty());
 }
@@ -215,7 +219,7 @@ TEST_F(FolderTest, AConfirmedFolderIsShownWithItsSeparatorStoredAndUsedByTheNext
   fs::create_directories(chosen);
   testing::WriteFile(chosen / std::string(kLabelFileName), "^XA^XZ");
   dialogs.answer = TextFromPath(chosen);
-  Prog();
+  Prog().FormCreate();
   Mark();
 
   Prog().spPastaMonitorArgoxClick();
@@ -225,7 +229,7 @@ TEST_F(FolderTest, AConfirmedFolderIsShownWithItsSeparatorStoredAndUsedByTheNext
 
   Prog().TimerMonitorArgoxTimer();
 
-  EXPECT_EQ(dispatcher->sent, std::vector<std::string>{"^XA^XZ"});
+  EXPECT_EQ(printers.sent, std::vector<std::string>{"^XA^XZ"});
   EXPECT_TRUE(fs::exists(chosen / std::string(kPrintedFolderName) / std::string(kLabelFileName)));
   EXPECT_EQ(window.status, "Dormindo");
   EXPECT_TRUE(timer.enabled);
@@ -320,7 +324,7 @@ TEST_F(FolderTest, AnErrorOfAPassReachesTheErrorBoxAndTheMonitorGoesOn) {
   testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
   settings.stored = Folder(labels);
   Prog().FormCreate();
-  dispatcher->duringDispatch = [] { throw std::runtime_error("Falha na porta"); };
+  printers.duringDispatch = [] { throw std::runtime_error("Falha na porta"); };
 
   Prog().TimerMonitorArgoxTimer();
 
@@ -376,7 +380,7 @@ TEST_F(CommandTest, ACloseRequestDuringATickTakesEffectAfterTheTick) {
   testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
   settings.stored = Folder(labels);
   Prog().FormCreate();
-  dispatcher->duringDispatch = [&] { Prog().Sair1Click(); };
+  printers.duringDispatch = [&] { Prog().Sair1Click(); };
 
   Prog().TimerMonitorArgoxTimer();
 

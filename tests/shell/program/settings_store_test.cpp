@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(IniSettingsStore, StoresAndLoadsTheFolderAndReportsAFileItCannotWrite) {
+TEST(IniSettingsStore, StoresAndLoadsTheFolderAndPortaAndReportsAFileItCannotWrite) {
   testing::TempFolder temp{u8"kalvero-store"};
   const fs::path ini = temp.path() / "kalveroMonitorArgox.ini";
   IniSettingsStore store(ini);
@@ -29,6 +29,15 @@ TEST(IniSettingsStore, StoresAndLoadsTheFolderAndReportsAFileItCannotWrite) {
   store.GravarPastaMonitorada(folder);
   EXPECT_EQ(store.LerPastaMonitorada(), folder);
   EXPECT_EQ(LerPastaMonitorada(ini), folder);
+
+  // "Porta" beside it, as typed (a malformed one too: its meaning is not the store's business);
+  // the folder stays.
+  EXPECT_EQ(store.LerPorta(), "");
+  const std::string porta = "\\\\servidor\\Argox Térmica, 100%";
+  store.GravarPorta(porta);
+  EXPECT_EQ(store.LerPorta(), porta);
+  EXPECT_EQ(LerPorta(ini), porta);
+  EXPECT_EQ(store.LerPastaMonitorada(), folder);
 
   // A folder where the file should be: nobody can write that file.
   const fs::path blocked = temp.path() / "bloqueado.ini";
@@ -64,6 +73,10 @@ TEST(IniSettingsStore, AHandEditedFileNeverStopsTheProgram) {
        "[IniSistema]\r\nPastaLeituraArquivo=" + std::string(100 * 1024, 'x') + "\r\n",
        std::string(kMaximoCaracteresValor, 'x')},
       {"no section", "PastaLeituraArquivo=C:\\x\\\r\n", ""},
+      {"Porta of junk",
+       "[IniSistema]\r\nPastaLeituraArquivo=C:\\x\\\r\nPorta=" + junk.substr(junk.find('=') + 1) +
+           "Porta=" + std::string(100 * 1024, ':') + "\r\n",
+       "C:\\x\\"},
       {"empty file", "", ""},
   };
   testing::TempFolder temp{u8"kalvero-store"};
@@ -81,9 +94,9 @@ TEST(IniSettingsStore, AHandEditedFileNeverStopsTheProgram) {
     IniSettingsStore settings(ini);
     testing::FakeFileManager fileManager;
     testing::FakeExecutable executable;
+    testing::FakePrinters printers{log};
     Program program(ProgramPorts{loop, timer, window, tray, dialogs, instance, settings,
-                                 fileManager, executable},
-                    std::make_unique<testing::FakeDispatcher>(log),
+                                 fileManager, executable, printers},
                     ProgramOptions{.statusPause = std::chrono::milliseconds(0)});
 
     program.Start();
@@ -96,6 +109,7 @@ TEST(IniSettingsStore, AHandEditedFileNeverStopsTheProgram) {
       EXPECT_FALSE(window.folder.empty());
     }
     EXPECT_EQ(window.status, "Dormindo");
+    EXPECT_FALSE(window.printTarget.empty());
     EXPECT_TRUE(dialogs.errors.empty());
   }
 }

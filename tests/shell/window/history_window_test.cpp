@@ -69,7 +69,7 @@ class HistoryWindowTest : public testing::WindowTest {
     // Only the timer is changed: it never ticks during a test, so whatever prints a label here
     // is the pick-up. The status pauses keep their real length.
     options.statusPause = kStatusPause;
-    if (!portWorks) options.dispatcher.program = L"C:\\nao-existe\\cmd.exe";
+    if (!portWorks) options.printers.commandProgram = "C:\\nao-existe\\cmd.exe";
     options.warning = [this](const std::string& text) { warnings.push_back(text); };
     options.confirm = [this](HWND owner, const std::string& question) {
       questions.push_back(question);

@@ -1,7 +1,8 @@
 // Shows the main window as the user sees it, with a sample folder, for a screenshot. Arguments:
 // the file that receives the window's screen bounds ("left top right bottom"), optionally the
-// seconds after which the window closes itself, and optionally the page: "historico" shows the
-// page "Histórico" with a sample record and sample labels kept in "Erro".
+// seconds after which the window closes itself, and optionally the page to show in front
+// ("impressora": the page "Impressora", with a sample Windows printer chosen; "historico": the
+// page "Histórico" with a sample record and sample labels kept in "Erro").
 #include <windows.h>
 #include <commctrl.h>
 #include <ole2.h>
@@ -17,6 +18,7 @@
 #include "settings/settings.h"
 #include "shell/event_loop_win.h"
 #include "shell/program_win.h"
+#include "support/utf16_win.h"
 
 namespace {
 
@@ -26,6 +28,11 @@ constexpr int kTop = 24;
 // The window closes itself after this long unless told otherwise.
 constexpr int kDefaultSeconds = 30;
 constexpr char kSampleFolder[] = "C:\\Etiquetas\\Argox\\";
+// The page "Impressora" as its tab's index, its argument, and the printer it shows chosen (the
+// screenshot's prefix defines a printer of that name).
+constexpr int kPaginaImpressora = 1;
+constexpr wchar_t kArgumentoImpressora[] = L"impressora";
+constexpr char kSamplePrinter[] = "Argox OS-214 plus";
 constexpr wchar_t kHistoryPage[] = L"historico";
 
 // A morning at the label printer, oldest first.
@@ -95,6 +102,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
   const std::filesystem::path boundsFile = count > 1 ? arguments[1] : L"";
   const int seconds = count > 2 ? _wtoi(arguments[2]) : kDefaultSeconds;
+  const bool printerPage = count > 3 && std::wstring(arguments[3]) == kArgumentoImpressora;
   const bool historyPage = count > 3 && std::wstring(arguments[3]) == kHistoryPage;
   LocalFree(arguments);
 
@@ -103,6 +111,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const std::filesystem::path ini =
         std::filesystem::temp_directory_path() / "kalvero-preview.ini";
     GravarPastaMonitorada(kSampleFolder, ini);
+    GravarPorta(printerPage ? kSamplePrinter : "", ini);
     if (historyPage) PrepareHistory(ini);
 
     EventLoop loop;
@@ -124,6 +133,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     }
 
     const HWND window = program.Janela().Handle();
+    if (printerPage) {
+      // As a click on the tab does it: the page comes to the front and lists the printers.
+      const HWND strip = program.Janela().Controls().pcPrincipal;
+      SendMessageW(strip, TCM_SETCURSEL, kPaginaImpressora, 0);
+      NMHDR changed{strip, static_cast<UINT_PTR>(GetDlgCtrlID(strip)), TCN_SELCHANGE};
+      SendMessageW(window, WM_NOTIFY, changed.idFrom, reinterpret_cast<LPARAM>(&changed));
+      const HWND list = program.Janela().Controls().lstImpressoras;
+      const std::wstring entry = L"impressora do Windows \"" + Widen(kSamplePrinter) + L"\"";
+      SendMessageW(
+          list, LB_SETCURSEL,
+          SendMessageW(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(entry.c_str())), 0);
+    }
     SetWindowPos(window, nullptr, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);

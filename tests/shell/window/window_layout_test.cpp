@@ -97,6 +97,25 @@ const ControlCase kControls[] = {
      false, kPushButton, WS_TABSTOP, 0, 0, kTahoma},
 };
 
+// The page "Impressora".
+constexpr Kind kWrappedText{SS_TYPEMASK, SS_LEFT};
+const ControlCase kImpressoraControls[] = {
+    {"lblImpressoras", &C::lblImpressoras, nullptr, WC_STATICW,
+     "Portas e impressoras deste computador (clique em uma para escolhê-la):", {11, 12, 0, 0},
+     true, kText, SS_NOPREFIX, WS_TABSTOP, 0, kSansSerif},
+    {"lstImpressoras", &C::lstImpressoras, nullptr, WC_LISTBOXW, "", {11, 30, 551, 108}, false,
+     kAnyKind, WS_TABSTOP | LBS_NOTIFY, 0, WS_EX_CLIENTEDGE, kSansSerif},
+    {"lblPorta", &C::lblPorta, nullptr, WC_STATICW,
+     "Porta, impressora ou endereço de rede (como 192.168.0.50:9100):", {11, 150, 0, 0}, true,
+     kText, SS_NOPREFIX, WS_TABSTOP, 0, kSansSerif},
+    {"edtPorta", &C::edtPorta, nullptr, WC_EDITW, "", {11, 168, 420, 21}, false, kAnyKind,
+     WS_TABSTOP | ES_AUTOHSCROLL, ES_READONLY, WS_EX_CLIENTEDGE, kSansSerif},
+    {"btnGravarPorta", &C::btnGravarPorta, nullptr, WC_BUTTONW, "Gravar", {440, 167, 122, 23},
+     false, kPushButton, WS_TABSTOP, 0, 0, kSansSerif},
+    {"lblMensagemPorta", &C::lblMensagemPorta, nullptr, WC_STATICW, "", {11, 198, 551, 40}, false,
+     kWrappedText, SS_NOPREFIX, WS_TABSTOP, 0, kSansSerif},
+};
+
 // The page "Histórico".
 constexpr DWORD kList = WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
 const ControlCase kHistoricoControls[] = {
@@ -118,6 +137,7 @@ struct PageCase {
 };
 const PageCase kPages[] = {
     {&C::TabSheet1, L"Controle"},
+    {&C::tsImpressora, L"Impressora"},
     {&C::TabSheetHistorico, L"Hist\u00f3rico"},
 };
 // clang-format on
@@ -185,6 +205,10 @@ TEST_P(WindowLayoutTest, TheWindowIsAFixedToolWindowOfTheDesignClientSizeAndStay
 
 TEST_P(WindowLayoutTest, EveryControlHasItsKindParentPlaceTextFontAndStyles) {
   CheckControls(kControls, &C::TabSheet1);
+}
+
+TEST_P(WindowLayoutTest, TheImpressoraPageHasItsControls) {
+  CheckControls(kImpressoraControls, &C::tsImpressora);
 }
 
 TEST_P(WindowLayoutTest, TheHistoricoPageHasItsControlsAndTheListsTheirColumns) {

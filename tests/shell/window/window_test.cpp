@@ -262,7 +262,7 @@ class MonitorFieldTest : public testing::WindowTest {
  protected:
   Win32ProgramOptions Options() override {
     Win32ProgramOptions options = WindowTest::Options();
-    options.dispatcher.program = L"C:\\nao-existe\\cmd.exe";
+    options.printers.commandProgram = "C:\\nao-existe\\cmd.exe";
     return options;
   }
 };

@@ -1,0 +1,25 @@
+// Never two print jobs in flight: a job given up at its deadline may still be running on a thread
+// of its own (the Windows spooler cannot be stopped mid-delivery), and the next one must wait for
+// it to end rather than pile up behind it.
+#pragma once
+
+#include <atomic>
+
+namespace kalvero {
+
+class JobSlot {
+ public:
+  // Takes the slot; false while another job holds it.
+  bool TryTake() {
+    bool expected = false;
+    return busy_.compare_exchange_strong(expected, true);
+  }
+  // Called by the job that took the slot, on whatever thread it ends.
+  void Release() { busy_ = false; }
+  bool Busy() const { return busy_; }
+
+ private:
+  std::atomic<bool> busy_{false};
+};
+
+}  // namespace kalvero

@@ -1,0 +1,142 @@
+// A network printer on this machine's loopback address (127.0.0.1 or ::1, never another): it
+// reads every byte until the sender closes, or never reads at all. The same BSD socket calls under
+// Winsock and POSIX; the few differences are named once below.
+#pragma once
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace kalvero::testing {
+
+#ifdef _WIN32
+using NativeSocket = SOCKET;
+inline constexpr NativeSocket kNoNativeSocket = INVALID_SOCKET;
+inline void CloseNativeSocket(NativeSocket s) {
+  closesocket(s);
+}
+inline bool StartSockets() {
+  WSADATA data{};
+  return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}
+#else
+using NativeSocket = int;
+inline constexpr NativeSocket kNoNativeSocket = -1;
+inline void CloseNativeSocket(NativeSocket s) {
+  ::close(s);
+}
+inline bool StartSockets() {
+  return true;
+}
+#endif
+
+// How often the listener's thread looks at its stop mark while it waits.
+inline constexpr int kListenerPollMs = 50;
+
+// True when `s` has something to read (or a connection to accept) within the poll interval.
+inline bool Readable(NativeSocket s) {
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(s, &set);
+  timeval wait{0, kListenerPollMs * 1000};
+  return select(static_cast<int>(s) + 1, &set, nullptr, nullptr, &wait) > 0;
+}
+
+class LoopbackListener {
+ public:
+  enum class Mode { ReadAll, NeverRead };
+  static constexpr bool kIpv4 = false;
+  static constexpr bool kIpv6 = true;
+
+  LoopbackListener(bool ipv6, Mode mode) {
+    if (!StartSockets()) return;
+    listener_ = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (listener_ == kNoNativeSocket) return;
+    sockaddr_storage address{};
+    socklen_t size = 0;
+    if (ipv6) {
+      auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
+      in6.sin6_family = AF_INET6;
+      in6.sin6_addr = in6addr_loopback;
+      size = sizeof(in6);
+    } else {
+      auto& in4 = reinterpret_cast<sockaddr_in&>(address);
+      in4.sin_family = AF_INET;
+      in4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      size = sizeof(in4);
+    }
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(listener_, 1) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      CloseNativeSocket(listener_);
+      listener_ = kNoNativeSocket;
+      return;
+    }
+    port_ = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
+                       : reinterpret_cast<sockaddr_in&>(address).sin_port);
+    // Never read: the connection waits in the queue, unaccepted, and the system's buffers fill.
+    if (mode == Mode::ReadAll) thread_ = std::thread([this] { ReadAll(); });
+  }
+  ~LoopbackListener() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (listener_ != kNoNativeSocket) CloseNativeSocket(listener_);
+  }
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+  bool ok() const { return listener_ != kNoNativeSocket; }
+  std::uint16_t port() const { return port_; }
+  // Everything the one connection sent, once the sender has closed it.
+  std::string Received() {
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+  // A port nobody listens on: this one, after the listener has gone.
+  std::uint16_t CloseAndKeepPort() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    CloseNativeSocket(listener_);
+    listener_ = kNoNativeSocket;
+    return port_;
+  }
+
+ private:
+  void ReadAll() {
+    while (!stop_ && !Readable(listener_)) {
+    }
+    if (stop_) return;
+    const NativeSocket peer = ::accept(listener_, nullptr, nullptr);
+    if (peer == kNoNativeSocket) return;
+    char buffer[64 * 1024];
+    while (!stop_) {
+      if (!Readable(peer)) continue;
+      const int got = static_cast<int>(::recv(peer, buffer, sizeof(buffer), 0));
+      if (got <= 0) break;
+      received_.append(buffer, static_cast<std::size_t>(got));
+    }
+    // Closing after the sender's end: the printer has read everything.
+    CloseNativeSocket(peer);
+  }
+
+  NativeSocket listener_ = kNoNativeSocket;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::string received_;
+};
+
+}  // namespace kalvero::testing

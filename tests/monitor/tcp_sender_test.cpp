@@ -1,0 +1,154 @@
+// The network printer's sender against listeners on this machine's loopback addresses only.
+#include "monitor/tcp_sender.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "fakes.h"
+#include "loopback_listener.h"
+#include "temp_folder.h"
+
+namespace kalvero {
+namespace {
+
+using testing::LoopbackListener;
+using testing::ReadFile;
+using testing::WriteFile;
+
+// Every byte value, with the line ends and the end-of-file mark a text copy would change.
+std::string EveryByteValue() {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  return bytes + "^XA\r\n\x1a\r\n" + bytes + "\x1a";
+}
+
+// More than loopback's buffers on either side hold, so a listener that never reads stops it.
+const std::string kLargeLabel(64u << 20, 'x');
+
+class TcpSenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteFile(label, EveryByteValue()); }
+  DispatchResult Send(const std::string& host, std::uint16_t port) {
+    return SendFileOverTcp(ui, label, NetworkPrinter{host, port}, options);
+  }
+  std::size_t Pumps() const {
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), "events"));
+  }
+
+  testing::EventLog log;
+  testing::FakeUi ui{log};
+  testing::TempFolder temp;
+  std::filesystem::path label = temp.path() / "Etiqueta_OS214Plus.txt";
+  TcpSenderOptions options;
+};
+
+struct Loopback {
+  bool ipv6;
+  const char* host;
+};
+
+class TcpLoopbackTest : public TcpSenderTest, public ::testing::WithParamInterface<Loopback> {};
+
+TEST_P(TcpLoopbackTest, EveryByteArrivesUnchangedAndTheConnectionEndsInOrder) {
+  LoopbackListener printer(GetParam().ipv6, LoopbackListener::Mode::ReadAll);
+  if (!printer.ok()) GTEST_SKIP() << "no loopback listener for " << GetParam().host;
+  // Large enough to need many sends and waits.
+  std::string bytes;
+  while (bytes.size() < (4u << 20)) bytes += EveryByteValue();
+  WriteFile(label, bytes);
+
+  const DispatchResult result = Send(GetParam().host, printer.port());
+
+  EXPECT_EQ(result, (DispatchResult{DispatchOutcome::Printed, ""}));
+  EXPECT_TRUE(printer.Received() == bytes) << "the printer got other bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, TcpLoopbackTest,
+                         ::testing::Values(Loopback{LoopbackListener::kIpv4, "127.0.0.1"},
+                                           Loopback{LoopbackListener::kIpv6, "::1"},
+                                           Loopback{LoopbackListener::kIpv4, "localhost"}));
+
+TEST_F(TcpSenderTest, AnEmptyLabelIsAnEmptyJob) {
+  WriteFile(label, "");
+  LoopbackListener printer(LoopbackListener::kIpv4, LoopbackListener::Mode::ReadAll);
+  ASSERT_TRUE(printer.ok());
+
+  EXPECT_EQ(Send("127.0.0.1", printer.port()).outcome, DispatchOutcome::Printed);
+  EXPECT_EQ(printer.Received(), "");
+}
+
+TEST_F(TcpSenderTest, NobodyListeningIsARefusedConnection) {
+  LoopbackListener gone(LoopbackListener::kIpv4, LoopbackListener::Mode::NeverRead);
+  ASSERT_TRUE(gone.ok());
+  const std::uint16_t port = gone.CloseAndKeepPort();
+
+  EXPECT_EQ(Send("127.0.0.1", port),
+            (DispatchResult{DispatchOutcome::NotStarted,
+                            "conexão recusada por 127.0.0.1:" + std::to_string(port)}));
+}
+
+TEST_F(TcpSenderTest, APrinterThatNeverReadsIsGivenUpAtTheDeadlineWhileTheWindowRuns) {
+  LoopbackListener printer(LoopbackListener::kIpv4, LoopbackListener::Mode::NeverRead);
+  ASSERT_TRUE(printer.ok());
+  WriteFile(label, kLargeLabel);
+  options.timeout = std::chrono::seconds(1);
+
+  const DispatchResult result = Send("127.0.0.1", printer.port());
+
+  EXPECT_EQ(result, (DispatchResult{DispatchOutcome::Failed, "a impressora de rede 127.0.0.1:" +
+                                                                 std::to_string(printer.port()) +
+                                                                 " não respondeu em 1 s"}));
+  // Slices of at most kEventSlice: a second's wait lets the window run many times.
+  EXPECT_GE(Pumps(), 10u);
+}
+
+TEST_F(TcpSenderTest, AnEndRequestCutsTheWaitToTheEndGrace) {
+  LoopbackListener printer(LoopbackListener::kIpv6, LoopbackListener::Mode::NeverRead);
+  if (!printer.ok()) GTEST_SKIP() << "no IPv6 loopback";
+  WriteFile(label, kLargeLabel);
+  options.endGrace = std::chrono::seconds(1);
+  ui.onProcessMessages = [this] { ui.terminated = true; };
+
+  const DispatchResult result = Send("::1", printer.port());
+
+  EXPECT_EQ(result, (DispatchResult{DispatchOutcome::Failed,
+                                    "a impressora de rede [::1]:" + std::to_string(printer.port()) +
+                                        " não terminou em 1 s depois do pedido para sair"}));
+}
+
+TEST_F(TcpSenderTest, ANameNobodyKnowsIsReportedByName) {
+  // Name servers are off limits to the tests: the lookup is replaced, its answer is the system's.
+  options.resolve = [](const std::string&, std::uint16_t) {
+    return net::Resolution{{}, net::Failure::NotFound, 11001};
+  };
+
+  EXPECT_EQ(Send("etiquetas.invalid", 9100),
+            (DispatchResult{DispatchOutcome::NotStarted,
+                            "o nome de rede \"etiquetas.invalid\" não foi encontrado"}));
+}
+
+TEST_F(TcpSenderTest, ALookupThatHangsIsGivenUpAtTheDeadlineWhileTheWindowRuns) {
+  options.timeout = std::chrono::seconds(1);
+  options.resolve = [](const std::string&, std::uint16_t) {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    return net::Resolution{};
+  };
+
+  EXPECT_EQ(Send("etiquetas.lenta", 9100),
+            (DispatchResult{DispatchOutcome::Failed,
+                            "a impressora de rede etiquetas.lenta:9100 não respondeu em 1 s"}));
+  EXPECT_GE(Pumps(), 10u);
+}
+
+TEST_F(TcpSenderTest, AMissingLabelSendsNothing) {
+  std::filesystem::remove(label);
+  LoopbackListener printer(LoopbackListener::kIpv4, LoopbackListener::Mode::ReadAll);
+  ASSERT_TRUE(printer.ok());
+
+  EXPECT_EQ(Send("127.0.0.1", printer.port()).outcome, DispatchOutcome::Gone);
+}
+
+}  // namespace
+}  // namespace kalvero

@@ -1,0 +1,335 @@
+// The printer the program sends labels to: "Porta" read at start-up into a dispatcher and Label1,
+// the page "Impressora" (the list, the field, the message line), a choice stored as typed or
+// refused with its reason, and a new printer taking over only between passes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "monitor/folder.h"
+#include "monitor/label_job.h"
+#include "program_fakes.h"
+#include "shell/program.h"
+#include "temp_folder.h"
+
+namespace kalvero {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::EventLog;
+
+const std::string kLpt1Sentence =
+    "A impressão será feita pela porta LPT1 em uma impressora Argox OS 214 Plus ou compatível.";
+
+class PrinterChoiceTest : public ::testing::Test {
+ protected:
+  Program& Prog() {
+    if (!program) {
+      program.emplace(ProgramPorts{loop, timer, window, tray, dialogs, instance, settings,
+                                   fileManager, executable, printers},
+                      ProgramOptions{.statusPause = std::chrono::milliseconds(0)});
+    }
+    return *program;
+  }
+
+  // The program started on a monitored folder that holds a label.
+  void StartWithLabel(const std::string& bytes = "^XA^XZ") {
+    fs::create_directories(labels);
+    testing::WriteFile(labels / std::string(kLabelFileName), bytes);
+    settings.stored = TextFromPath(labels) + kPathSeparator;
+    Prog().FormCreate();
+  }
+  void PutLabel(const std::string& bytes) {
+    testing::WriteFile(labels / std::string(kLabelFileName), bytes);
+  }
+  bool Filed(std::string_view folder) const {
+    return fs::exists(labels / std::string(folder) / std::string(kLabelFileName));
+  }
+  // The user types `text` into the field and presses "Gravar".
+  void Save(const std::string& text) {
+    window.porta = text;
+    Prog().btnGravarPortaClick();
+  }
+  std::size_t Count(const std::string& entry) const {
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), entry));
+  }
+
+  testing::TempFolder temp{u8"kalvero-printer-choice"};
+  fs::path labels = temp.path() / "Etiquetas";
+  EventLog log;
+  testing::FakeLoop loop{log};
+  testing::FakeTimer timer{log};
+  testing::FakeWindow window{log};
+  testing::FakeTray tray{log};
+  testing::FakeDialogs dialogs{log};
+  testing::FakeInstance instance{log};
+  testing::FakeSettings settings{log};
+  testing::FakeFileManager fileManager;
+  testing::FakeExecutable executable;
+  testing::FakePrinters printers{log};
+  std::optional<Program> program;
+};
+
+TEST_F(PrinterChoiceTest, TheStoredPortaGivesThePrinterLabel1AndTheRecordsText) {
+  struct Case {
+    const char* stored;
+    std::string sentence;
+    std::string recordText;
+  };
+  const Case cases[] = {
+      {"", kLpt1Sentence, "LPT1:"},
+      {"   ", kLpt1Sentence, "LPT1:"},
+      {"LPT1:", kLpt1Sentence, "LPT1:"},
+      {" lpt1 ", kLpt1Sentence, "lpt1"},
+      {"LPT2:",
+       "A impressão será feita pela porta LPT2 em uma impressora Argox OS 214 Plus ou compatível.",
+       "LPT2:"},
+      {"COM3:9600,n,8,1",
+       "A impressão será feita pela porta COM3 (9600,n,8,1) em uma impressora Argox OS 214 Plus ou "
+       "compatível.",
+       "COM3:9600,n,8,1"},
+      {"192.168.0.50:9100",
+       "A impressão será feita pela rede, no endereço 192.168.0.50:9100, em uma impressora Argox "
+       "OS "
+       "214 Plus ou compatível.",
+       "192.168.0.50:9100"},
+      {"Argox OS 214 (USB)",
+       "A impressão será feita pela impressora \"Argox OS 214 (USB)\" do Windows, uma Argox OS 214 "
+       "Plus ou compatível.",
+       "Argox OS 214 (USB)"},
+      // A text that names no printer: Label1 says why nothing will be printed.
+      {"LPT0:", "A impressão não será feita: a porta LPT0 não existe (use LPT1 a LPT9).", "LPT0:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    program.reset();
+    log.clear();
+    settings.storedPorta = c.stored;
+
+    Prog().FormCreate();
+
+    EXPECT_EQ(window.printTarget, c.sentence);
+    EXPECT_EQ(Prog().TextoDaImpressora(), c.recordText);
+    EXPECT_EQ(Prog().Porta(), c.stored);
+    // The dispatcher is made from the text as stored, and reading it writes nothing.
+    EXPECT_EQ(Count("made " + std::string(c.stored)), 1u);
+    EXPECT_EQ(settings.storedPorta, c.stored);
+    EXPECT_EQ(Count("saved Porta " + std::string(c.stored)), 0u);
+  }
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(PrinterChoiceTest, AStoredPortaThatNamesNoPrinterFilesTheLabelIntoErroAndIsKept) {
+  settings.storedPorta = "COM3:9600,z,8,1";
+  StartWithLabel();
+
+  Prog().TimerMonitorArgoxTimer();
+
+  EXPECT_TRUE(Filed(kFailedFolderName));
+  EXPECT_FALSE(Filed(kPrintedFolderName));
+  EXPECT_EQ(settings.storedPorta, "COM3:9600,z,8,1");
+  EXPECT_EQ(window.printTarget,
+            "A impressão não será feita: paridade \"z\" inválida (use n, e, o, m ou s).");
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(PrinterChoiceTest, ShowingThePageListsThePrintersPresentNowAndTheStoredChoice) {
+  settings.storedPorta = " 192.168.0.50:9100 ";
+  Prog().FormCreate();
+  printers.present = {{"LPT1:", "porta paralela LPT1"},
+                      {"Argox", "impressora do Windows \"Argox\""}};
+  log.clear();
+
+  Prog().tsImpressoraShow();
+
+  EXPECT_EQ(window.choices,
+            (std::vector<std::string>{"porta paralela LPT1", "impressora do Windows \"Argox\""}));
+  // The field shows "Porta" as the user wrote it.
+  EXPECT_EQ(window.porta, " 192.168.0.50:9100 ");
+  EXPECT_EQ(window.portaMessage,
+            "A impressão será feita pela rede, no endereço 192.168.0.50:9100, em uma impressora "
+            "Argox OS 214 Plus ou compatível.");
+  EXPECT_FALSE(window.portaProblem);
+
+  // Shown again after a printer was plugged in: looked up again.
+  printers.present.push_back({"COM1:9600,n,8,1", "porta serial COM1 (9600,n,8,1)"});
+  Prog().tsImpressoraShow();
+  EXPECT_EQ(window.choices.size(), 3u);
+  EXPECT_EQ(Count("catalog"), 2u);
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(PrinterChoiceTest, ThePageSaysWhyTheStoredChoiceNamesNoPrinter) {
+  settings.storedPorta = "LPT10:";
+  Prog().FormCreate();
+  Prog().tsImpressoraShow();
+  EXPECT_EQ(window.porta, "LPT10:");
+  EXPECT_EQ(window.portaMessage,
+            "A impressão não será feita: a porta LPT10 não existe (use LPT1 a LPT9).");
+  EXPECT_TRUE(window.portaProblem);
+}
+
+TEST_F(PrinterChoiceTest, APickedEntryGoesIntoTheFieldAndNothingIsStoredYet) {
+  Prog().FormCreate();
+  printers.present = {{"LPT1:", "porta paralela LPT1"},
+                      {"COM1:9600,n,8,1", "porta serial COM1 (9600,n,8,1)"}};
+  Prog().tsImpressoraShow();
+  log.clear();
+
+  Prog().lstImpressorasClick(1);
+  EXPECT_EQ(window.porta, "COM1:9600,n,8,1");
+  EXPECT_EQ(window.portaMessage, "");
+
+  // Indexes the list does not have (no selection, or a list changed under the click).
+  for (const int index : {-1, 2, 1000}) Prog().lstImpressorasClick(index);
+  EXPECT_EQ(window.porta, "COM1:9600,n,8,1");
+  EXPECT_EQ(log, (EventLog{"field COM1:9600,n,8,1", "message "}));
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(PrinterChoiceTest, AValidChoiceIsStoredAsTypedAndTakesOverAtOnce) {
+  struct Case {
+    const char* typed;
+    std::string sentence;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:9100",
+       "A impressão será feita pela rede, no endereço 127.0.0.1:9100, em uma impressora Argox OS "
+       "214 Plus ou compatível."},
+      // Spaces around and the case of a port name are the user's: stored as typed.
+      {"  com2:19200,e,7,1,x ",
+       "A impressão será feita pela porta COM2 (19200,e,7,1,x) em uma impressora Argox OS 214 Plus "
+       "ou compatível."},
+      {"\\\\servidor\\Argox",
+       "A impressão será feita pela impressora \"\\\\servidor\\Argox\" do Windows, uma Argox OS "
+       "214 "
+       "Plus ou compatível."},
+      // An empty field is the default printer.
+      {"", kLpt1Sentence},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    program.reset();
+    settings.storedPorta = "LPT2:";
+    Prog().FormCreate();
+    log.clear();
+
+    Save(c.typed);
+
+    EXPECT_EQ(log, (EventLog{"saved Porta " + std::string(c.typed), "made " + std::string(c.typed),
+                             "dropped LPT2:", "target " + c.sentence,
+                             "message Escolha gravada. " + c.sentence}));
+    EXPECT_EQ(settings.storedPorta, c.typed);
+    EXPECT_EQ(Prog().Porta(), c.typed);
+    EXPECT_FALSE(window.portaProblem);
+  }
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(PrinterChoiceTest, AChoiceThatNamesNoPrinterIsRefusedWithItsReasonAndNothingIsWritten) {
+  struct Case {
+    std::string typed;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"LPT10:", "a porta LPT10 não existe (use LPT1 a LPT9)"},
+      {"COM0:", "a porta COM0 não existe (use COM1 a COM256)"},
+      {"COM1:9601", "velocidade \"9601\" inválida para a porta COM1"},
+      {"192.168.0.50:99999", "a porta de rede \"99999\" não existe (use 1 a 65535, em geral 9100)"},
+      {"192.168.0.50", "falta a porta de rede depois do endereço \"192.168.0.50\""},
+      {"Argox, térmica", "nome de impressora inválido: \"Argox, térmica\""},
+      {"Argox\r\nPastaLeituraArquivo=C:\\", "o texto de \"Porta\" tem caracteres de controle"},
+      {std::string(2047, 'A'), "o texto de \"Porta\" tem 2047 caracteres; o máximo é 259"},
+  };
+  settings.storedPorta = "LPT2:";
+  Prog().FormCreate();
+  const std::string label1 = window.printTarget;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.substr(0, 40));
+    log.clear();
+
+    Save(c.typed);
+
+    ASSERT_EQ(log.size(), 1u) << "nothing but the message";
+    EXPECT_TRUE(window.portaProblem);
+    EXPECT_EQ(window.portaMessage.rfind("Escolha não gravada: " + c.reason, 0), 0u)
+        << window.portaMessage;
+    EXPECT_EQ(window.portaMessage.back(), '.');
+    // What the user typed stays in the field, to be corrected.
+    EXPECT_EQ(window.porta, c.typed);
+    EXPECT_EQ(settings.storedPorta, "LPT2:");
+    EXPECT_EQ(Prog().Porta(), "LPT2:");
+    EXPECT_EQ(window.printTarget, label1);
+  }
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(PrinterChoiceTest, AChoiceThatCannotBeStoredReachesTheErrorBoxAndIsNotPutInForce) {
+  settings.storedPorta = "LPT2:";
+  StartWithLabel();
+  settings.failWrite = true;
+  log.clear();
+
+  Save("127.0.0.1:9100");
+
+  EXPECT_EQ(log, (EventLog{"saved Porta 127.0.0.1:9100",
+                           "error Unable to write to C:\\kalvero\\kalveroMonitorArgox.ini"}));
+  EXPECT_EQ(Prog().Porta(), "LPT2:");
+  Prog().TimerMonitorArgoxTimer();
+  EXPECT_EQ(printers.sentTo, std::vector<std::string>{"LPT2:"});
+}
+
+TEST_F(PrinterChoiceTest, AChoiceStoredDuringAPassTakesOverOnlyFromTheNextPass) {
+  StartWithLabel("primeira");
+  printers.duringDispatch = [&] {
+    printers.duringDispatch = nullptr;
+    Save("127.0.0.1:9100");
+    // A tick let in by the wait for the printer: the job skips it, and it ends inside the pass
+    // that still uses the old printer.
+    Prog().TimerMonitorArgoxTimer();
+  };
+  log.clear();
+
+  Prog().TimerMonitorArgoxTimer();
+
+  // Stored and made at once, but the printer in use was dropped only once its pass ended.
+  const auto at = [&](const std::string& entry) {
+    return std::find(log.begin(), log.end(), entry) - log.begin();
+  };
+  ASSERT_LT(at("dropped "), static_cast<std::ptrdiff_t>(log.size()));
+  EXPECT_LT(at("dispatch to "), at("saved Porta 127.0.0.1:9100"));
+  EXPECT_LT(at("made 127.0.0.1:9100"), at("dropped "));
+  EXPECT_LT(at("status Dormindo"), at("dropped "));
+  EXPECT_EQ(Count("dispatch to "), 1u) << "one label, one printer";
+  EXPECT_TRUE(Filed(kPrintedFolderName));
+  EXPECT_EQ(window.printTarget,
+            "A impressão será feita pela rede, no endereço 127.0.0.1:9100, em uma impressora "
+            "Argox OS 214 Plus ou compatível.");
+
+  PutLabel("segunda");
+  Prog().TimerMonitorArgoxTimer();
+
+  EXPECT_EQ(printers.sent, (std::vector<std::string>{"primeira", "segunda"}));
+  EXPECT_EQ(printers.sentTo, (std::vector<std::string>{"", "127.0.0.1:9100"}));
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(PrinterChoiceTest, OnlyTheLastOfTwoChoicesDuringAPassTakesOver) {
+  StartWithLabel("primeira");
+  printers.duringDispatch = [&] {
+    printers.duringDispatch = nullptr;
+    Save("LPT2:");
+    Save("LPT3:");
+  };
+  Prog().TimerMonitorArgoxTimer();
+  PutLabel("segunda");
+  Prog().TimerMonitorArgoxTimer();
+  EXPECT_EQ(printers.sentTo, (std::vector<std::string>{"", "LPT3:"}));
+  EXPECT_EQ(Count("dropped LPT2:"), 1u);
+  EXPECT_EQ(settings.storedPorta, "LPT3:");
+}
+
+}  // namespace
+}  // namespace kalvero
