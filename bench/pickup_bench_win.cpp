@@ -1,4 +1,6 @@
-// Figures for instant pick-up under Windows (or Wine), printed, not asserted:
+// Figures for instant pick-up under Windows (or Wine), printed, not asserted, through the real
+// program: the Win32 shell's composition (window, monitor timer, folder watcher, program layer,
+// record) with its real dispatcher to LPT1.
 //   1. from a label dropped into the folder to its last byte at the port, median and worst of
 //      several drops, with the pick-up and with the ten-second timer alone; the status pauses
 //      ("Monitorando", "Imprimindo") set a floor of 2.0 s;
@@ -7,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,16 +17,15 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
-#include "monitor/dispatch_win.h"
-#include "monitor/folder.h"
 #include "monitor/label_job.h"
-#include "monitor/monitor_cycle.h"
-#include "pickup/folder_watcher_win.h"
-#include "pickup/one_shot_timer_win.h"
+#include "settings/settings.h"
 #include "shell/event_loop_win.h"
-#include "shell/timer_win.h"
+#include "shell/program_win.h"
+#include "support/path_text.h"
 
 namespace {
 
@@ -32,51 +34,74 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const fs::path kBenchFolder = L"C:\\kalvero-bench\\pickup";
-constexpr UINT_PTR kMonitorTimerId = 1;
+const fs::path kProgramFolder = L"C:\\kalvero-bench\\pickup-program";
+// Where "LPT1:" writes in the test prefix (scripts/wine-prefix.sh). On Windows, any file the port
+// is mapped to.
+const fs::path kPortFile = L"C:\\kalvero-port\\current\\printer.out";
 constexpr std::size_t kLabelBytes = 4096;
 // Drops come at random moments of the timer's ten seconds.
 constexpr int kMaxGapMilliseconds = 4000;
 constexpr auto kDropDeadline = std::chrono::seconds(30);
+// How often the port file's size is looked at while a drop waits.
+constexpr auto kPortPoll = std::chrono::milliseconds(2);
 
-class NullView final : public StatusView {
- public:
-  void ShowStatusText(const std::string&) override {}
-  void RepaintNow() override {}
-};
+std::uintmax_t PortBytes() {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(kPortFile, error);
+  return error ? 0 : size;
+}
 
-// Notes when the copy to the port has ended: the last byte is at the port then.
-class TimedDispatcher final : public Dispatcher {
+// Notes when the port file holds a whole label, from a thread of its own: the user-interface
+// thread is inside the pass until its closing status pause ends, a second after the last byte.
+class PortWatch {
  public:
-  explicit TimedDispatcher(Dispatcher& inner) : inner_(inner) {}
-  bool IsBeingWritten(const fs::path& file) override { return inner_.IsBeingWritten(file); }
-  DispatchResult Dispatch(const fs::path& file) override {
-    DispatchResult result = inner_.Dispatch(file);
-    copied = Clock::now();
-    return result;
+  PortWatch()
+      : thread_([this] {
+          while (!stop_) {
+            if (!arrived_ && PortBytes() >= kLabelBytes) {
+              at_ = Clock::now();
+              arrived_ = true;
+            }
+            std::this_thread::sleep_for(kPortPoll);
+          }
+        }) {}
+  ~PortWatch() {
+    stop_ = true;
+    thread_.join();
   }
-  std::optional<Clock::time_point> copied;
+  bool Arrived() const { return arrived_; }
+  Clock::time_point At() const { return at_; }
 
  private:
-  Dispatcher& inner_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> arrived_{false};
+  Clock::time_point at_;
+  std::thread thread_;
 };
 
-class CycleRunner final : public PassRunner {
- public:
-  explicit CycleRunner(MonitorCycle& cycle) : cycle_(cycle) {}
-  void RunPass() override { cycle_.TimerMonitorArgoxTimer(); }
-
- private:
-  MonitorCycle& cycle_;
-};
-
-// The monitor cycle behind the coordinator, fed by its timer, the one-shot timer and, with the
-// pick-up, the folder watcher.
+// The real program, built as the entry builds it, minus the notification area and the dialogs.
 struct Host {
   explicit Host(bool pickup) {
     fs::create_directories(kBenchFolder);
-    if (pickup) watcher.emplace([this] { coordinator.OnLabelChanged(); });
-    if (watcher) watcher->Watch(kBenchFolder);
-    timer.SetEnabled(true);
+    fs::create_directories(kProgramFolder);
+    const fs::path ini = kProgramFolder / "kalveroMonitorArgox.ini";
+    GravarPastaMonitorada(TextFromPath(kBenchFolder) + "\\", ini);
+    std::ofstream(kProgramFolder / "kalveroMonitorArgox.exe") << "bench";
+    Win32ProgramOptions options;
+    options.settingsFile = ini;
+    options.executable = kProgramFolder / "kalveroMonitorArgox.exe";
+    options.instantPickup = pickup;
+    options.jaEstaEmExecucao = [] { return false; };
+    options.trayNotify = [](DWORD, const NOTIFYICONDATAW&) { return true; };
+    options.errorBox = [](const std::string& text) { std::printf("  error: %s\n", text.c_str()); };
+    options.warning = [](const std::string& text) { std::printf("  warning: %s\n", text.c_str()); };
+    program.emplace(loop, std::move(options));
+    program->Programa().Start();
+  }
+  ~Host() {
+    program.reset();
+    std::error_code ignored;
+    fs::remove_all(kProgramFolder, ignored);
   }
   void RunFor(
       Clock::duration duration, const std::function<bool()>& done = [] { return false; }) {
@@ -84,25 +109,12 @@ struct Host {
     while (Clock::now() < end && !done()) {
       // Messages wake the loop at once; the timeout only bounds a check of `done`.
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-      ui.ProcessMessages();
+      loop.ProcessMessages();
     }
   }
 
-  EventLoop ui;
-  NullView view;
-  StatusIndicator status{view, ui};
-  CommandDispatcher real{ui};
-  TimedDispatcher dispatcher{real};
-  LabelJob job{[] { return TextFromPath(kBenchFolder); }, status, dispatcher};
-  MessageWindow owner{[this](UINT message, WPARAM id, LPARAM) {
-    if (message == WM_TIMER && id == kMonitorTimerId) coordinator.OnTimerTick();
-  }};
-  WindowTimer timer{owner.Get(), kMonitorTimerId, kMonitorInterval};
-  MonitorCycle cycle{timer, status, job};
-  CycleRunner runner{cycle};
-  WindowOneShotTimer pickupTimer{[this] { coordinator.OnPickupDue(); }};
-  PickupCoordinator coordinator{runner, pickupTimer};
-  std::optional<FolderWatcher> watcher;
+  EventLoop loop;
+  std::optional<Win32Program> program;
 };
 
 double Seconds(Clock::duration d) {
@@ -116,18 +128,24 @@ void DropToPort(bool pickup, int drops) {
   host.RunFor(std::chrono::milliseconds(500));  // the watch is armed
   for (int i = 0; i < drops; ++i) {
     host.RunFor(std::chrono::milliseconds(random() % kMaxGapMilliseconds));
-    host.dispatcher.copied.reset();
+    // Each copy to the port opens it anew: emptied here, it holds this drop's bytes once they are
+    // all there.
+    std::ofstream(kPortFile, std::ios::binary | std::ios::trunc).flush();
+    const fs::path printed = kBenchFolder / "Impressos" / std::string(kLabelFileName);
+    fs::remove(printed);
+    const PortWatch port;
     const auto dropped = Clock::now();
     {
       std::ofstream out(kBenchFolder / std::string(kLabelFileName), std::ios::binary);
       out << std::string(kLabelBytes, 'x');
     }
-    host.RunFor(kDropDeadline, [&] { return host.dispatcher.copied.has_value(); });
-    if (!host.dispatcher.copied) {
+    // The pass is over once the label is filed; the port was watched meanwhile.
+    host.RunFor(kDropDeadline, [&] { return port.Arrived() && fs::exists(printed); });
+    if (!port.Arrived()) {
       std::printf("  drop %d: not printed within %.0f s\n", i + 1, Seconds(kDropDeadline));
       continue;
     }
-    times.push_back(Seconds(*host.dispatcher.copied - dropped));
+    times.push_back(Seconds(port.At() - dropped));
   }
   std::sort(times.begin(), times.end());
   if (times.empty()) return;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the monitor benchmark under Wine, then times a plain `cp` of the same large
-# label to the same port file for comparison, then the pick-up benchmark (drop -> port with and
-# without the pick-up, ten drops each; about three minutes). Usage: bench/run.sh [idle seconds]
+# label to the same port file for comparison, then the pick-up benchmark through the real program's
+# composition (drop -> last byte at the port with and without the pick-up, ten drops each; about
+# three minutes plus the idle stretches). Usage: bench/run.sh [idle seconds]
 # [label MB]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -5,6 +5,7 @@
 
 #include <cwchar>
 #include <iterator>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -72,6 +73,7 @@ static_assert(std::size(kImagens) == semImagem);
 // How a control is made beyond its class and styles.
 enum class Tipo {
   Simples,       // created as given
+  Lista,         // a list view in report style with the columns of its row
   Rotulo,        // a label sized to its text: only the left and top of its place count
   Bevel,         // an etched line along its top edge
   BotaoSemFoco,  // a picture button that never takes the focus
@@ -102,6 +104,12 @@ enum IdControle : int {
   idEdtPorta,
   idBtnGravarPorta,
   idLblMensagemPorta,
+  // The page "Histórico".
+  idTabSheetHistorico = 200,
+  idLvHistorico,
+  idLblEtiquetasGuardadas,
+  idLvReimpressao,
+  idBtnImprimirDeNovo,
 };
 
 // One page of the page control. More pages are more rows; their controls name the page.
@@ -113,11 +121,29 @@ struct Pagina {
   void (MainWindowEvents::*aoMostrar)() = nullptr;
 };
 // Indexes into kPaginas, for the controls' `pagina`.
-enum IndicePagina : int { paginaControle, paginaImpressora };
+enum IndicePagina : int { paginaControle, paginaImpressora, paginaHistorico };
 constexpr Pagina kPaginas[] = {
     {&TfrmPrincipalControls::TabSheet1, idTabSheet1, "Controle"},
     {&TfrmPrincipalControls::tsImpressora, idTsImpressora, "Impressora",
      &MainWindowEvents::tsImpressoraShow},
+    {&TfrmPrincipalControls::TabSheetHistorico, idTabSheetHistorico, "Histórico"},
+};
+
+// One column of a list view; width at the design's dots per inch.
+struct Coluna {
+  const char* texto;
+  int largura;
+  int alinhamento = LVCFMT_LEFT;
+};
+constexpr Coluna kColunasHistorico[] = {
+    {"Data e hora", 118},
+    {"Resultado", 70},
+    {"Bytes", 56, LVCFMT_RIGHT},
+    {"Motivo", 292},
+};
+constexpr Coluna kColunasReimpressao[] = {
+    {"Etiqueta", 280},
+    {"Gravada em", 118},
 };
 
 // One control of the window, in creation order (which is also the keyboard order, except for the
@@ -138,11 +164,16 @@ struct Controle {
   UINT alinhamentoImagem = BUTTON_IMAGELIST_ALIGN_LEFT;
   const char* dica = nullptr;  // tooltip
   bool primeiroNoTeclado = false;
+  std::span<const Coluna> colunas = {};  // a Tipo::Lista's columns
 };
 
 constexpr DWORD kFilho = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kRotulo = kFilho | SS_LEFTNOWORDWRAP | SS_NOPREFIX;
 constexpr DWORD kBotao = kFilho | WS_TABSTOP | BS_PUSHBUTTON;
+// One row selected at a time, kept visible when the list loses the focus; the rows stay in the
+// order the program gives.
+constexpr DWORD kLista =
+    kFilho | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER;
 using C = TfrmPrincipalControls;
 
 // One control per entry reads better than one field per line.
@@ -205,6 +236,20 @@ constexpr Controle kControles[] = {
     {.campo = &C::lblMensagemPorta, .id = idLblMensagemPorta, .pagina = paginaImpressora,
      .estilo = kFilho | SS_LEFT | SS_NOPREFIX, .lugar = {11, 198, 551, 40},
      .fonte = fonteClassica},
+
+    // The page "Histórico".
+    {.campo = &C::lvHistorico, .id = idLvHistorico, .pagina = paginaHistorico, .classe = WC_LISTVIEWW,
+     .estilo = kLista, .estiloEstendido = WS_EX_CLIENTEDGE, .tipo = Tipo::Lista, .lugar = {5, 5, 561, 150},
+     .fonte = fonteJanela, .colunas = kColunasHistorico},
+    {.campo = &C::lblEtiquetasGuardadas, .id = idLblEtiquetasGuardadas, .pagina = paginaHistorico,
+     .estilo = kRotulo, .tipo = Tipo::Rotulo, .texto = "Etiquetas guardadas que podem ser impressas de novo:",
+     .lugar = {5, 163}, .fonte = fonteJanela},
+    {.campo = &C::lvReimpressao, .id = idLvReimpressao, .pagina = paginaHistorico, .classe = WC_LISTVIEWW,
+     .estilo = kLista, .estiloEstendido = WS_EX_CLIENTEDGE, .tipo = Tipo::Lista, .lugar = {5, 180, 420, 86},
+     .fonte = fonteJanela, .colunas = kColunasReimpressao},
+    {.campo = &C::btnImprimirDeNovo, .id = idBtnImprimirDeNovo, .pagina = paginaHistorico,
+     .classe = WC_BUTTONW, .estilo = kBotao, .texto = "Imprimir de novo", .lugar = {431, 180, 135, 25},
+     .fonte = fonteJanela},
 };
 // clang-format on
 
@@ -227,6 +272,7 @@ constexpr Clique kCliques[] = {
     {idBtnAbrirPastaSelecionada, &MainWindowEvents::btnAbrirPastaSelecionadaClick},
     {idBtnMinimizar, &MainWindowEvents::btnMinimizarClick},
     {idBtnGravarPorta, &MainWindowEvents::btnGravarPortaClick},
+    {idBtnImprimirDeNovo, &MainWindowEvents::btnImprimirDeNovoClick},
 };
 
 // A child window made as CreateChild makes it; its failure is the main window's.
@@ -235,6 +281,36 @@ HWND Criar(DWORD exStyle, const wchar_t* windowClass, const std::string& text, D
   const HWND child = CreateChild(exStyle, windowClass, text, style, bounds, parent, id);
   if (!child) throw std::runtime_error(kErroCriarJanela);
   return child;
+}
+
+void DefinirTexto(HWND list, int row, int column, const std::string& text) {
+  std::wstring wide = Widen(text);
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = wide.data();
+  SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+}
+
+// Replaces every row of a report-style list; each row's texts in the columns' order.
+template <typename Row, typename Texts>
+void PreencherLista(HWND list, const std::vector<Row>& rows, Texts texts) {
+  // Drawn once at the end, not once per row.
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+  for (int index = 0; index < static_cast<int>(rows.size()); ++index) {
+    const std::vector<std::string> columns = texts(rows[index]);
+    std::wstring first = Widen(columns.front());
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = index;
+    item.pszText = first.data();
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    for (int column = 1; column < static_cast<int>(columns.size()); ++column) {
+      DefinirTexto(list, index, column, columns[column]);
+    }
+  }
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
 }
 
 }  // namespace
@@ -277,8 +353,9 @@ FontHandle TfrmPrincipal::CriarFonte(const wchar_t* face, int designHeight, bool
 }
 
 void TfrmPrincipal::CriarRecursos() {
-  const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX),
-                                     ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  const INITCOMMONCONTROLSEX classes{
+      sizeof(INITCOMMONCONTROLSEX),
+      ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&classes);
 
   for (const DesenhoDeFonte& fonte : kFontes) {
@@ -373,6 +450,20 @@ void TfrmPrincipal::CriarComponentes() {
       case Tipo::BotaoSemFoco:
         MakeFocuslessButton(control);
         break;
+      case Tipo::Lista:
+        SendMessageW(control, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                     LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+        for (int index = 0; index < static_cast<int>(row.colunas.size()); ++index) {
+          const Coluna& coluna = row.colunas[index];
+          std::wstring texto = Widen(coluna.texto);
+          LVCOLUMNW column{};
+          column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+          column.fmt = coluna.alinhamento;
+          column.cx = Escalar(coluna.largura);
+          column.pszText = texto.data();
+          SendMessageW(control, LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(&column));
+        }
+        break;
       case Tipo::Simples:
         break;
     }
@@ -401,6 +492,49 @@ void TfrmPrincipal::MostrarPagina(int index) {
   if (const auto evento = kPaginas[index].aoMostrar) {
     Forward([&](MainWindowEvents& events) { (events.*evento)(); });
   }
+}
+
+void TfrmPrincipal::ShowHistory(const std::vector<HistoryRow>& rows) {
+  if (!controls_.lvHistorico) return;
+  PreencherLista(controls_.lvHistorico, rows, [](const HistoryRow& row) {
+    return std::vector<std::string>{row.time, row.outcome, row.size, row.reason};
+  });
+}
+
+void TfrmPrincipal::ShowReprintable(const std::vector<ReprintableLabel>& labels) {
+  const HWND list = controls_.lvReimpressao;
+  if (!list) return;
+  std::string escolhida;
+  if (const std::optional<std::size_t> selected = SelectedReprintable()) {
+    escolhida = nomesReimpressao_[*selected];
+  }
+  PreencherLista(list, labels, [](const ReprintableLabel& label) {
+    return std::vector<std::string>{label.name, label.time};
+  });
+  nomesReimpressao_.clear();
+  for (const ReprintableLabel& label : labels) nomesReimpressao_.push_back(label.name);
+  for (int index = 0; index < static_cast<int>(labels.size()); ++index) {
+    if (escolhida.empty() || labels[index].name != escolhida) continue;
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&item));
+    break;
+  }
+}
+
+std::optional<std::size_t> TfrmPrincipal::SelectedReprintable() {
+  if (!controls_.lvReimpressao) return std::nullopt;
+  const LRESULT index = SendMessageW(controls_.lvReimpressao, LVM_GETNEXTITEM,
+                                     static_cast<WPARAM>(-1), LVNI_SELECTED);
+  if (index < 0 || static_cast<std::size_t>(index) >= nomesReimpressao_.size()) return std::nullopt;
+  return static_cast<std::size_t>(index);
+}
+
+void TfrmPrincipal::ShowHistoryPage() {
+  if (!controls_.pcPrincipal) return;
+  SendMessageW(controls_.pcPrincipal, TCM_SETCURSEL, paginaHistorico, 0);
+  MostrarPagina(paginaHistorico);
 }
 
 void TfrmPrincipal::ShowStatusText(const std::string& text) {

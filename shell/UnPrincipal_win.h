@@ -59,6 +59,12 @@ struct TfrmPrincipalControls {
   HWND lblSituacao = nullptr;
   HWND Bevel3 = nullptr;
   HWND btnMinimizar = nullptr;
+  // The page "Histórico" and its controls.
+  HWND TabSheetHistorico = nullptr;
+  HWND lvHistorico = nullptr;  // what happened, newest first
+  HWND lblEtiquetasGuardadas = nullptr;
+  HWND lvReimpressao = nullptr;  // the labels that can be printed again
+  HWND btnImprimirDeNovo = nullptr;
   HWND hint = nullptr;  // the tooltip window of spPastaMonitorArgox
   // The page "Impressora" and its controls.
   HWND tsImpressora = nullptr;
@@ -110,6 +116,10 @@ class TfrmPrincipal final : public MainWindowView {
   void ShowPortaMessage(const std::string& text, bool problem) override;
   void ShowInFront() override;
   void HideWindow() override;
+  void ShowHistory(const std::vector<HistoryRow>& rows) override;
+  void ShowReprintable(const std::vector<ReprintableLabel>& labels) override;
+  std::optional<std::size_t> SelectedReprintable() override;
+  void ShowHistoryPage() override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
@@ -150,6 +160,8 @@ class TfrmPrincipal final : public MainWindowView {
   bool destruindo_ = false;
   MainWindowEvents* events_ = nullptr;
   HWND foregroundRelay_ = nullptr;
+  // The names lvReimpressao shows, in its order: the selection follows its name.
+  std::vector<std::string> nomesReimpressao_;
 };
 
 }  // namespace kalvero

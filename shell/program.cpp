@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "monitor/folder.h"
+#include "monitor/label_job.h"
 #include "shell/version_text.h"
 
 namespace kalvero {
@@ -30,14 +31,16 @@ void Program::Reported(Action&& action) noexcept {
 
 Program::Program(ProgramPorts ports, ProgramOptions options)
     : ports_(ports),
+      options_(std::move(options)),
       monitor_(LabelMonitorParts{
           .statusView = ports.view,
           .uiThread = ports.loop,
           .timer = ports.timer,
           .dispatcher = nullptr,
           .folderSource = [this] { return pastaLeituraArquivo_; },
-          .statusPause = options.statusPause,
+          .statusPause = options_.statusPause,
       }),
+      pickup_(*this, ports.pickupTimer ? *ports.pickupTimer : noPickupTimer_),
       paginaImpressora_(ports.view, ports.printers) {
   Reported([&] { ports_.timer.SetEnabled(true); });
 }
@@ -63,6 +66,7 @@ void Program::CriarPrograma() {
   }
   MostrarVersao();
   monitor_.Situacao().AtualizarSituacao(sitDormindo);
+  AbrirRegistro();
   CarregarPastaMonitorada();
   CarregarPorta();
   // What a run that was killed while printing left claimed goes to "Erro" now, not at the first
@@ -91,9 +95,45 @@ void Program::MostrarVersao() {
   ports_.view.ShowVersionLine(line);
 }
 
+void Program::AbrirRegistro() {
+  try {
+    registro_.emplace(ports_.settings.SettingsFolder() / PathFromText(kLogFileName));
+  } catch (const std::exception&) {
+    // Without a place for the record the labels are printed all the same; the page shows this
+    // run's passes.
+  }
+  if (registro_) history_ = registro_->ReadLatest(kHistoryEntries);
+  std::vector<HistoryRow> rows;
+  for (const LogEntry& entry : history_) rows.push_back(HistoryRowOf(entry));
+  ports_.view.ShowHistory(rows);
+  monitor_.Job().SetPassObserver(this);
+}
+
 void Program::CarregarPastaMonitorada() {
   pastaLeituraArquivo_ = ports_.settings.LerPastaMonitorada();
   ports_.view.ShowMonitoredFolder(pastaLeituraArquivo_);
+  VigiarPasta();
+  AtualizarReimpressao();
+}
+
+void Program::VigiarPasta() {
+  if (!ports_.folderWatch) return;
+  try {
+    // The empty text stops the watch; a folder that is missing now is watched once it is there.
+    ports_.folderWatch->Watch(PathFromText(Trim(pastaLeituraArquivo_)));
+  } catch (const std::exception&) {
+    // A folder that cannot be watched is still served by the monitor timer.
+  }
+}
+
+void Program::AtualizarReimpressao() {
+  const std::string folder = Trim(pastaLeituraArquivo_);
+  std::vector<ReprintableLabel> labels;
+  if (!folder.empty()) labels = ReprintableLabels(PathFromText(folder));
+  // Drawn again only when it changed: every pass asks, and the user's selection must hold.
+  if (labels == reprintable_) return;
+  reprintable_ = std::move(labels);
+  ports_.view.ShowReprintable(reprintable_);
 }
 
 void Program::SelecionarPastaMonitorada() {
@@ -105,9 +145,53 @@ void Program::SelecionarPastaMonitorada() {
   if (!chosen) return;
   pastaLeituraArquivo_ = IncluirSeparador(*chosen);
   ports_.view.ShowMonitoredFolder(pastaLeituraArquivo_);
+  VigiarPasta();
+  AtualizarReimpressao();
   // Written also when unchanged: the choice is the user's confirmation. A failed write leaves
   // the choice in force for this run.
   ports_.settings.GravarPastaMonitorada(pastaLeituraArquivo_);
+}
+
+void Program::ImprimirDeNovo() {
+  const std::optional<std::size_t> selected = ports_.view.SelectedReprintable();
+  if (!selected || *selected >= reprintable_.size()) {
+    ports_.dialogs.ShowWarning(kReprintNoneChosen);
+    return;
+  }
+  const ReprintableLabel label = reprintable_[*selected];
+  const std::string folderText = Trim(pastaLeituraArquivo_);
+  const std::filesystem::path folder = PathFromText(folderText);
+  if (folderText.empty() || !DirectoryExists(folder)) {
+    ports_.dialogs.ShowWarning(kReprintNoFolder);
+    return;
+  }
+  // Refused before the question too: the user need not confirm what cannot be done.
+  if (FileExists(folder / PathFromText(kLabelFileName))) {
+    ports_.dialogs.ShowWarning(kReprintLabelWaiting);
+    return;
+  }
+  if (!ports_.dialogs.Confirm(ReprintQuestion(label))) return;
+  // The question let events run (passes, a new label): the move looks at the folder again.
+  const ReprintResult result = PutBackForPrinting(label.file, folder);
+  AtualizarReimpressao();
+  switch (result) {
+    case ReprintResult::Done:
+      // Printed at once, also where the folder's changes are not reported.
+      pickup_.OnLabelChanged();
+      break;
+    case ReprintResult::LabelWaiting:
+      ports_.dialogs.ShowWarning(kReprintLabelWaiting);
+      break;
+    case ReprintResult::NoFolder:
+      ports_.dialogs.ShowWarning(kReprintNoFolder);
+      break;
+    case ReprintResult::Gone:
+      ports_.dialogs.ShowWarning(kReprintGone);
+      break;
+    case ReprintResult::NotMoved:
+      ports_.dialogs.ShowWarning(kReprintNotMoved);
+      break;
+  }
 }
 
 void Program::CarregarPorta() {
@@ -148,7 +232,56 @@ void Program::MostrarNaBandeja() {
 }
 
 void Program::TimerMonitorArgoxTimer() {
-  Reported([&] { monitor_.RunPass(); });
+  Reported([&] { pickup_.OnTimerTick(); });
+}
+
+void Program::LabelChanged() {
+  Reported([&] { pickup_.OnLabelChanged(); });
+}
+
+void Program::PickupDue() {
+  Reported([&] { pickup_.OnPickupDue(); });
+}
+
+void Program::RunPass() {
+  // A printer chosen during the pass takes over only after it: the pass's records name the one
+  // it started with, which is the one its labels went to.
+  const bool outermost = !passTarget_;
+  if (outermost) passTarget_ = TextoDaImpressora();
+  struct TargetScope {
+    std::optional<std::string>& target;
+    bool outermost;
+    ~TargetScope() {
+      if (outermost) target.reset();
+    }
+  } scope{passTarget_, outermost};
+  monitor_.RunPass();
+}
+
+void Program::PassFinished(const PassState& state) {
+  // Inside the pass: nothing here may turn a printed label into an error of the pass.
+  Reported([&] {
+    PassState named = state;
+    // Outside a pass (the labels a killed run left claimed, at start-up): the stored printer.
+    const std::string target = passTarget_.value_or(TextoDaImpressora());
+    if (named.label) named.label->target = target;
+    for (LabelHandled& label : named.leftBehind) label.target = target;
+    const PassReport report = journal_.Judge(named, options_.clock());
+    if (!report.records.empty()) {
+      // A record that cannot be written is lost; printing goes on.
+      if (registro_) {
+        for (const LogEntry& entry : report.records) registro_->Append(entry);
+      }
+      history_.insert(history_.begin(), report.records.rbegin(), report.records.rend());
+      if (history_.size() > kHistoryEntries) history_.resize(kHistoryEntries);
+      std::vector<HistoryRow> rows;
+      rows.reserve(history_.size());
+      for (const LogEntry& entry : history_) rows.push_back(HistoryRowOf(entry));
+      ports_.view.ShowHistory(rows);
+    }
+    if (report.notice) ports_.tray.ShowNotice(report.notice->title, report.notice->text);
+  });
+  Reported([&] { AtualizarReimpressao(); });
 }
 
 void Program::spPastaMonitorArgoxClick() {
@@ -166,6 +299,10 @@ void Program::btnAbrirPastaSelecionadaClick() {
 
 void Program::btnMinimizarClick() {
   Reported([&] { MostrarNaBandeja(); });
+}
+
+void Program::btnImprimirDeNovoClick() {
+  Reported([&] { ImprimirDeNovo(); });
 }
 
 void Program::tsImpressoraShow() {
@@ -205,6 +342,14 @@ void Program::SobreokalveroAssistente1Click() {
 
 void Program::Sair1Click() {
   FormClose();
+}
+
+void Program::NoticeClicked() {
+  Reported([&] {
+    if (!janelaPrincipal_) return;
+    ports_.view.ShowHistoryPage();
+    ports_.view.ShowInFront();
+  });
 }
 
 }  // namespace kalvero

@@ -5,10 +5,19 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "history/label_log.h"
+#include "history/local_time.h"
+#include "history/pass_journal.h"
+#include "monitor/pass_state.h"
 #include "monitor/platform.h"
+#include "pickup/pickup.h"
+#include "shell/history_page.h"
 #include "shell/label_monitor.h"
 #include "shell/printer_page.h"
 #include "shell/program_ports.h"
@@ -35,15 +44,24 @@ struct ProgramPorts {
   FileManager& fileManager;
   ExecutableFacts& executable;
   Printers& printers;
+  // Instant pick-up: the watcher of the monitored folder, which reports to LabelChanged, and the
+  // one-shot timer, which reports to PickupDue. Null: no pick-up, the monitor timer alone serves.
+  FolderWatch* folderWatch = nullptr;
+  OneShotTimer* pickupTimer = nullptr;
 };
 
 struct ProgramOptions {
   std::chrono::milliseconds statusPause = kStatusPause;
+  // Stamps the records.
+  std::function<LocalTime()> clock = LocalNow;
 };
 
 // Every handler below is a boundary: an error it meets is shown in the error box (through the
 // dialogs port) and goes no further, so none crosses a shell's window procedure or callback.
-class Program final : public MainWindowEvents, public TrayMenuEvents {
+class Program final : public MainWindowEvents,
+                      public TrayMenuEvents,
+                      private PassObserver,
+                      private PassRunner {
  public:
   // Switches the monitor timer on: the monitor runs from the moment the program exists. The
   // printer is made from "Porta" by the creation handler.
@@ -57,9 +75,10 @@ class Program final : public MainWindowEvents, public TrayMenuEvents {
   void Start();
 
   // The creation handler: the single-instance guard (a second copy warns, asks the program to end
-  // and does nothing else), then the version line, the status "Dormindo", the stored folder, the
-  // stored printer ("Porta"), the labels a killed run left claimed, the timer and the tray icon.
-  // An error stops it where it happens.
+  // and does nothing else), then the version line, the status "Dormindo", the record of what
+  // happened (read back into the history), the stored folder and its watch, the stored printer
+  // ("Porta"), the labels a killed run left claimed, the timer and the tray icon. An error stops
+  // it where it happens.
   void FormCreate();
   // From now on hide and show requests act on the window. Until then (during the creation
   // handler) they do nothing: the window stays hidden.
@@ -73,9 +92,19 @@ class Program final : public MainWindowEvents, public TrayMenuEvents {
   // the system's default target ("LPT1:") when it is empty.
   std::string TextoDaImpressora() const;
   StatusIndicator& Situacao() { return monitor_.Situacao(); }
+  // The history as the page shows it, newest first.
+  const std::vector<LogEntry>& History() const { return history_; }
+
+  // Instant pick-up. Every pass, whoever asks for it, goes through one coordinator, so a pass
+  // asked for while one runs (its status pauses let events run) follows it instead of running
+  // inside it.
+  // The folder watcher saw a change that concerns the label file.
+  void LabelChanged();
+  // The pick-up's one-shot timer fired.
+  void PickupDue();
 
   // MainWindowEvents.
-  // The monitor timer's tick: one pass of the monitor cycle.
+  // The monitor timer's tick: one pass of the monitor cycle, unless one is running.
   void TimerMonitorArgoxTimer() override;
   // The folder button: the browser, then the field and the settings file (also when unchanged).
   void spPastaMonitorArgoxClick() override;
@@ -83,6 +112,9 @@ class Program final : public MainWindowEvents, public TrayMenuEvents {
   void btnAbrirPastaSelecionadaClick() override;
   // Hides the window (once it is the main window), shows the tray icon and enables its menu.
   void btnMinimizarClick() override;
+  // Puts the selected label back into the monitored folder after a confirmation, unless a label
+  // waits there; the next pass prints it.
+  void btnImprimirDeNovoClick() override;
   // The page "Impressora": the printers present and the stored choice.
   void tsImpressoraShow() override;
   // A printer picked in the list goes into the field.
@@ -101,8 +133,15 @@ class Program final : public MainWindowEvents, public TrayMenuEvents {
   void SobreokalveroAssistente1Click() override;
   // "&Sair": asks the loop to end, as the close box does.
   void Sair1Click() override;
+  // The balloon: the window in front, on "Histórico".
+  void NoticeClicked() override;
 
  private:
+  // PassRunner: the monitor cycle's tick handler.
+  void RunPass() override;
+  // PassObserver: records the pass, updates the page and tells the tray what must be known now.
+  void PassFinished(const PassState& state) override;
+
   template <typename Action>
   void Reported(Action&& action) noexcept;
 
@@ -115,12 +154,33 @@ class Program final : public MainWindowEvents, public TrayMenuEvents {
   // The dispatcher and Label1 for porta_.
   void UsarPorta();
   void MostrarNaBandeja();
+  void AbrirRegistro();
+  void VigiarPasta();
+  void AtualizarReimpressao();
+  void ImprimirDeNovo();
+
+  // Without a shell's one-shot timer nothing ever asks for a pick-up.
+  class NoPickupTimer final : public OneShotTimer {
+   public:
+    void Start(std::chrono::milliseconds) override {}
+    void Cancel() override {}
+  };
 
   ProgramPorts ports_;
+  ProgramOptions options_;
   std::string pastaLeituraArquivo_;
   std::string porta_;
   bool janelaPrincipal_ = false;
   LabelMonitor monitor_;
+  NoPickupTimer noPickupTimer_;
+  PickupCoordinator pickup_;
+  // Only the copy that may run records: a refused second copy never writes the record.
+  std::optional<LabelLog> registro_;
+  PassJournal journal_;
+  std::vector<LogEntry> history_;
+  std::vector<ReprintableLabel> reprintable_;
+  // The printer of the pass in progress, as the record names it; empty between passes.
+  std::optional<std::string> passTarget_;
   PrinterPage paginaImpressora_;
 };
 

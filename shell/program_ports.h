@@ -4,6 +4,8 @@
 // here; a shell that lacks a feature implements its method as nothing.
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "monitor/platform.h"
 #include "monitor/printer_catalog.h"
 #include "monitor/printer_factory.h"
+#include "shell/history_page.h"
 #include "shell/version_text.h"
 #include "support/ui_thread.h"
 
@@ -42,6 +45,17 @@ class MainWindowView : public StatusView {
   virtual void ShowInFront() = 0;
   // Hides the window and its taskbar button.
   virtual void HideWindow() = 0;
+
+  // The "Histórico" page. A shell without the page keeps the defaults, which do nothing.
+  // The history list, newest first; replaces what it showed.
+  virtual void ShowHistory(const std::vector<HistoryRow>& rows) { (void)rows; }
+  // The labels that can be printed again, in this order; replaces what it showed and keeps the
+  // selection on the same name when it is still there.
+  virtual void ShowReprintable(const std::vector<ReprintableLabel>& labels) { (void)labels; }
+  // The index, in the list last shown, of the label the user selected; nothing when none is.
+  virtual std::optional<std::size_t> SelectedReprintable() { return std::nullopt; }
+  // Brings the "Histórico" page to the front of the window (the window itself is not shown).
+  virtual void ShowHistoryPage() {}
 };
 
 // The program's icon in the notification area.
@@ -52,6 +66,13 @@ class TrayView {
   virtual void ShowIcon(bool visible) = 0;
   // While enabled, a right click on the icon opens its menu.
   virtual void EnableMenu(bool enabled) = 0;
+  // A balloon from the icon with a warning sign: `title` above `text`. The tooltip stays. A
+  // click on the balloon reports TrayMenuEvents::NoticeClicked. A shell without balloons keeps
+  // this default, which does nothing.
+  virtual void ShowNotice(const std::string& title, const std::string& text) {
+    (void)title;
+    (void)text;
+  }
 };
 
 // What the folder browser is opened with.
@@ -69,6 +90,12 @@ class ProgramDialogs {
   virtual void ShowError(const std::string& message) = 0;
   // The chosen folder's path, or nothing when the user cancels.
   virtual std::optional<std::string> ChooseFolder(const FolderRequest& request) = 0;
+  // A question answered "Sim" or "Não" (the default button); true for "Sim". A shell without the
+  // dialog keeps this default: nothing that asks first is ever done.
+  virtual bool Confirm(const std::string& question) {
+    (void)question;
+    return false;
+  }
 };
 
 // The single-instance guard.
@@ -88,6 +115,9 @@ class SettingsStore {
   virtual std::string LerPastaMonitorada() = 0;
   // Stores the monitored folder. Throws SettingsError when it cannot be written.
   virtual void GravarPastaMonitorada(const std::string& folder) = 0;
+  // The folder of the settings file, where the program may write: the record of what happened
+  // to the labels is kept there. May throw when the executable cannot be found.
+  virtual std::filesystem::path SettingsFolder() = 0;
   // The stored "Porta" exactly as the user wrote it; empty when there is none or it cannot be
   // read.
   virtual std::string LerPorta() = 0;
@@ -146,6 +176,8 @@ class MainWindowEvents {
   virtual void btnAbrirPastaSelecionadaClick() = 0;
   // "Minimizar": back to the tray.
   virtual void btnMinimizarClick() = 0;
+  // "Imprimir de novo" on the "Histórico" page: the selected label back into the folder.
+  virtual void btnImprimirDeNovoClick() = 0;
   // The page "Impressora" was brought to the front.
   virtual void tsImpressoraShow() = 0;
   // An entry of lstImpressoras was picked: its place in the list as last shown.
@@ -168,6 +200,8 @@ class TrayMenuEvents {
   virtual void SobreokalveroAssistente1Click() = 0;
   // "&Sair": end the program.
   virtual void Sair1Click() = 0;
+  // The user clicked the icon's balloon (TrayView::ShowNotice): show what happened.
+  virtual void NoticeClicked() = 0;
 };
 
 }  // namespace kalvero

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <memory>
+#include <system_error>
 #include <utility>
 
 #include "shell/app_info.h"
@@ -30,6 +32,11 @@ std::string ConfiguracaoRegional(LCTYPE setting, char whenUnreadable) {
 
 }  // namespace
 
+bool AskYesNo(HWND owner, const std::string& question) {
+  return MessageBoxW(owner, Widen(question).c_str(), Widen(kApplicationTitle).c_str(),
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 void OpenInFileManager(const std::string& folder) {
   ShellExecuteW(nullptr, kVerboAbrir, Widen(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
@@ -50,6 +57,10 @@ std::optional<std::string> Win32Dialogs::ChooseFolder(const FolderRequest& reque
   settings.initialSelection = request.initialSelection;
   settings.owner = owner_.Handle();
   return options_.folderBrowser(settings);
+}
+
+bool Win32Dialogs::Confirm(const std::string& question) {
+  return options_.confirm(owner_.Handle(), question);
 }
 
 std::optional<VersionTime> Win32ExecutableFacts::LastWriteTime() {
@@ -86,7 +97,26 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
       settings_(options_.settingsFile),
       fileManager_(options_.folderOpener),
       executable_(options_.executable),
+      pickupTimer_([this] {
+        // An open menu runs its own loop, which reads its keys and clicks from the queue; a pass
+        // started from inside it would pump that queue for seconds and take them away. The
+        // pick-up waits for the menu to close.
+        if (trayIcon1_.MenuOpen()) {
+          pickupTimer_.Start(kPickupDelay);
+          return;
+        }
+        if (program_) program_->PickupDue();
+      }),
       printers_(loop, catalog_, options_.printers) {
+  if (options_.instantPickup) {
+    try {
+      folderWatcher_.emplace([this] {
+        if (program_) program_->LabelChanged();
+      });
+    } catch (const std::system_error&) {
+      // Without the watcher the monitor timer still serves the folder.
+    }
+  }
   trayIcon1_.SetHint(kApplicationTitle);
   trayIcon1_.SetIcon(window_.SmallIcon());
   trayIcon1_.SetPopupMenu(&popupMenu1_);
@@ -96,9 +126,10 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
   loop.SetDialogWindow(window_.Handle());
 
   program_.emplace(ProgramPorts{loop, timer_, window_, trayView_, dialogs_, instance_, settings_,
-                                fileManager_, executable_, printers_},
+                                fileManager_, executable_, printers_, Watcher(), &pickupTimer_},
                    ProgramOptions{.statusPause = options_.statusPause});
   window_.SetEvents(&*program_);
+  trayIcon1_.SetOnBalloonClick([this] { program_->NoticeClicked(); });
   trayIcon1_.SetOnCommand([this](UINT id) {
     switch (id) {
       case kSobreokalveroAssistente1Id:
@@ -112,7 +143,10 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
 }
 
 Win32Program::~Win32Program() {
+  // No change reported from now on.
+  folderWatcher_.reset();
   trayIcon1_.SetOnCommand({});
+  trayIcon1_.SetOnBalloonClick({});
   window_.SetEvents(nullptr);
   window_.Destroy();
 }

@@ -14,6 +14,8 @@
 #include "monitor/monitor_cycle.h"
 #include "monitor/printer_catalog_win.h"
 #include "monitor/printer_factory.h"
+#include "pickup/folder_watcher_win.h"
+#include "pickup/one_shot_timer_win.h"
 #include "shell/UnPrincipal_win.h"
 #include "shell/dialogs_win.h"
 #include "shell/event_loop_win.h"
@@ -40,6 +42,12 @@ void OpenInFileManager(const std::string& folder);
 // Shows a warning and returns when it is closed.
 using WarningDialog = std::function<void(const std::string& text)>;
 
+// Asks a question answered yes or no, modal to `owner`; true for yes.
+using ConfirmDialog = std::function<bool(HWND owner, const std::string& question)>;
+// The standard message box with the application title, the question icon and the buttons yes and
+// no in the system's language; no is the default, so Enter pressed by habit changes nothing.
+bool AskYesNo(HWND owner, const std::string& question);
+
 struct Win32ProgramOptions {
   std::chrono::milliseconds monitorInterval = kMonitorInterval;
   std::chrono::milliseconds statusPause = kStatusPause;
@@ -48,6 +56,10 @@ struct Win32ProgramOptions {
   FolderBrowser folderBrowser = BrowseForFolder;
   FolderOpener folderOpener = OpenInFileManager;
   WarningDialog warning = ShowWarning;
+  ConfirmDialog confirm = AskYesNo;
+  // Whether changes in the monitored folder start a pass at once (the folder watcher); off, the
+  // monitor timer alone serves the folder.
+  bool instantPickup = true;
   // Where every error box's text goes; empty: the real error box.
   ErrorBoxSink errorBox;
   // The settings file; empty: the one beside the executable (NomeArquivoIni).
@@ -71,6 +83,7 @@ class Win32Dialogs final : public ProgramDialogs {
   void ShowWarning(const std::string& text) override;
   void ShowError(const std::string& message) override;
   std::optional<std::string> ChooseFolder(const FolderRequest& request) override;
+  bool Confirm(const std::string& question) override;
 
  private:
   const TfrmPrincipal& owner_;
@@ -107,6 +120,8 @@ class Win32Program {
   WindowTimer& TimerMonitorArgox() { return timer_; }
   TrayIcon& TrayIcon1() { return trayIcon1_; }
   PopupMenu& PopupMenu1() { return popupMenu1_; }
+  // Null when the pick-up is off or Windows refused the watcher.
+  FolderWatcher* Watcher() { return folderWatcher_ ? &*folderWatcher_ : nullptr; }
 
  private:
   class TrayIconView final : public TrayView {
@@ -114,6 +129,9 @@ class Win32Program {
     TrayIconView(TrayIcon& tray, PopupMenu& menu) : tray_(tray), menu_(menu) {}
     void ShowIcon(bool visible) override { tray_.SetVisible(visible); }
     void EnableMenu(bool enabled) override { menu_.SetAutoPopup(enabled); }
+    void ShowNotice(const std::string& title, const std::string& text) override {
+      tray_.ShowBalloon(title, text);
+    }
 
    private:
     TrayIcon& tray_;
@@ -147,6 +165,8 @@ class Win32Program {
   IniSettingsStore settings_;
   ShellFileManager fileManager_;
   Win32ExecutableFacts executable_;
+  WindowOneShotTimer pickupTimer_;
+  std::optional<FolderWatcher> folderWatcher_;
   WindowsPrinterCatalog catalog_;
   PlatformPrinters printers_;
   std::optional<Program> program_;

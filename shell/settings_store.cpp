@@ -16,6 +16,10 @@ void IniSettingsStore::GravarPastaMonitorada(const std::string& folder) {
   }
 }
 
+std::filesystem::path IniSettingsStore::SettingsFolder() {
+  return file_.empty() ? PastaDoArquivoIni() : file_.parent_path();
+}
+
 std::string IniSettingsStore::LerPorta() {
   return file_.empty() ? kalvero::LerPorta() : kalvero::LerPorta(file_);
 }

@@ -109,6 +109,18 @@ void TrayIcon::SetVisible(bool visible) {
   added_ = false;
 }
 
+void TrayIcon::ShowBalloon(const std::string& title, const std::string& text) {
+  if (!visible_ || !added_) return;
+  NOTIFYICONDATAW data = IconData();
+  data.uFlags |= NIF_INFO;
+  data.dwInfoFlags = NIIF_WARNING;
+  const std::wstring balloonTitle = CutToLength(Widen(title), kMaxBalloonTitleLength);
+  balloonTitle.copy(data.szInfoTitle, balloonTitle.size());
+  const std::wstring balloonText = CutToLength(Widen(text), kMaxBalloonTextLength);
+  balloonText.copy(data.szInfo, balloonText.size());
+  notify_(NIM_MODIFY, data);
+}
+
 NOTIFYICONDATAW TrayIcon::IconData() const {
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;
@@ -176,6 +188,9 @@ void TrayIcon::HandleMouse(UINT mouseMessage) {
       break;
     case WM_LBUTTONDBLCLK:
       ClickDefaultItem();
+      break;
+    case NIN_BALLOONUSERCLICK:
+      if (onBalloonClick_) Guarded(errorBox_, [&] { onBalloonClick_(); });
       break;
     default:
       // Releasing the right button and the left button open nothing.

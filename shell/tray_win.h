@@ -25,6 +25,9 @@ inline constexpr UINT kTrayCallbackMessage = WM_APP + 1;
 inline constexpr wchar_t kTaskbarCreatedMessage[] = L"TaskbarCreated";
 // The shell keeps tooltips of at most this many UTF-16 units (the terminating null excluded).
 inline constexpr size_t kMaxTrayHintLength = 127;
+// And balloon titles and texts of at most these (szInfoTitle, szInfo).
+inline constexpr size_t kMaxBalloonTitleLength = 63;
+inline constexpr size_t kMaxBalloonTextLength = 255;
 
 // The tray menu's items. The commands reach the tray window as WM_COMMAND with these ids.
 inline constexpr UINT kSobreokalveroAssistente1Id = 101;
@@ -62,6 +65,7 @@ class TrayIcon {
   // Talks to the notification area: Shell_NotifyIconW unless a test brings its own shell.
   using ShellNotify = std::function<bool(DWORD message, const NOTIFYICONDATAW& data)>;
   using CommandHandler = std::function<void(UINT id)>;
+  using BalloonClickHandler = std::function<void()>;
 
   // `uiThread` runs the waiting window events before the menu opens. Errors of the icon's own
   // handlers go to the error box (or `errorBox`). Throws std::runtime_error when the hidden window
@@ -87,6 +91,13 @@ class TrayIcon {
   HWND MainWindow() const { return mainWindow_; }
   // Receives the menu's commands (and the default item of a double click).
   void SetOnCommand(CommandHandler handler) { onCommand_ = std::move(handler); }
+  // Told when the user clicks the balloon (NIN_BALLOONUSERCLICK).
+  void SetOnBalloonClick(BalloonClickHandler handler) { onBalloonClick_ = std::move(handler); }
+
+  // A balloon from the icon with the warning icon, `title` above `text` (UTF-8, cut to what the
+  // shell keeps); the tooltip stays. Nothing while the icon is not in the notification area: there
+  // is nowhere to show it, and the record keeps what it said.
+  void ShowBalloon(const std::string& title, const std::string& text);
 
   // Adds the icon to the notification area or removes it. The icon counts as visible even when
   // the notification area is not there yet; it is added as soon as the shell announces its
@@ -95,6 +106,8 @@ class TrayIcon {
   bool Visible() const { return visible_; }
   // True while the shell has accepted the icon.
   bool Added() const { return added_; }
+  // True while the icon's menu is open (and while it is being opened).
+  bool MenuOpen() const { return menuOpening_; }
 
   // The hidden window the shell talks to.
   HWND Window() const { return window_.get(); }
@@ -119,6 +132,7 @@ class TrayIcon {
   PopupMenu* menu_ = nullptr;
   HWND mainWindow_ = nullptr;
   CommandHandler onCommand_;
+  BalloonClickHandler onBalloonClick_;
   bool visible_ = false;
   bool added_ = false;
   bool menuOpening_ = false;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -236,7 +237,8 @@ TEST_F(ProgramTest, StartsInTheTrayPrintsALabelAndKeepsOneCopyRunning) {
   EXPECT_NE(second->WaitForMainWindow("hidden"), nullptr);
   EXPECT_TRUE(first->Running());
 
-  // The label goes to the printer port at the first tick, and into "Impressos\".
+  // The label goes to the printer port (found by the folder watcher, at the latest by the first
+  // tick), and into "Impressos\".
   const fs::path printed = labels / "Impressos" / kLabelFileName;
   const bool arrived = WaitUntil(first->StartedAt() + kMonitorInterval + kTickSlack,
                                  [&] { return fs::exists(printed); });
@@ -272,6 +274,14 @@ TEST_F(ProgramTest, StartsInTheTrayPrintsALabelAndKeepsOneCopyRunning) {
   EXPECT_TRUE(second->EndsCleanly());
   EXPECT_TRUE(third.Running());
   EXPECT_TRUE(IconIs(thirdTray, "present"));
+
+  // The record beside the settings file holds the one printed label: the refused copy, whose
+  // ticks met no folder, wrote nothing.
+  const std::string record = ReadBytes(exe.parent_path() / "kalveroMonitorArgox.log");
+  EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 1) << record;
+  EXPECT_NE(record.find("\timpressa\tLPT1:\t" + Number(static_cast<long long>(kLabel.size()))),
+            std::string::npos)
+      << record;
 
   // Closing the window ends the program and takes its icon away.
   EXPECT_EQ(RunProbe({"close", "--class", kMainWindowClass, "--pid", third.Pid(), "--timeout",

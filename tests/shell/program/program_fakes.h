@@ -11,6 +11,7 @@
 
 #include "fakes.h"
 #include "monitor/printer_target.h"
+#include "pickup/pickup.h"
 #include "settings/settings.h"
 #include "shell/program_ports.h"
 
@@ -79,6 +80,16 @@ class FakeWindow final : public MainWindowView {
     visible = false;
     log_.push_back("window hidden");
   }
+  void ShowHistory(const std::vector<HistoryRow>& rows) override {
+    history = rows;
+    log_.push_back("history " + std::to_string(rows.size()));
+  }
+  void ShowReprintable(const std::vector<ReprintableLabel>& labels) override {
+    reprintable = labels;
+    log_.push_back("reprintable " + std::to_string(labels.size()));
+  }
+  std::optional<std::size_t> SelectedReprintable() override { return selected; }
+  void ShowHistoryPage() override { log_.push_back("history page"); }
   std::string status = "DORMINDO";
   std::string version = "VERSÃO:";
   std::string folder;
@@ -90,6 +101,9 @@ class FakeWindow final : public MainWindowView {
   std::string portaMessage;
   bool portaProblem = false;
   bool visible = false;
+  std::vector<HistoryRow> history;
+  std::vector<ReprintableLabel> reprintable;
+  std::optional<std::size_t> selected;
 
  private:
   EventLog& log_;
@@ -107,6 +121,11 @@ class FakeTray final : public TrayView {
     menuEnabled = on;
     log_.push_back(on ? "menu on" : "menu off");
   }
+  void ShowNotice(const std::string& title, const std::string& text) override {
+    notices.push_back(title + ": " + text);
+    log_.push_back("notice " + title);
+  }
+  std::vector<std::string> notices;
   bool visible = false;
   bool menuEnabled = false;
   bool failOnShow = false;
@@ -132,6 +151,15 @@ class FakeDialogs final : public ProgramDialogs {
     log_.push_back("browser");
     return answer;
   }
+  bool Confirm(const std::string& question) override {
+    questions.push_back(question);
+    log_.push_back("question");
+    if (duringQuestion) duringQuestion();
+    return confirm;
+  }
+  std::vector<std::string> questions;
+  bool confirm = true;
+  std::function<void()> duringQuestion;
   std::vector<std::string> warnings;
   std::vector<std::string> errors;
   std::vector<FolderRequest> requests;
@@ -166,6 +194,11 @@ class FakeSettings final : public SettingsStore {
     if (failWrite) throw SettingsError("Unable to write to C:\\kalvero\\kalveroMonitorArgox.ini");
     stored = folder;
   }
+  std::filesystem::path SettingsFolder() override {
+    // Never the current folder: a test that gives none has no place for the record.
+    if (folder.empty()) throw std::runtime_error("GetModuleFileNameW");
+    return folder;
+  }
   std::string LerPorta() override { return storedPorta; }
   void GravarPorta(const std::string& porta) override {
     log_.push_back("saved Porta " + porta);
@@ -175,6 +208,7 @@ class FakeSettings final : public SettingsStore {
   std::string stored;
   std::string storedPorta;
   bool failWrite = false;
+  std::filesystem::path folder;
 
  private:
   EventLog& log_;
@@ -198,6 +232,33 @@ class FakeExecutable final : public ExecutableFacts {
   std::string dateSeparator = "/";
   std::string timeSeparator = ":";
   bool fail = false;
+};
+
+class FakeFolderWatch final : public FolderWatch {
+ public:
+  explicit FakeFolderWatch(EventLog& log) : log_(log) {}
+  void Watch(const std::filesystem::path& folder) override {
+    watched.push_back(folder);
+    log_.push_back("watch " + folder.string());
+  }
+  std::vector<std::filesystem::path> watched;
+
+ private:
+  EventLog& log_;
+};
+
+class FakeOneShotTimer final : public OneShotTimer {
+ public:
+  explicit FakeOneShotTimer(EventLog& log) : log_(log) {}
+  void Start(std::chrono::milliseconds) override {
+    armed = true;
+    log_.push_back("pick-up timer set");
+  }
+  void Cancel() override { armed = false; }
+  bool armed = false;
+
+ private:
+  EventLog& log_;
 };
 
 // The printers of a system that reads "Porta" the Windows way (ParsePorta), with printers that
@@ -229,6 +290,8 @@ class FakePrinters final : public Printers {
   std::vector<std::string> sentTo;
   std::function<void()> duringDispatch;
   DispatchOutcome outcome = DispatchOutcome::Printed;
+  // What every dispatch answers with `outcome`.
+  std::string reason;
 
  private:
   class Printer final : public Dispatcher {
@@ -243,7 +306,7 @@ class FakePrinters final : public Printers {
       if (owner_.duringDispatch) owner_.duringDispatch();
       const std::string error = owner_.Meaning(porta_).error;
       if (!error.empty()) return {DispatchOutcome::Refused, error};
-      return {owner_.outcome, owner_.outcome == DispatchOutcome::Printed ? "" : "falhou"};
+      return {owner_.outcome, owner_.reason};
     }
 
    private:

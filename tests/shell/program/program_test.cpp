@@ -12,47 +12,16 @@
 
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
-#include "program_fakes.h"
-#include "temp_folder.h"
+#include "program_fixture.h"
 
 namespace kalvero {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::EventLog;
+using testing::ProgramTest;
 
 const std::string kUnicodeFolderName = "Etiquetas ç ã 日本";
-
-class ProgramTest : public ::testing::Test {
- protected:
-  Program& Prog() {
-    if (!program) {
-      program.emplace(ProgramPorts{loop, timer, window, tray, dialogs, instance, settings,
-                                   fileManager, executable, printers},
-                      ProgramOptions{.statusPause = std::chrono::milliseconds(0)});
-    }
-    return *program;
-  }
-
-  std::string Folder(const fs::path& path) const { return TextFromPath(path) + kPathSeparator; }
-
-  // A fresh log from here on.
-  void Mark() { log.clear(); }
-
-  testing::TempFolder temp{u8"kalvero-program"};
-  EventLog log;
-  testing::FakeLoop loop{log};
-  testing::FakeTimer timer{log};
-  testing::FakeWindow window{log};
-  testing::FakeTray tray{log};
-  testing::FakeDialogs dialogs{log};
-  testing::FakeInstance instance{log};
-  testing::FakeSettings settings{log};
-  testing::FakeFileManager fileManager;
-  testing::FakeExecutable executable;
-  testing::FakePrinters printers{log};
-  std::optional<Program> program;
-};
 
 using StartUpTest = ProgramTest;
 
@@ -80,6 +49,8 @@ TEST_F(StartUpTest, FormCreateRunsItsStepsInOrder) {
       // The status change lets the waiting events run before the folder is loaded.
       "status Dormindo",
       "events",
+      // The history read back (no record here).
+      "history 0",
       "folder C:\\Etiquetas\\",
       // No "Porta": the first parallel port, as always.
       "made ",

@@ -137,6 +137,32 @@ TEST_F(TrayIconShellTest, HintIsCutToWhatTheShellKeepsWithoutSplittingACharacter
   }
 }
 
+TEST_F(TrayIconShellTest, ABalloonIsAWarningOfTheVisibleIconCutToWhatTheShellKeeps) {
+  tray_->SetHint("kalvero Monitor Argox");
+  tray_->ShowBalloon("Etiqueta não impressa", "a porta LPT1 não respondeu");
+  EXPECT_TRUE(shell_.calls.empty()) << "no balloon without the icon";
+
+  tray_->SetVisible(true);
+  tray_->ShowBalloon("Etiqueta não impressa", "a porta LPT1 não respondeu");
+
+  ASSERT_EQ(shell_.Messages(), (std::vector<DWORD>{NIM_ADD, NIM_MODIFY}));
+  const NOTIFYICONDATAW& data = shell_.calls.back().data;
+  EXPECT_TRUE(data.uFlags & NIF_INFO);
+  EXPECT_EQ(data.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
+  EXPECT_STREQ(data.szInfoTitle, L"Etiqueta n\u00e3o impressa");
+  EXPECT_STREQ(data.szInfo, L"a porta LPT1 n\u00e3o respondeu");
+  // The tooltip stays.
+  EXPECT_TRUE(data.uFlags & NIF_TIP);
+  EXPECT_STREQ(data.szTip, L"kalvero Monitor Argox");
+
+  tray_->ShowBalloon(std::string(100, 't'), std::string(300, 'x'));
+  EXPECT_EQ(wcslen(shell_.calls.back().data.szInfoTitle), kMaxBalloonTitleLength);
+  EXPECT_EQ(wcslen(shell_.calls.back().data.szInfo), kMaxBalloonTextLength);
+  // A later change of the icon shows no balloon again.
+  tray_->SetHint("outro");
+  EXPECT_FALSE(shell_.calls.back().data.uFlags & NIF_INFO);
+}
+
 TEST_F(TrayIconShellTest, ChangesWhileVisibleModifyTheIcon) {
   tray_->SetVisible(true);
   tray_->SetHint("outro");
@@ -278,6 +304,19 @@ TEST_F(TrayIconMouseTest, CommandsPostedToTheTrayWindowReachTheHandler) {
   PostMessageW(tray_.Window(), WM_COMMAND, MAKEWPARAM(kSair1Id, 0), 0);
   PumpMessages();
   EXPECT_EQ(commands_, std::vector<UINT>{kSair1Id});
+}
+
+TEST_F(TrayIconMouseTest, AClickOnTheBalloonReachesItsHandlerAndOpensNoMenu) {
+  MenuWatch watch;
+  int clicks = 0;
+  tray_.SetOnBalloonClick([&] { ++clicks; });
+  Mouse(NIN_BALLOONUSERCLICK);
+  // Shown and timed-out balloons are not clicks.
+  Mouse(NIN_BALLOONSHOW);
+  Mouse(NIN_BALLOONTIMEOUT);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(watch.MenusSeen(), 0);
+  EXPECT_TRUE(commands_.empty());
 }
 
 TEST_F(TrayIconMouseTest, OtherMouseEventsOpenNothing) {

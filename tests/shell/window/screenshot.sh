@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
-# screenshot.sh <windows-x64 build dir> [output.png] [impressora]
+# screenshot.sh <windows-x64 build dir> [output.png] [impressora|historico]
 #
 # Photographs the main window as the user sees it (window_preview.exe: the window shown with a
 # sample folder) on a Wine virtual desktop under a private Xvfb, and cuts the window out of the
 # screen: docs/window.png by default. With "impressora", the page "Impressora" in front, with a
 # sample Windows printer (the "Generic / Text Only" driver, defined in the prefix's registry)
-# chosen: docs/printer-page.png by default. Uses its own Wine prefix with the X11 graphics driver
+# chosen: docs/printer-page.png by default. With "historico", the page "Histórico" with a sample
+# record and sample labels kept in "Erro": docs/historico.png by default. Uses its own Wine prefix
+# with the X11 graphics driver
 # (SCREENSHOT_WINEPREFIX, default /tmp/kalvero-screenshot-wp) and cleans up after itself. Not
 # run by CTest: it needs a few seconds and Xvfb.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 build=$(cd "${1:?usage: $0 <windows-x64 build dir> [output.png]}" && pwd)
 page=${3:-}
-if [ "$page" = impressora ]; then
-  output=${2:-$root/docs/printer-page.png}
-else
-  output=${2:-$root/docs/window.png}
-fi
+case "$page" in
+  impressora) output=${2:-$root/docs/printer-page.png} ;;
+  historico) output=${2:-$root/docs/historico.png} ;;
+  *) output=${2:-$root/docs/window.png} ;;
+esac
 preview="$build/tests/shell/window/window_preview.exe"
 [ -f "$preview" ] || { echo "no $preview: build the windows-x64 preset first" >&2; exit 1; }
 

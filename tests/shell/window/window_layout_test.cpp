@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,50 @@ const ControlCase kControls[] = {
     {"btnMinimizar", &C::btnMinimizar, nullptr, WC_BUTTONW, "Minimizar", {416, 242, 147, 25},
      false, kPushButton, WS_TABSTOP, 0, 0, kTahoma},
 };
+
+// The page "Impressora".
+constexpr Kind kWrappedText{SS_TYPEMASK, SS_LEFT};
+const ControlCase kImpressoraControls[] = {
+    {"lblImpressoras", &C::lblImpressoras, nullptr, WC_STATICW,
+     "Portas e impressoras deste computador (clique em uma para escolhê-la):", {11, 12, 0, 0},
+     true, kText, SS_NOPREFIX, WS_TABSTOP, 0, kSansSerif},
+    {"lstImpressoras", &C::lstImpressoras, nullptr, WC_LISTBOXW, "", {11, 30, 551, 108}, false,
+     kAnyKind, WS_TABSTOP | LBS_NOTIFY, 0, WS_EX_CLIENTEDGE, kSansSerif},
+    {"lblPorta", &C::lblPorta, nullptr, WC_STATICW,
+     "Porta, impressora ou endereço de rede (como 192.168.0.50:9100):", {11, 150, 0, 0}, true,
+     kText, SS_NOPREFIX, WS_TABSTOP, 0, kSansSerif},
+    {"edtPorta", &C::edtPorta, nullptr, WC_EDITW, "", {11, 168, 420, 21}, false, kAnyKind,
+     WS_TABSTOP | ES_AUTOHSCROLL, ES_READONLY, WS_EX_CLIENTEDGE, kSansSerif},
+    {"btnGravarPorta", &C::btnGravarPorta, nullptr, WC_BUTTONW, "Gravar", {440, 167, 122, 23},
+     false, kPushButton, WS_TABSTOP, 0, 0, kSansSerif},
+    {"lblMensagemPorta", &C::lblMensagemPorta, nullptr, WC_STATICW, "", {11, 198, 551, 40}, false,
+     kWrappedText, SS_NOPREFIX, WS_TABSTOP, 0, kSansSerif},
+};
+
+// The page "Histórico".
+constexpr DWORD kList = WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+const ControlCase kHistoricoControls[] = {
+    {"lvHistorico", &C::lvHistorico, nullptr, WC_LISTVIEWW, "", {5, 5, 561, 150}, false,
+     kAnyKind, kList, 0, WS_EX_CLIENTEDGE, kTahoma},
+    {"lblEtiquetasGuardadas", &C::lblEtiquetasGuardadas, nullptr, WC_STATICW,
+     "Etiquetas guardadas que podem ser impressas de novo:", {5, 163, 0, 0}, true, kText,
+     SS_NOPREFIX, WS_TABSTOP, 0, kTahoma},
+    {"lvReimpressao", &C::lvReimpressao, nullptr, WC_LISTVIEWW, "", {5, 180, 420, 86}, false,
+     kAnyKind, kList, 0, WS_EX_CLIENTEDGE, kTahoma},
+    {"btnImprimirDeNovo", &C::btnImprimirDeNovo, nullptr, WC_BUTTONW, "Imprimir de novo",
+     {431, 180, 135, 25}, false, kPushButton, WS_TABSTOP, 0, 0, kTahoma},
+};
+
+// The pages in the tab strip's order.
+struct PageCase {
+  Member page;
+  const wchar_t* caption;
+};
+const PageCase kPages[] = {
+    {&C::TabSheet1, L"Controle"},
+    {&C::tsImpressora, L"Impressora"},
+    {&C::TabSheetHistorico, L"Hist\u00f3rico"},
+};
 // clang-format on
 
 std::wstring ClassOf(HWND window) {
@@ -134,6 +179,8 @@ class WindowLayoutTest : public testing::WindowTest, public ::testing::WithParam
   }
   int Dpi() const { return GetParam() ? GetParam() : ScreenDpi(); }
   int Scaled(int designValue) const { return MulDiv(designValue, Dpi(), kDpiDoProjeto); }
+  // Every control of `cases` on `page`, as the table says.
+  void CheckControls(std::span<const ControlCase> cases, Member page);
 };
 
 TEST_P(WindowLayoutTest, TheWindowIsAFixedToolWindowOfTheDesignClientSizeAndStaysHidden) {
@@ -157,14 +204,50 @@ TEST_P(WindowLayoutTest, TheWindowIsAFixedToolWindowOfTheDesignClientSizeAndStay
 }
 
 TEST_P(WindowLayoutTest, EveryControlHasItsKindParentPlaceTextFontAndStyles) {
+  CheckControls(kControls, &C::TabSheet1);
+}
+
+TEST_P(WindowLayoutTest, TheImpressoraPageHasItsControls) {
+  CheckControls(kImpressoraControls, &C::tsImpressora);
+}
+
+TEST_P(WindowLayoutTest, TheHistoricoPageHasItsControlsAndTheListsTheirColumns) {
+  CheckControls(kHistoricoControls, &C::TabSheetHistorico);
+  struct Columns {
+    Member list;
+    std::vector<std::wstring> captions;
+  };
+  const Columns lists[] = {
+      {&C::lvHistorico, {L"Data e hora", L"Resultado", L"Bytes", L"Motivo"}},
+      {&C::lvReimpressao, {L"Etiqueta", L"Gravada em"}},
+  };
+  for (const Columns& list : lists) {
+    std::vector<std::wstring> captions;
+    for (int index = 0;; ++index) {
+      wchar_t caption[64] = {};
+      LVCOLUMNW column{};
+      column.mask = LVCF_TEXT;
+      column.pszText = caption;
+      column.cchTextMax = 64;
+      if (!SendMessageW(Controls().*list.list, LVM_GETCOLUMNW, index,
+                        reinterpret_cast<LPARAM>(&column))) {
+        break;
+      }
+      captions.push_back(caption);
+    }
+    EXPECT_EQ(captions, list.captions);
+  }
+}
+
+void WindowLayoutTest::CheckControls(std::span<const ControlCase> cases, Member page) {
   const TfrmPrincipalControls& controls = Controls();
-  for (const ControlCase& c : kControls) {
+  for (const ControlCase& c : cases) {
     SCOPED_TRACE(c.name);
     const HWND control = controls.*c.control;
     ASSERT_NE(control, nullptr);
-    // Everything but the tab strip is on the page; the group box frames its controls there.
+    // Everything but the tab strip is on a page; the group box frames its controls there.
     const bool strip = c.control == &TfrmPrincipalControls::pcPrincipal;
-    EXPECT_EQ(GetParent(control), strip ? Handle() : controls.TabSheet1);
+    EXPECT_EQ(GetParent(control), strip ? Handle() : controls.*page);
     EXPECT_EQ(ClassOf(control), c.windowClass);
     EXPECT_EQ(Text(control), c.text);
 
@@ -202,19 +285,15 @@ TEST_P(WindowLayoutTest, EveryControlHasItsKindParentPlaceTextFontAndStyles) {
   }
 }
 
-TEST_P(WindowLayoutTest, EachPageFillsTheTabControlsDisplayAreaAndControleComesFirst) {
+TEST_P(WindowLayoutTest, EveryPageFillsTheTabControlsDisplayAreaAndOnlyTheFirstShows) {
   const TfrmPrincipalControls& controls = Controls();
-  struct Page {
-    const wchar_t* caption;
-    Member page;
-  };
-  const Page pages[] = {{L"Controle", &C::TabSheet1}, {L"Impressora", &C::tsImpressora}};
-  EXPECT_EQ(SendMessageW(controls.pcPrincipal, TCM_GETITEMCOUNT, 0, 0), LRESULT{std::size(pages)});
+  EXPECT_EQ(SendMessageW(controls.pcPrincipal, TCM_GETITEMCOUNT, 0, 0), std::ssize(kPages));
   EXPECT_EQ(SendMessageW(controls.pcPrincipal, TCM_GETCURSEL, 0, 0), 0);
   RECT display;
   GetClientRect(controls.pcPrincipal, &display);
   TabCtrl_AdjustRect(controls.pcPrincipal, FALSE, &display);
-  for (int index = 0; index < static_cast<int>(std::size(pages)); ++index) {
+  for (int index = 0; index < std::ssize(kPages); ++index) {
+    const PageCase& c = kPages[index];
     SCOPED_TRACE(index);
     wchar_t caption[32] = {};
     TCITEMW item{};
@@ -223,19 +302,18 @@ TEST_P(WindowLayoutTest, EachPageFillsTheTabControlsDisplayAreaAndControleComesF
     item.cchTextMax = 32;
     ASSERT_TRUE(
         SendMessageW(controls.pcPrincipal, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item)));
-    EXPECT_STREQ(caption, pages[index].caption);
+    EXPECT_STREQ(caption, c.caption);
 
-    const HWND window = controls.*pages[index].page;
-    EXPECT_EQ(GetParent(window), Handle());
-    EXPECT_EQ(ClassOf(window), L"TTabSheet");
-    const RECT page = BoundsInParent(window);
+    const HWND sheet = controls.*c.page;
+    EXPECT_EQ(GetParent(sheet), Handle());
+    EXPECT_EQ(ClassOf(sheet), L"TTabSheet");
+    const RECT page = BoundsInParent(sheet);
     EXPECT_EQ(page.left, display.left);
     EXPECT_EQ(page.top, display.top);
     EXPECT_EQ(page.right, display.right);
     EXPECT_EQ(page.bottom, display.bottom);
-    EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
-    // Only the first page shows at the start.
-    EXPECT_EQ((GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0, index == 0);
+    EXPECT_TRUE(GetWindowLongPtrW(sheet, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+    EXPECT_EQ((GetWindowLongPtrW(sheet, GWL_STYLE) & WS_VISIBLE) != 0, index == 0);
   }
 }
 

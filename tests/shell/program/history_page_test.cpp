@@ -1,0 +1,129 @@
+// The "Histórico" page's portable part: which kept labels are offered for printing again, in
+// which order, and putting one back without ever replacing a label that waits.
+#include "shell/history_page.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fakes.h"
+#include "monitor/folder.h"
+#include "monitor/label_job.h"
+#include "temp_folder.h"
+
+namespace kalvero {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::WriteFile;
+
+class HistoryPageTest : public ::testing::Test {
+ protected:
+  HistoryPageTest() {
+    fs::create_directories(folder / "Impressos");
+    fs::create_directories(folder / "Erro");
+  }
+  // A file written `minutesAgo` minutes ago.
+  fs::path Put(const std::string& relative, int minutesAgo, const std::string& bytes = "x") {
+    const fs::path file = folder / PathFromText(relative);
+    WriteFile(file, bytes);
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::minutes(minutesAgo));
+    return file;
+  }
+  static std::string Shown(const std::string& subfolder, const std::string& name) {
+    return subfolder + kPathSeparator + name;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const ReprintableLabel& label : ReprintableLabels(folder)) names.push_back(label.name);
+    return names;
+  }
+
+  testing::TempFolder temp{u8"kalvero-history-page"};
+  fs::path folder = temp.path() / "Etiquetas";
+};
+
+TEST_F(HistoryPageTest, TheLatestPrintedLabelAndEveryKeptFailedLabelAreOfferedNewestFirst) {
+  Put("Impressos/Etiqueta_OS214Plus.txt", 5);
+  // The working name of a print under way, and what else lives in the subfolders.
+  Put("Impressos/.imprimindo.CAIXA-01.4242.1000.0.Etiqueta_OS214Plus.txt", 0);
+  Put("Impressos/outro.txt", 0);
+  Put("Erro/Etiqueta_OS214Plus.txt", 1);
+  Put("Erro/Etiqueta_OS214Plus 2026-12-15 09-41-07.txt", 30);
+  Put("Erro/Etiqueta_OS214Plus (2).txt", 10);
+  Put("Erro/Etiqueta_OS214Plus 2026-12-15 09-41-07 (2).txt", 40);
+  Put("Erro/Etiqueta_OS214Plus.txt.bak", 0);
+  Put("Erro/Etiqueta_OS214PlusX.txt", 0);
+  Put("Erro/leia-me.txt", 0);
+  fs::create_directories(folder / "Erro" / "Etiqueta_OS214Plus velha.txt");
+
+  const std::vector<std::string> expected{
+      Shown("Erro", "Etiqueta_OS214Plus.txt"),
+      Shown("Impressos", "Etiqueta_OS214Plus.txt"),
+      Shown("Erro", "Etiqueta_OS214Plus (2).txt"),
+      Shown("Erro", "Etiqueta_OS214Plus 2026-12-15 09-41-07.txt"),
+      Shown("Erro", "Etiqueta_OS214Plus 2026-12-15 09-41-07 (2).txt"),
+  };
+  EXPECT_EQ(Names(), expected);
+  const std::vector<ReprintableLabel> labels = ReprintableLabels(folder);
+  EXPECT_EQ(labels[1].file, folder / "Impressos" / "Etiqueta_OS214Plus.txt");
+  // "15/12/2026 09:41:07": day first, to the second.
+  EXPECT_EQ(labels[0].time.size(), 19u);
+  EXPECT_EQ(labels[0].time[2], '/');
+}
+
+TEST_F(HistoryPageTest, AFolderWithoutKeptLabelsOrMissingOffersNothing) {
+  EXPECT_TRUE(Names().empty());
+  EXPECT_TRUE(ReprintableLabels(temp.path() / "nao-existe").empty());
+  EXPECT_TRUE(ReprintableLabels({}).empty());
+}
+
+TEST_F(HistoryPageTest, PuttingBackMovesTheLabelOnlyWhenNothingWaits) {
+  struct Case {
+    const char* name;
+    bool labelWaiting;
+    bool labelGone;
+    bool folderGone;
+    ReprintResult expected;
+  };
+  const Case cases[] = {
+      {"nothing waits", false, false, false, ReprintResult::Done},
+      {"a label waits", true, false, false, ReprintResult::LabelWaiting},
+      {"the kept label went", false, true, false, ReprintResult::Gone},
+      {"the folder went", false, false, true, ReprintResult::NoFolder},
+  };
+  const fs::path usual = folder / std::string(kLabelFileName);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder / "Erro");
+    const fs::path kept = Put("Erro/Etiqueta_OS214Plus (2).txt", 1, "antiga");
+    if (c.labelWaiting) WriteFile(usual, "nova");
+    if (c.labelGone) fs::remove(kept);
+    const fs::path target = c.folderGone ? temp.path() / "sumiu" : folder;
+
+    EXPECT_EQ(PutBackForPrinting(kept, target), c.expected);
+
+    if (c.expected == ReprintResult::Done) {
+      EXPECT_EQ(ReadFile(usual), "antiga");
+      EXPECT_FALSE(fs::exists(kept));
+    } else if (c.labelWaiting) {
+      EXPECT_EQ(ReadFile(usual), "nova");
+      EXPECT_EQ(ReadFile(kept), "antiga");
+    }
+  }
+}
+
+TEST_F(HistoryPageTest, AHistoryRowReadsAsTheOperatorReadsTime) {
+  EXPECT_EQ(HistoryRowOf({{2026, 1, 2, 3, 4, 5}, LogOutcome::Failed, "LPT1:", 1234, "porta"}),
+            (HistoryRow{"02/01/2026 03:04:05", "erro", "1234", "porta"}));
+  EXPECT_EQ(HistoryRowOf({{2026, 1, 2, 3, 4, 5}, LogOutcome::ProblemStarted, "", {}, "x"}).size,
+            "");
+}
+
+}  // namespace
+}  // namespace kalvero

@@ -1,0 +1,58 @@
+// The program layer's test fixture: a program built lazily over fakes of every port, all writing
+// into one event log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "history/local_time.h"
+#include "monitor/folder.h"
+#include "pickup/pickup.h"
+#include "program_fakes.h"
+#include "shell/program.h"
+#include "temp_folder.h"
+
+namespace kalvero::testing {
+
+namespace fs = std::filesystem;
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  Program& Prog() {
+    if (!program) {
+      program.emplace(ProgramPorts{loop, timer, window, tray, dialogs, instance, settings,
+                                   fileManager, executable, printers, folderWatch, pickupTimer},
+                      ProgramOptions{.statusPause = std::chrono::milliseconds(0),
+                                     .clock = [this] { return now; }});
+    }
+    return *program;
+  }
+
+  std::string Folder(const fs::path& path) const { return TextFromPath(path) + kPathSeparator; }
+
+  // A fresh log from here on.
+  void Mark() { log.clear(); }
+
+  TempFolder temp{u8"kalvero-program"};
+  EventLog log;
+  FakeLoop loop{log};
+  FakeTimer timer{log};
+  FakeWindow window{log};
+  FakeTray tray{log};
+  FakeDialogs dialogs{log};
+  FakeInstance instance{log};
+  FakeSettings settings{log};
+  FakeFileManager fileManager;
+  FakeExecutable executable;
+  FakePrinters printers{log};
+  // Pick-up parts a test hands the program; none by default.
+  FolderWatch* folderWatch = nullptr;
+  OneShotTimer* pickupTimer = nullptr;
+  LocalTime now{2026, 12, 15, 10, 31, 2};
+  std::optional<Program> program;
+};
+
+}  // namespace kalvero::testing

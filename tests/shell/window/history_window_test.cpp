@@ -1,0 +1,253 @@
+// The Win32 program's record, page, balloon and instant pick-up, in this process with the real
+// window, tray icon, folder watcher and dispatcher (to the prefix's captured LPT1): a dropped label
+// printed with no tick to print it, the history read back after a restart, "Imprimir de novo",
+// and the balloon of a failed label with its click.
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "history/label_log.h"
+#include "monitor/label_job.h"
+#include "settings/settings.h"
+#include "shell/history_page.h"
+#include "tests/shell/tray/test_support.h"
+#include "win_port.h"
+#include "window_fixture.h"
+
+namespace kalvero {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using testing::ReadFile;
+using testing::WriteFile;
+
+// Far more than a pass takes, even through cmd.exe under Wine.
+constexpr std::chrono::seconds kPatience{60};
+constexpr char kLabel[] = "^XA^FO50,50^FDkalvero^FS^XZ\r\n";
+
+std::string ItemText(HWND list, int row, int column) {
+  wchar_t text[512] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 512;
+  SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  return Narrow(text);
+}
+
+int Rows(HWND list) {
+  return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+}
+
+void Select(HWND list, int row) {
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+}
+
+class HistoryWindowTest : public testing::WindowTest {
+ protected:
+  HistoryWindowTest() {
+    fs::create_directories(labels);
+    GravarPastaMonitorada(testing::Utf8(labels) + "\\", ini);
+  }
+  ~HistoryWindowTest() override { form.reset(); }
+
+  Win32ProgramOptions Options() override {
+    Win32ProgramOptions options = WindowTest::Options();
+    // Only the timer is changed: it never ticks during a test, so whatever prints a label here
+    // is the pick-up. The status pauses keep their real length.
+    options.statusPause = kStatusPause;
+    if (!portWorks) options.printers.commandProgram = "C:\\nao-existe\\cmd.exe";
+    options.warning = [this](const std::string& text) { warnings.push_back(text); };
+    options.confirm = [this](HWND owner, const std::string& question) {
+      questions.push_back(question);
+      EXPECT_EQ(owner, Handle());
+      return true;
+    };
+    options.trayNotify = [this](DWORD message, const NOTIFYICONDATAW& data) {
+      if (message == NIM_MODIFY && (data.uFlags & NIF_INFO)) balloons.push_back(data);
+      return true;
+    };
+    return options;
+  }
+
+  template <typename Done>
+  bool RunUntil(Done done) {
+    const auto end = Clock::now() + kPatience;
+    while (!done() && Clock::now() < end) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      loop.ProcessMessages();
+    }
+    return done();
+  }
+  void RunFor(std::chrono::milliseconds duration) {
+    const auto end = Clock::now() + duration;
+    RunUntil([&] { return Clock::now() >= end; });
+  }
+
+  fs::path Usual() const { return labels / std::string(kLabelFileName); }
+  fs::path Printed() const { return labels / "Impressos" / std::string(kLabelFileName); }
+  fs::path Kept() const { return labels / "Erro" / std::string(kLabelFileName); }
+
+  fs::path labels = temp.path() / testing::FromUtf8("Etiquetas ç");
+  bool portWorks = true;
+  std::vector<std::string> warnings;
+  std::vector<std::string> questions;
+  std::vector<NOTIFYICONDATAW> balloons;
+  testing::CapturedPort port;
+};
+
+TEST_F(HistoryWindowTest, ADroppedLabelIsPrintedWithNoTickAndRecorded) {
+  Form().Programa().FormCreate();
+  ASSERT_NE(Form().Watcher(), nullptr);
+  ASSERT_TRUE(RunUntil([&] { return Form().Watcher()->Armed(); }));
+
+  WriteFile(Usual(), kLabel);
+  ASSERT_TRUE(RunUntil([&] { return fs::exists(Printed()); }));
+
+  EXPECT_EQ(port.Captured(), kLabel);
+  RunUntil([&] { return testing::Text(Controls().lblSituacao) == "Dormindo"; });
+  EXPECT_TRUE(Form().TimerMonitorArgox().Enabled());
+  ASSERT_EQ(Rows(Controls().lvHistorico), 1);
+  EXPECT_EQ(ItemText(Controls().lvHistorico, 0, 1), "impressa");
+  EXPECT_EQ(ItemText(Controls().lvHistorico, 0, 2), std::to_string(std::string(kLabel).size()));
+  const std::vector<LogEntry> record =
+      LabelLog(temp.path() / "kalveroMonitorArgox.log").ReadLatest();
+  ASSERT_EQ(record.size(), 1u);
+  EXPECT_EQ(record[0].target, "LPT1:");
+  EXPECT_TRUE(balloons.empty());
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(HistoryWindowTest, TheHistoryPageShowsTheRecordAgainAfterARestart) {
+  portWorks = false;
+  Form().Programa().FormCreate();
+  WriteFile(Usual(), kLabel);
+  Form().Programa().TimerMonitorArgoxTimer();
+  ASSERT_TRUE(fs::exists(Kept()));
+  const std::string reason = ItemText(Controls().lvHistorico, 0, 3);
+  EXPECT_FALSE(reason.empty());
+
+  form.reset();
+  Form().Programa().FormCreate();
+
+  ASSERT_EQ(Rows(Controls().lvHistorico), 1);
+  EXPECT_EQ(ItemText(Controls().lvHistorico, 0, 1), "erro");
+  EXPECT_EQ(ItemText(Controls().lvHistorico, 0, 3), reason);
+  // The failed label is offered for printing again.
+  ASSERT_EQ(Rows(Controls().lvReimpressao), 1);
+  EXPECT_EQ(ItemText(Controls().lvReimpressao, 0, 0), "Erro\\Etiqueta_OS214Plus.txt");
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(HistoryWindowTest, ImprimirDeNovoRefusesWhileALabelWaits) {
+  fs::create_directories(labels / "Erro");
+  WriteFile(Kept(), "antiga");
+  WriteFile(Usual(), "nova");
+  // No events run after the start-up: the waiting label stays where it is.
+  Form().Programa().FormCreate();
+  Select(Controls().lvReimpressao, 0);
+
+  Click(Controls().btnImprimirDeNovo);
+
+  EXPECT_EQ(warnings, std::vector<std::string>{kReprintLabelWaiting});
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(ReadFile(Usual()), "nova");
+  EXPECT_EQ(ReadFile(Kept()), "antiga");
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(HistoryWindowTest, ImprimirDeNovoPutsTheChosenLabelBackAndItIsPrinted) {
+  fs::create_directories(labels / "Erro");
+  WriteFile(Kept(), kLabel);
+  WriteFile(labels / "Erro" / "Etiqueta_OS214Plus (2).txt", "outra");
+  fs::last_write_time(labels / "Erro" / "Etiqueta_OS214Plus (2).txt",
+                      fs::file_time_type::clock::now() - std::chrono::hours(1));
+  Form().Programa().FormCreate();
+  ASSERT_EQ(Rows(Controls().lvReimpressao), 2);
+  ASSERT_EQ(ItemText(Controls().lvReimpressao, 0, 0), "Erro\\Etiqueta_OS214Plus.txt");
+  Select(Controls().lvReimpressao, 0);
+
+  Click(Controls().btnImprimirDeNovo);
+
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find("Erro\\Etiqueta_OS214Plus.txt"), std::string::npos);
+  ASSERT_TRUE(RunUntil([&] { return fs::exists(Printed()); }));
+  EXPECT_EQ(port.Captured(), kLabel);
+  EXPECT_FALSE(fs::exists(Kept()));
+  EXPECT_EQ(Rows(Controls().lvReimpressao), 2) << "the other kept label and the printed one";
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonWhoseClickOpensTheHistory) {
+  portWorks = false;
+  Form().Programa().Start();
+  WriteFile(Usual(), kLabel);
+
+  Form().Programa().TimerMonitorArgoxTimer();
+
+  ASSERT_EQ(balloons.size(), 1u);
+  const NOTIFYICONDATAW& balloon = balloons[0];
+  EXPECT_EQ(balloon.dwInfoFlags & NIIF_ICON_MASK, static_cast<DWORD>(NIIF_WARNING));
+  EXPECT_EQ(Narrow(balloon.szInfoTitle), "Etiqueta não impressa");
+  EXPECT_EQ(Narrow(balloon.szInfo), Form().Programa().History().at(0).reason);
+  EXPECT_EQ(Narrow(balloon.szTip), "kalvero Monitor Argox");
+  EXPECT_FALSE(IsWindowVisible(Handle()));
+
+  SendMessageW(Form().TrayIcon1().Window(), kTrayCallbackMessage, kTrayIconId,
+               NIN_BALLOONUSERCLICK);
+
+  EXPECT_TRUE(IsWindowVisible(Handle()));
+  EXPECT_TRUE(IsWindowVisible(Controls().TabSheetHistorico));
+  EXPECT_FALSE(IsWindowVisible(Controls().TabSheet1));
+  EXPECT_TRUE(errors.empty());
+}
+
+// What the thread timer below does inside the menu's loop (timer procedures get no context).
+std::function<void()> insideTheMenu;
+
+void CALLBACK InsideTheMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (insideTheMenu) insideTheMenu();
+}
+
+TEST_F(HistoryWindowTest, APickUpWaitsWhileTheTrayMenuIsOpen) {
+  Form().Programa().Start();
+  ASSERT_TRUE(RunUntil([&] { return Form().Watcher()->Armed(); }));
+  // Long enough for the change to be reported and the pick-up to come due several times.
+  constexpr UINT kMenuOpenMilliseconds = 1500;
+  std::string statusInsideTheMenu;
+  insideTheMenu = [&] {
+    statusInsideTheMenu = testing::Text(Controls().lblSituacao);
+    EndMenu();
+  };
+  test::MenuWatch watch([&](HWND) { SetTimer(nullptr, 0, kMenuOpenMilliseconds, InsideTheMenu); });
+  WriteFile(Usual(), kLabel);
+
+  // Returns once the menu has closed.
+  SendMessageW(Form().TrayIcon1().Window(), kTrayCallbackMessage, kTrayIconId, WM_RBUTTONDOWN);
+  insideTheMenu = {};
+
+  EXPECT_EQ(watch.MenusSeen(), 1);
+  // A pass inside the menu's loop would show its statuses there and take the menu's keys away.
+  EXPECT_EQ(statusInsideTheMenu, "Dormindo");
+  EXPECT_TRUE(RunUntil([&] { return fs::exists(Printed()); }));
+  EXPECT_EQ(port.Captured(), kLabel);
+  EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+}  // namespace kalvero
