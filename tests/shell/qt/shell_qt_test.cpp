@@ -70,6 +70,7 @@ class RecordedEvents final : public MainWindowEvents {
     log.push_back("lstImpressorasClick " + std::to_string(index));
   }
   void btnGravarPortaClick() override { log.push_back("btnGravarPortaClick"); }
+  void btnImprimirDeNovoClick() override { log.push_back("btnImprimirDeNovoClick"); }
   void FormClose() override { log.push_back("FormClose"); }
   void FormEndSession(bool) override { log.push_back("FormEndSession"); }
   void FormDestroy() override { log.push_back("FormDestroy"); }
