@@ -73,25 +73,6 @@ Resolution Resolve(const std::string& host, std::uint16_t port) {
   return resolution;
 }
 
-TcpSocket::~TcpSocket() {
-  Close();
-}
-
-TcpSocket::TcpSocket(TcpSocket&& other) noexcept
-    : socket_(std::exchange(other.socket_, kNoSocket)),
-      lastFailure_(other.lastFailure_),
-      lastCode_(other.lastCode_) {}
-
-TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
-  if (this != &other) {
-    Close();
-    socket_ = std::exchange(other.socket_, kNoSocket);
-    lastFailure_ = other.lastFailure_;
-    lastCode_ = other.lastCode_;
-  }
-  return *this;
-}
-
 void TcpSocket::Close() {
   if (socket_ != kNoSocket) ::close(Fd(socket_));
   socket_ = kNoSocket;

@@ -77,25 +77,6 @@ Resolution Resolve(const std::string& host, std::uint16_t port) {
   return resolution;
 }
 
-TcpSocket::~TcpSocket() {
-  Close();
-}
-
-TcpSocket::TcpSocket(TcpSocket&& other) noexcept
-    : socket_(std::exchange(other.socket_, kNoSocket)),
-      lastFailure_(other.lastFailure_),
-      lastCode_(other.lastCode_) {}
-
-TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
-  if (this != &other) {
-    Close();
-    socket_ = std::exchange(other.socket_, kNoSocket);
-    lastFailure_ = other.lastFailure_;
-    lastCode_ = other.lastCode_;
-  }
-  return *this;
-}
-
 void TcpSocket::Close() {
   if (socket_ != kNoSocket) closesocket(Socket(socket_));
   socket_ = kNoSocket;
