@@ -1,0 +1,122 @@
+#include "shell/pickup_qt.h"
+
+#include <system_error>
+
+#include "monitor/label_job.h"
+
+namespace kalvero {
+
+namespace {
+
+QString TextoDoCaminho(const std::filesystem::path& path) {
+  return QString::fromStdString(path.string());
+}
+
+bool PastaExiste(const std::filesystem::path& folder) {
+  std::error_code error;
+  return std::filesystem::is_directory(folder, error);
+}
+
+bool ArquivoExiste(const std::filesystem::path& file) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(file, error);
+}
+
+}  // namespace
+
+QtFolderWatcher::QtFolderWatcher(std::function<void()> onLabelChanged,
+                                 std::chrono::milliseconds retryInterval)
+    : onLabelChanged_(std::move(onLabelChanged)) {
+  retry_.setInterval(retryInterval);
+  QObject::connect(&retry_, &QTimer::timeout, [this] { Arm(); });
+  QObject::connect(&watcher_, &QFileSystemWatcher::directoryChanged,
+                   [this](const QString&) { OnFolderChanged(); });
+  QObject::connect(&watcher_, &QFileSystemWatcher::fileChanged,
+                   [this](const QString&) { OnLabelFileChanged(); });
+}
+
+void QtFolderWatcher::Watch(const std::filesystem::path& folder) {
+  if (folder == folder_ || (!folder.has_filename() && folder.parent_path() == folder_)) return;
+  Disarm();
+  // "/pasta/" and "/pasta" are one folder; the watcher lists it without the separator.
+  folder_ = folder.has_filename() ? folder : folder.parent_path();
+  if (!folder_.empty()) Arm();
+}
+
+bool QtFolderWatcher::Armed() const {
+  return !folder_.empty() && watcher_.directories().contains(TextoDoCaminho(folder_));
+}
+
+void QtFolderWatcher::Arm() {
+  if (folder_.empty() || Armed()) return;
+  if (!PastaExiste(folder_) || !watcher_.addPath(TextoDoCaminho(folder_))) {
+    retry_.start();
+    return;
+  }
+  retry_.stop();
+  // A label put there while nobody watched would otherwise wait for the monitor timer.
+  OnLabelFileChanged();
+}
+
+void QtFolderWatcher::Disarm() {
+  retry_.stop();
+  const QStringList watched = watcher_.files() + watcher_.directories();
+  if (!watched.isEmpty()) watcher_.removePaths(watched);
+}
+
+void QtFolderWatcher::OnFolderChanged() {
+  // A deleted folder leaves the watcher's list; one made again under the same name is a new
+  // folder, which only a new watch hears of.
+  if (!Armed()) {
+    Disarm();
+    Arm();
+    return;
+  }
+  // Names come and go in the folder (the label filed away, other files): only a label that is
+  // there now asks for a pass.
+  OnLabelFileChanged();
+}
+
+void QtFolderWatcher::OnLabelFileChanged() {
+  const QString label = TextoDoCaminho(LabelPath());
+  if (!ArquivoExiste(LabelPath())) {
+    // Moved away or deleted: the watcher dropped it already, or drops it now.
+    if (watcher_.files().contains(label)) watcher_.removePath(label);
+    return;
+  }
+  // The folder reports a label made, renamed or deleted there, but not its writes: a writer that
+  // fills the file after creating it is heard through the file's own watch.
+  if (!watcher_.files().contains(label)) watcher_.addPath(label);
+  Report();
+}
+
+void QtFolderWatcher::Report() noexcept {
+  if (!onLabelChanged_) return;
+  try {
+    onLabelChanged_();
+  } catch (...) {
+    // The program's handlers report their own errors; nothing crosses Qt's event dispatch.
+  }
+}
+
+std::filesystem::path QtFolderWatcher::LabelPath() const {
+  return folder_ / std::filesystem::path(std::string(kLabelFileName));
+}
+
+QtOneShotTimer::QtOneShotTimer(std::function<void()> onFire) : onFire_(std::move(onFire)) {
+  timer_.setSingleShot(true);
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    if (!onFire_) return;
+    try {
+      onFire_();
+    } catch (...) {
+      // The program's handlers report their own errors; nothing crosses Qt's event dispatch.
+    }
+  });
+}
+
+void QtOneShotTimer::Start(std::chrono::milliseconds delay) {
+  timer_.start(delay);
+}
+
+}  // namespace kalvero
