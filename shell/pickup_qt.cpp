@@ -1,5 +1,8 @@
 #include "shell/pickup_qt.h"
 
+#include <sys/stat.h>
+
+#include <optional>
 #include <system_error>
 
 #include "monitor/label_job.h"
@@ -12,9 +15,11 @@ QString TextoDoCaminho(const std::filesystem::path& path) {
   return QString::fromStdString(path.string());
 }
 
-bool PastaExiste(const std::filesystem::path& folder) {
-  std::error_code error;
-  return std::filesystem::is_directory(folder, error);
+// Which folder a path names now; nothing when it names none.
+std::optional<QtFolderWatcher::Identidade> IdentidadeDe(const std::filesystem::path& folder) {
+  struct stat status {};
+  if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+  return QtFolderWatcher::Identidade{status.st_dev, status.st_ino};
 }
 
 bool ArquivoExiste(const std::filesystem::path& file) {
@@ -48,18 +53,26 @@ bool QtFolderWatcher::Armed() const {
 }
 
 void QtFolderWatcher::Arm() {
-  if (folder_.empty() || Armed()) return;
-  if (!PastaExiste(folder_) || !watcher_.addPath(TextoDoCaminho(folder_))) {
-    retry_.start();
-    return;
-  }
-  retry_.stop();
+  if (folder_.empty()) return;
+  // Looked at again at every retry, also while armed: a deletion the watcher did not report, or a
+  // folder replaced by another of the same name, leaves a watch on a folder that is gone.
+  retry_.start();
+  const std::optional<Identidade> now = IdentidadeDe(folder_);
+  if (Armed() && now == armedOn_) return;
+  RemoveWatches();
+  if (!now || !watcher_.addPath(TextoDoCaminho(folder_))) return;
+  armedOn_ = now;
   // A label put there while nobody watched would otherwise wait for the monitor timer.
   OnLabelFileChanged();
 }
 
 void QtFolderWatcher::Disarm() {
   retry_.stop();
+  RemoveWatches();
+}
+
+void QtFolderWatcher::RemoveWatches() {
+  armedOn_.reset();
   const QStringList watched = watcher_.files() + watcher_.directories();
   if (!watched.isEmpty()) watcher_.removePaths(watched);
 }
@@ -68,7 +81,6 @@ void QtFolderWatcher::OnFolderChanged() {
   // A deleted folder leaves the watcher's list; one made again under the same name is a new
   // folder, which only a new watch hears of.
   if (!Armed()) {
-    Disarm();
     Arm();
     return;
   }

@@ -4,20 +4,23 @@
 // (the program's, a status pause's, a modal dialog's).
 #pragma once
 
+#include <sys/types.h>
+
 #include <QFileSystemWatcher>
 #include <QTimer>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "pickup/pickup.h"
 
 namespace kalvero {
 
-// How often a folder that is missing is looked for again. QFileSystemWatcher drops a path whose
-// folder was deleted and cannot watch one that does not exist yet, so only a look now and then
-// finds it once it is (made) there again.
+// How often the watched folder is looked at. QFileSystemWatcher drops a path whose folder was
+// deleted and cannot watch one that does not exist yet, so only a look now and then finds it once
+// it is (made) there again; the look also catches a folder replaced under the watch unreported.
 inline constexpr std::chrono::milliseconds kQtWatchRetryInterval{1000};
 
 class QtFolderWatcher final : public FolderWatch {
@@ -32,11 +35,19 @@ class QtFolderWatcher final : public FolderWatch {
   // True while the folder given last is being watched.
   bool Armed() const;
 
+  // A folder as the file system knows it: another folder made under the same name differs.
+  struct Identidade {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const Identidade&) const = default;
+  };
+
  private:
   // Watches the folder (and the label in it, whose writes the folder does not report) when it is
   // there, reporting a label found; while it is not, looks again at every retry.
   void Arm();
   void Disarm();
+  void RemoveWatches();
   void OnFolderChanged();
   void OnLabelFileChanged();
   void Report() noexcept;
@@ -44,6 +55,7 @@ class QtFolderWatcher final : public FolderWatch {
 
   std::function<void()> onLabelChanged_;
   std::filesystem::path folder_;
+  std::optional<Identidade> armedOn_;  // the folder the watch is on
   QFileSystemWatcher watcher_;
   QTimer retry_;
 };

@@ -128,15 +128,8 @@ struct ProgramFixture {
     options.watchRetryInterval = std::chrono::milliseconds(50);
     return options;
   }
-  // The FIFO that stands in for the printer device, named as "Porta" and the monitored folder
-  // stored.
-  std::string DeviceFifo() {
-    const std::string porta = (folder.path() / "lp0").string();
-    GravarPastaMonitorada(labels.string() + "/", ini);
-    GravarPorta(porta, ini);
-    return porta;
-  }
-  // A plain file that stands in for the printer device: it keeps every label sent, in order.
+  // A plain file that stands in for the printer device (it keeps every label sent, in order, and
+  // a test that fails never waits on a reader), named as "Porta"; the monitored folder stored.
   std::filesystem::path DevicePlainFile() {
     const std::filesystem::path device = folder.path() / "lp0.bin";
     WriteFile(device, "");
@@ -600,14 +593,14 @@ class ShellQtTest : public QObject {
   // A label dropped into the watched folder is printed long before the monitor timer's tick.
   void etiquetaPegaNaHora() {
     ProgramFixture f;
-    FifoReader device(f.DeviceFifo(), FifoReader::Mode::ReadAll);
+    const std::filesystem::path device = f.DevicePlainFile();
     QtProgram program(f.loop, f.WatchOnlyOptions());
     program.Programa().Start();
     QVERIFY(program.Watcher() && program.Watcher()->Armed());
     WriteFile(f.labels / kLabelFileName, TodosOsBytes());
     QTRY_VERIFY_WITH_TIMEOUT(
         std::filesystem::exists(f.labels / kPrintedFolderName / kLabelFileName), kEsperaMaxima);
-    QCOMPARE(device.Received(), TodosOsBytes());
+    QCOMPARE(ReadFile(device), TodosOsBytes());
     QVERIFY(f.errors.empty());
   }
 
@@ -621,7 +614,7 @@ class ShellQtTest : public QObject {
   void pastaRefeitaVigiadaDeNovo() {
     QFETCH(bool, ausenteNoInicio);
     ProgramFixture f;
-    FifoReader device(f.DeviceFifo(), FifoReader::Mode::ReadAll);
+    const std::filesystem::path device = f.DevicePlainFile();
     if (ausenteNoInicio) std::filesystem::remove_all(f.labels);
     QtProgram program(f.loop, f.WatchOnlyOptions());
     program.Programa().Start();
@@ -636,14 +629,14 @@ class ShellQtTest : public QObject {
     WriteFile(f.labels / kLabelFileName, "^XA^XZ");
     QTRY_VERIFY_WITH_TIMEOUT(
         std::filesystem::exists(f.labels / kPrintedFolderName / kLabelFileName), kEsperaMaxima);
-    QCOMPARE(device.Received(), std::string("^XA^XZ"));
+    QCOMPARE(ReadFile(device), std::string("^XA^XZ"));
   }
 
   // What happened in an earlier run is on the page "Histórico" after a restart, with the printed
   // label among those that can be printed again.
   void historicoDepoisDeReiniciar() {
     ProgramFixture f;
-    FifoReader device(f.DeviceFifo(), FifoReader::Mode::ReadAll);
+    f.DevicePlainFile();
     {
       QtProgram program(f.loop, f.WatchOnlyOptions());
       program.Programa().Start();
