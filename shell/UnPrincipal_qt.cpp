@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,8 +13,10 @@
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include <iterator>
+#include <span>
 
 #include "shell/app_info.h"
 
@@ -81,6 +84,7 @@ enum class Tipo {
   Campo,           // the read-only folder field
   CampoEditavel,   // a field the user types into
   Lista,           // a list of texts, one picked at a time
+  Relatorio,       // a list of rows in columns under a header, one row picked at a time
   Mensagem,        // a label of fixed size whose text wraps
   Botao,           // a push button
   BotaoSemFoco,    // a picture button that never takes the focus
@@ -102,11 +106,29 @@ struct Pagina {
   void (MainWindowEvents::*aoMostrar)() = nullptr;
 };
 // Indexes into kPaginas, for the controls' `pagina`.
-enum IndicePagina : int { paginaControle, paginaImpressora };
+enum IndicePagina : int { paginaControle, paginaImpressora, paginaHistorico };
 const Pagina kPaginas[] = {
     {&TfrmPrincipalQtControls::TabSheet1, "TabSheet1", "Controle"},
     {&TfrmPrincipalQtControls::tsImpressora, "tsImpressora", "Impressora",
      &MainWindowEvents::tsImpressoraShow},
+    {&TfrmPrincipalQtControls::TabSheetHistorico, "TabSheetHistorico", "Histórico"},
+};
+
+// One column of a report list; width in logical pixels.
+struct Coluna {
+  const char* texto;
+  int largura;
+  Qt::Alignment alinhamento = Qt::AlignLeft;
+};
+const Coluna kColunasHistorico[] = {
+    {"Data e hora", 118},
+    {"Resultado", 70},
+    {"Bytes", 56, Qt::AlignRight},
+    {"Motivo", 292},
+};
+const Coluna kColunasReimpressao[] = {
+    {"Etiqueta", 280},
+    {"Gravada em", 118},
 };
 
 // One control of the window, in creation order. Fields left out take the defaults below.
@@ -120,7 +142,8 @@ struct Controle {
   bool noGrupo = false;  // a child of the group box
   Fonte fonte = semFonte;
   Imagem imagem = semImagem;
-  const char* dica = nullptr;  // tooltip
+  const char* dica = nullptr;       // tooltip
+  std::span<const Coluna> colunas;  // a report list's columns
 };
 
 // The height of the etched line a bevel draws along its top edge.
@@ -173,6 +196,21 @@ const Controle kControles[] = {
      .tipo = Tipo::Botao, .texto = "Gravar", .lugar = {440, 167, 122, 23}, .fonte = fonteClassica},
     {.campo = &C::lblMensagemPorta, .nome = "lblMensagemPorta", .pagina = paginaImpressora,
      .tipo = Tipo::Mensagem, .lugar = {11, 198, 551, 40}, .fonte = fonteClassica},
+
+    // The page "Histórico": what became of the labels, newest first; the labels kept that can be
+    // printed again, and the button that puts the chosen one back into the folder.
+    {.campo = &C::lvHistorico, .nome = "lvHistorico", .pagina = paginaHistorico,
+     .tipo = Tipo::Relatorio, .lugar = {5, 5, 561, 150}, .fonte = fonteJanela,
+     .colunas = kColunasHistorico},
+    {.campo = &C::lblEtiquetasGuardadas, .nome = "lblEtiquetasGuardadas", .pagina = paginaHistorico,
+     .texto = "Etiquetas guardadas que podem ser impressas de novo:", .lugar = {5, 163},
+     .fonte = fonteJanela},
+    {.campo = &C::lvReimpressao, .nome = "lvReimpressao", .pagina = paginaHistorico,
+     .tipo = Tipo::Relatorio, .lugar = {5, 180, 420, 86}, .fonte = fonteJanela,
+     .colunas = kColunasReimpressao},
+    {.campo = &C::btnImprimirDeNovo, .nome = "btnImprimirDeNovo", .pagina = paginaHistorico,
+     .tipo = Tipo::Botao, .texto = "Imprimir de novo", .lugar = {431, 180, 135, 25},
+     .fonte = fonteJanela},
 };
 // clang-format on
 
@@ -186,6 +224,7 @@ const Clique kCliques[] = {
     {&C::btnAbrirPastaSelecionada, &MainWindowEvents::btnAbrirPastaSelecionadaClick},
     {&C::btnMinimizar, &MainWindowEvents::btnMinimizarClick},
     {&C::btnGravarPorta, &MainWindowEvents::btnGravarPortaClick},
+    {&C::btnImprimirDeNovo, &MainWindowEvents::btnImprimirDeNovoClick},
 };
 
 // Label1's widest: the group box's width less its left margin on both sides.
@@ -228,6 +267,50 @@ QSize LadoDoIcone(Imagem imagem) {
   return {lado, lado};
 }
 
+QTreeWidget* CriarRelatorio(std::span<const Coluna> colunas, QWidget* parent) {
+  auto* list = new QTreeWidget(parent);
+  // Flat rows, as a report-style list view draws them.
+  list->setRootIsDecorated(false);
+  list->setItemsExpandable(false);
+  list->setUniformRowHeights(true);
+  list->setAllColumnsShowFocus(true);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setColumnCount(static_cast<int>(colunas.size()));
+  auto* header = new QTreeWidgetItem;
+  for (int index = 0; index < static_cast<int>(colunas.size()); ++index) {
+    header->setText(index, QString::fromUtf8(colunas[index].texto));
+    header->setTextAlignment(index, colunas[index].alinhamento | Qt::AlignVCenter);
+  }
+  list->setHeaderItem(header);
+  list->header()->setStretchLastSection(false);
+  for (int index = 0; index < static_cast<int>(colunas.size()); ++index) {
+    list->setColumnWidth(index, colunas[index].largura);
+  }
+  return list;
+}
+
+// Fills a report list with one row per entry, the texts `celulas` gives, aligned as the columns.
+template <typename Entry, typename Cells>
+void PreencherRelatorio(QWidget* control, std::span<const Coluna> colunas,
+                        const std::vector<Entry>& entries, Cells celulas) {
+  auto* list = static_cast<QTreeWidget*>(control);
+  list->clear();
+  QList<QTreeWidgetItem*> items;
+  for (const Entry& entry : entries) {
+    auto* item = new QTreeWidgetItem;
+    const std::vector<std::string> texts = celulas(entry);
+    for (int index = 0; index < static_cast<int>(texts.size()); ++index) {
+      item->setText(index, QString::fromStdString(texts[index]));
+      if (index < static_cast<int>(colunas.size())) {
+        item->setTextAlignment(index, colunas[index].alinhamento | Qt::AlignVCenter);
+      }
+    }
+    items.push_back(item);
+  }
+  list->addTopLevelItems(items);
+}
+
 QWidget* Criar(const Controle& row, QWidget* parent) {
   switch (row.tipo) {
     case Tipo::Rotulo:
@@ -259,6 +342,8 @@ QWidget* Criar(const Controle& row, QWidget* parent) {
       return new QLineEdit(parent);
     case Tipo::Lista:
       return new QListWidget(parent);
+    case Tipo::Relatorio:
+      return CriarRelatorio(row.colunas, parent);
     case Tipo::Mensagem: {
       auto* label = new QLabel(parent);
       label->setTextFormat(Qt::PlainText);
@@ -412,6 +497,45 @@ void TfrmPrincipalQt::ShowPortaMessage(const std::string& text, bool problem) {
                    problem ? QColor(kCorProblema) : this->palette().color(QPalette::WindowText));
   label->setPalette(palette);
   label->setText(QString::fromStdString(text));
+}
+
+void TfrmPrincipalQt::ShowHistory(const std::vector<HistoryRow>& rows) {
+  PreencherRelatorio(controls_.lvHistorico, kColunasHistorico, rows, [](const HistoryRow& row) {
+    return std::vector<std::string>{row.time, row.outcome, row.size, row.reason};
+  });
+}
+
+void TfrmPrincipalQt::ShowReprintable(const std::vector<ReprintableLabel>& labels) {
+  std::string escolhida;
+  if (const std::optional<std::size_t> selected = SelectedReprintable()) {
+    escolhida = nomesReimpressao_[*selected];
+  }
+  PreencherRelatorio(controls_.lvReimpressao, kColunasReimpressao, labels,
+                     [](const ReprintableLabel& label) {
+                       return std::vector<std::string>{label.name, label.time};
+                     });
+  nomesReimpressao_.clear();
+  for (const ReprintableLabel& label : labels) nomesReimpressao_.push_back(label.name);
+  if (escolhida.empty()) return;
+  auto* list = static_cast<QTreeWidget*>(controls_.lvReimpressao);
+  for (int index = 0; index < static_cast<int>(labels.size()); ++index) {
+    if (labels[index].name != escolhida) continue;
+    list->setCurrentItem(list->topLevelItem(index));
+    break;
+  }
+}
+
+std::optional<std::size_t> TfrmPrincipalQt::SelectedReprintable() {
+  auto* list = static_cast<QTreeWidget*>(controls_.lvReimpressao);
+  const QList<QTreeWidgetItem*> selected = list->selectedItems();
+  if (selected.isEmpty()) return std::nullopt;
+  const int index = list->indexOfTopLevelItem(selected.front());
+  if (index < 0 || static_cast<std::size_t>(index) >= nomesReimpressao_.size()) return std::nullopt;
+  return static_cast<std::size_t>(index);
+}
+
+void TfrmPrincipalQt::ShowHistoryPage() {
+  controls_.pcPrincipal->setCurrentIndex(paginaHistorico);
 }
 
 void TfrmPrincipalQt::ShowInFront() {

@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QWidget>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,11 @@ struct TfrmPrincipalQtControls {
   QWidget* edtPorta = nullptr;
   QWidget* btnGravarPorta = nullptr;
   QWidget* lblMensagemPorta = nullptr;
+  QWidget* TabSheetHistorico = nullptr;  // the page "Histórico"
+  QWidget* lvHistorico = nullptr;
+  QWidget* lblEtiquetasGuardadas = nullptr;
+  QWidget* lvReimpressao = nullptr;
+  QWidget* btnImprimirDeNovo = nullptr;
 };
 
 class TfrmPrincipalQt final : public QWidget, public MainWindowView {
@@ -72,6 +79,10 @@ class TfrmPrincipalQt final : public QWidget, public MainWindowView {
   void ShowPortaMessage(const std::string& text, bool problem) override;
   void ShowInFront() override;
   void HideWindow() override;
+  void ShowHistory(const std::vector<HistoryRow>& rows) override;
+  void ShowReprintable(const std::vector<ReprintableLabel>& labels) override;
+  std::optional<std::size_t> SelectedReprintable() override;
+  void ShowHistoryPage() override;
 
  protected:
   // Closing only asks the program to end; the window goes with its owner.
@@ -87,6 +98,8 @@ class TfrmPrincipalQt final : public QWidget, public MainWindowView {
   TfrmPrincipalQtControls controls_;
   QIcon appIcon_;
   MainWindowEvents* events_ = nullptr;
+  // The names lvReimpressao shows, in its order: the selection follows the name, not the row.
+  std::vector<std::string> nomesReimpressao_;
 };
 
 }  // namespace kalvero

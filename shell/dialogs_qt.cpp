@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include "shell/app_info.h"
@@ -15,6 +16,10 @@
 namespace kalvero {
 
 namespace {
+
+// The answers, in the users' language whatever translations Qt has.
+constexpr char kSim[] = "Sim";
+constexpr char kNao[] = "Não";
 
 // The first character of a locale's short format that is not part of a field: its separator.
 std::string SeparadorDoFormato(const QString& format, char whenNone) {
@@ -47,6 +52,18 @@ void ShowWarningBox(QWidget* owner, const std::string& text) {
 
 void ShowErrorBox(QWidget* owner, const std::string& text) {
   Caixa(owner, QMessageBox::Critical, kApplicationTitle, text);
+}
+
+bool AskYesNo(QWidget* owner, const std::string& question) {
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(kApplicationTitle),
+                  QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No,
+                  owner && owner->isVisible() ? owner : nullptr);
+  box.setTextFormat(Qt::PlainText);
+  box.button(QMessageBox::Yes)->setText(QString::fromUtf8(kSim));
+  box.button(QMessageBox::No)->setText(QString::fromUtf8(kNao));
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 void OpenWithDesktop(const std::string& folder) {

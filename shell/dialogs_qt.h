@@ -28,6 +28,12 @@ void ShowWarningBox(QWidget* owner, const std::string& text);
 // The application title, the error icon, the text, OK.
 void ShowErrorBox(QWidget* owner, const std::string& text);
 
+// Asks a question answered "Sim" or "Não"; true for "Sim".
+using ConfirmDialog = std::function<bool(QWidget* owner, const std::string& question)>;
+// The application title, the question icon, the question, "Sim" and "Não"; "Não" is the default,
+// so Enter pressed by habit changes nothing.
+bool AskYesNo(QWidget* owner, const std::string& question);
+
 // Opens a folder in the desktop's file manager.
 using FolderOpener = std::function<void(const std::string& folder)>;
 void OpenWithDesktop(const std::string& folder);
@@ -36,6 +42,7 @@ struct QtDialogsOptions {
   FolderChooser chooseFolder = ChooseFolderWithQt;
   MessageBox warning = ShowWarningBox;
   MessageBox error = ShowErrorBox;
+  ConfirmDialog confirm = AskYesNo;
 };
 
 class QtDialogs final : public ProgramDialogs {
@@ -47,6 +54,7 @@ class QtDialogs final : public ProgramDialogs {
   std::optional<std::string> ChooseFolder(const FolderRequest& request) override {
     return options_.chooseFolder(&owner_, request);
   }
+  bool Confirm(const std::string& question) override { return options_.confirm(&owner_, question); }
 
  private:
   QWidget& owner_;

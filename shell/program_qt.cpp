@@ -28,23 +28,44 @@ QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
                if (program_) program_->TimerMonitorArgoxTimer();
              }),
       trayIcon1_(window_.AppIcon(), window_, loop, options_.trayAvailable,
-                 options_.trayCheckInterval),
+                 options_.trayCheckInterval, options_.trayMessage),
       dialogs_(window_, options_.dialogs),
       instance_(GuardaPadrao(options_.jaEstaEmExecucao)),
       settings_(settingsFile_),
       fileManager_(options_.folderOpener),
       executable_(options_.executable),
+      pickupTimer_([this] {
+        // A pass pumps events during its status pauses; one started while the icon's menu is
+        // open would change the status and the tray under the user's pointer. The pick-up waits
+        // for the menu to close.
+        if (trayIcon1_.MenuOpen()) {
+          pickupTimer_.Start(kPickupDelay);
+          return;
+        }
+        if (program_) program_->PickupDue();
+      }),
       catalog_(options_.catalog),
       printers_(loop, catalog_, options_.printers) {
+  if (options_.instantPickup) {
+    folderWatcher_.emplace(
+        [this] {
+          if (program_) program_->LabelChanged();
+        },
+        options_.watchRetryInterval);
+  }
   program_.emplace(ProgramPorts{loop, timer_, window_, trayIcon1_, dialogs_, instance_, settings_,
-                                fileManager_, executable_, printers_},
+                                fileManager_, executable_, printers_, Watcher(), &pickupTimer_},
                    ProgramOptions{.statusPause = options_.statusPause});
   window_.SetEvents(&*program_);
   trayIcon1_.SetOnOpen([this] { program_->SobreokalveroAssistente1Click(); });
   trayIcon1_.SetOnQuit([this] { program_->Sair1Click(); });
+  trayIcon1_.SetOnNoticeClicked([this] { program_->NoticeClicked(); });
 }
 
 QtProgram::~QtProgram() {
+  // No change reported from now on.
+  folderWatcher_.reset();
+  trayIcon1_.SetOnNoticeClicked({});
   trayIcon1_.SetOnOpen({});
   trayIcon1_.SetOnQuit({});
   window_.SetEvents(nullptr);

@@ -15,6 +15,7 @@
 #include "shell/UnPrincipal_qt.h"
 #include "shell/dialogs_qt.h"
 #include "shell/event_loop_qt.h"
+#include "shell/pickup_qt.h"
 #include "shell/platform_printers.h"
 #include "shell/program.h"
 #include "shell/settings_store.h"
@@ -40,6 +41,13 @@ struct QtProgramOptions {
   std::function<bool()> jaEstaEmExecucao;
   TrayAvailability trayAvailable = DesktopHasTray;
   std::chrono::milliseconds trayCheckInterval = kTrayCheckInterval;
+  // How the balloon reaches the notification area.
+  TrayMessage trayMessage = ShowTrayMessage;
+  // Whether changes in the monitored folder start a pass at once (the folder watcher); off, the
+  // monitor timer alone serves the folder.
+  bool instantPickup = true;
+  // How often a missing monitored folder is looked for again.
+  std::chrono::milliseconds watchRetryInterval = kQtWatchRetryInterval;
 };
 
 class QtProgram {
@@ -56,6 +64,8 @@ class QtProgram {
   TfrmPrincipalQt& Janela() { return window_; }
   QtMonitorTimer& TimerMonitorArgox() { return timer_; }
   QtTrayIcon& TrayIcon1() { return trayIcon1_; }
+  // Null when the pick-up is off.
+  QtFolderWatcher* Watcher() { return folderWatcher_ ? &*folderWatcher_ : nullptr; }
 
  private:
   class GuardInstanceCheck final : public InstanceCheck {
@@ -77,6 +87,8 @@ class QtProgram {
   IniSettingsStore settings_;
   DesktopFileManager fileManager_;
   PosixExecutableFacts executable_;
+  QtOneShotTimer pickupTimer_;
+  std::optional<QtFolderWatcher> folderWatcher_;
   PosixPrinterCatalog catalog_;
   PlatformPrinters printers_;
   std::optional<Program> program_;

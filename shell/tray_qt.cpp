@@ -8,9 +8,15 @@ bool DesktopHasTray() {
   return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+void ShowTrayMessage(QSystemTrayIcon& icon, const std::string& title, const std::string& text) {
+  icon.showMessage(QString::fromStdString(title), QString::fromStdString(text),
+                   QSystemTrayIcon::Warning);
+}
+
 QtTrayIcon::QtTrayIcon(const QIcon& icon, MainWindowView& window, const UiThread& loop,
-                       TrayAvailability available, std::chrono::milliseconds checkInterval)
-    : window_(window), loop_(loop), available_(std::move(available)) {
+                       TrayAvailability available, std::chrono::milliseconds checkInterval,
+                       TrayMessage message)
+    : window_(window), loop_(loop), available_(std::move(available)), message_(std::move(message)) {
   trayCheck_.setInterval(checkInterval);
   QObject::connect(&trayCheck_, &QTimer::timeout, [this] { CheckTray(); });
   menu_.setObjectName("PopupMenu1");
@@ -33,6 +39,9 @@ QtTrayIcon::QtTrayIcon(const QIcon& icon, MainWindowView& window, const UiThread
                        onOpen_();
                      }
                    });
+  QObject::connect(&icon_, &QSystemTrayIcon::messageClicked, [this] {
+    if (onNoticeClicked_) onNoticeClicked_();
+  });
   icon_.setIcon(icon);
   icon_.setToolTip(QString::fromUtf8(kApplicationTitle));
 }
@@ -59,6 +68,10 @@ void QtTrayIcon::CheckTray() {
   // again), and the user may keep it where they put it.
   if (trayWasThere_ && !there && !loop_.Terminated()) window_.ShowInFront();
   trayWasThere_ = there;
+}
+
+void QtTrayIcon::ShowNotice(const std::string& title, const std::string& text) {
+  message_(icon_, title, text);
 }
 
 void QtTrayIcon::EnableMenu(bool enabled) {

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include <functional>
+#include <string>
 
 #include "shell/program_ports.h"
 
@@ -22,6 +23,11 @@ inline constexpr char kSair1Caption[] = "&Sair";
 // (its panel ended or crashed) takes the icon with it, and the window must then come back.
 inline constexpr std::chrono::milliseconds kTrayCheckInterval{3000};
 
+// Shows a balloon from the icon: QSystemTrayIcon::showMessage with the warning sign.
+using TrayMessage =
+    std::function<void(QSystemTrayIcon& icon, const std::string& title, const std::string& text)>;
+void ShowTrayMessage(QSystemTrayIcon& icon, const std::string& title, const std::string& text);
+
 // Whether the desktop has a notification area now.
 using TrayAvailability = std::function<bool()>;
 bool DesktopHasTray();
@@ -32,7 +38,8 @@ class QtTrayIcon final : public TrayView {
   // user never has a running program they cannot see.
   QtTrayIcon(const QIcon& icon, MainWindowView& window, const UiThread& loop,
              TrayAvailability available = DesktopHasTray,
-             std::chrono::milliseconds checkInterval = kTrayCheckInterval);
+             std::chrono::milliseconds checkInterval = kTrayCheckInterval,
+             TrayMessage message = ShowTrayMessage);
 
   // Shows (or hides) the icon; not once the program was asked to end. Qt puts a shown icon into
   // a notification area that appears later. While it is shown, a notification area that goes
@@ -40,10 +47,17 @@ class QtTrayIcon final : public TrayView {
   void ShowIcon(bool visible) override;
   // While enabled, a right click opens the menu and a double click runs its first item.
   void EnableMenu(bool enabled) override;
+  // A click on the balloon reports through SetOnNoticeClicked.
+  void ShowNotice(const std::string& title, const std::string& text) override;
+  // True while the icon's menu is on the screen.
+  bool MenuOpen() const { return menu_.isVisible(); }
 
   // What the menu's items and the double click ask for.
   void SetOnOpen(std::function<void()> onOpen) { onOpen_ = std::move(onOpen); }
   void SetOnQuit(std::function<void()> onQuit) { onQuit_ = std::move(onQuit); }
+  void SetOnNoticeClicked(std::function<void()> onNoticeClicked) {
+    onNoticeClicked_ = std::move(onNoticeClicked);
+  }
 
   QSystemTrayIcon& Icon() { return icon_; }
   QMenu& PopupMenu1() { return menu_; }
@@ -54,6 +68,7 @@ class QtTrayIcon final : public TrayView {
   MainWindowView& window_;
   const UiThread& loop_;
   TrayAvailability available_;
+  TrayMessage message_;
   QMenu menu_;
   QAction* abrir_;
   QAction* sair_;
@@ -63,6 +78,7 @@ class QtTrayIcon final : public TrayView {
   bool menuEnabled_ = false;
   std::function<void()> onOpen_;
   std::function<void()> onQuit_;
+  std::function<void()> onNoticeClicked_;
 
   void CheckTray();
 };

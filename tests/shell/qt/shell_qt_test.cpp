@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,11 +17,13 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "history/pass_journal.h"
 #include "loopback_listener.h"
 #include "monitor/label_job.h"
 #include "monitor/status.h"
@@ -87,6 +90,9 @@ struct ProgramFixture {
   std::vector<FolderRequest> folderRequests;
   std::optional<std::string> chosenFolder;
   std::vector<std::string> opened;
+  std::vector<std::string> questions;
+  bool answer = false;
+  std::vector<std::pair<std::string, std::string>> notices;
   QtProgramLoop loop;
 
   ProgramFixture() { std::filesystem::create_directories(labels); }
@@ -106,8 +112,30 @@ struct ProgramFixture {
       folderRequests.push_back(request);
       return chosenFolder;
     };
+    options.dialogs.confirm = [this](QWidget*, const std::string& question) {
+      questions.push_back(question);
+      return answer;
+    };
     options.folderOpener = [this](const std::string& path) { opened.push_back(path); };
+    options.trayMessage = [this](QSystemTrayIcon&, const std::string& title,
+                                 const std::string& text) { notices.emplace_back(title, text); };
     return options;
+  }
+  // Only the folder watcher can pick a label up in time: the monitor timer ticks once an hour.
+  QtProgramOptions WatchOnlyOptions() {
+    QtProgramOptions options = Options(true);
+    options.monitorInterval = std::chrono::hours(1);
+    options.watchRetryInterval = std::chrono::milliseconds(50);
+    return options;
+  }
+  // A plain file that stands in for the printer device (it keeps every label sent, in order, and
+  // a test that fails never waits on a reader), named as "Porta"; the monitored folder stored.
+  std::filesystem::path DevicePlainFile() {
+    const std::filesystem::path device = folder.path() / "lp0.bin";
+    WriteFile(device, "");
+    GravarPastaMonitorada(labels.string() + "/", ini);
+    GravarPorta(device.string(), ini);
+    return device;
   }
   // A tray, a monitor tick every 50 ms: a dropped label is sent at once.
   QtProgramOptions FastOptions() {
@@ -165,6 +193,18 @@ class ShellQtTest : public QObject {
     QTest::newRow("btnMinimizar") << "btnMinimizar"
                                   << "QPushButton" << pagina << "Minimizar"
                                   << QRect(416, 242, 147, 25);
+    const QString historico = "TabSheetHistorico";
+    QTest::newRow("lvHistorico") << "lvHistorico"
+                                 << "QTreeWidget" << historico << "" << QRect(5, 5, 561, 150);
+    QTest::newRow("lblEtiquetasGuardadas")
+        << "lblEtiquetasGuardadas"
+        << "QLabel" << historico
+        << "Etiquetas guardadas que podem ser impressas de novo:" << QRect(5, 163, -1, -1);
+    QTest::newRow("lvReimpressao") << "lvReimpressao"
+                                   << "QTreeWidget" << historico << "" << QRect(5, 180, 420, 86);
+    QTest::newRow("btnImprimirDeNovo")
+        << "btnImprimirDeNovo"
+        << "QPushButton" << historico << "Imprimir de novo" << QRect(431, 180, 135, 25);
   }
   void controle() {
     QFETCH(QString, nome);
@@ -195,11 +235,13 @@ class ShellQtTest : public QObject {
     QVERIFY(!window.isVisible());
     const auto& c = window.Controls();
     QCOMPARE(c.pcPrincipal->geometry(), QRect(0, 0, 579, 298));
-    QCOMPARE(c.pcPrincipal->count(), 2);
+    QCOMPARE(c.pcPrincipal->count(), 3);
     QCOMPARE(c.pcPrincipal->tabText(0), QString("Controle"));
     QCOMPARE(c.pcPrincipal->widget(0), c.TabSheet1);
     QCOMPARE(c.pcPrincipal->tabText(1), QString("Impressora"));
     QCOMPARE(c.pcPrincipal->widget(1), c.tsImpressora);
+    QCOMPARE(c.pcPrincipal->tabText(2), QString("Histórico"));
+    QCOMPARE(c.pcPrincipal->widget(2), c.TabSheetHistorico);
     QCOMPARE(c.pcPrincipal->currentIndex(), 0);
     QVERIFY(!static_cast<QLineEdit*>(c.edtPorta)->isReadOnly());
     QVERIFY(static_cast<QLineEdit*>(c.mskPastaLeituraArquivo)->isReadOnly());
@@ -220,6 +262,8 @@ class ShellQtTest : public QObject {
                            << "btnAbrirPastaSelecionadaClick";
     QTest::newRow("minimizar") << "btnMinimizar"
                                << "btnMinimizarClick";
+    QTest::newRow("imprimir de novo") << "btnImprimirDeNovo"
+                                      << "btnImprimirDeNovoClick";
   }
   void cliques() {
     QFETCH(QString, botao);
@@ -228,7 +272,13 @@ class ShellQtTest : public QObject {
     RecordedEvents events;
     window.SetEvents(&events);
     window.show();
-    QTest::mouseClick(window.findChild<QWidget*>(botao), Qt::LeftButton);
+    auto* button = window.findChild<QWidget*>(botao);
+    // A button on another page is clicked where the user can reach it.
+    QTabWidget* pages = window.Controls().pcPrincipal;
+    for (int page = 0; page < pages->count(); ++page) {
+      if (pages->widget(page)->isAncestorOf(button)) pages->setCurrentIndex(page);
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(events.log, std::vector<std::string>{evento.toStdString()});
   }
 
@@ -250,6 +300,50 @@ class ShellQtTest : public QObject {
     QCOMPARE(window.PortaTyped(), std::string("cups:Argox"));
     window.ShowPortaMessage("Escolha não gravada: x", true);
     QCOMPARE(TextOf(c.lblMensagemPorta), QString("Escolha não gravada: x"));
+  }
+
+  // The page "Histórico": the lists' columns, their rows as given, and a selection that follows
+  // its label's name when the list is drawn again.
+  void paginaHistorico() {
+    TfrmPrincipalQt window;
+    window.show();
+    const auto& c = window.Controls();
+    auto* historico = static_cast<QTreeWidget*>(c.lvHistorico);
+    auto* guardadas = static_cast<QTreeWidget*>(c.lvReimpressao);
+    auto cabecalho = [](QTreeWidget* list) {
+      QStringList texts;
+      for (int column = 0; column < list->columnCount(); ++column) {
+        texts << QString("%1 %2")
+                     .arg(list->headerItem()->text(column))
+                     .arg(list->columnWidth(column));
+      }
+      return texts;
+    };
+    QCOMPARE(cabecalho(historico),
+             QStringList({"Data e hora 118", "Resultado 70", "Bytes 56", "Motivo 292"}));
+    QCOMPARE(cabecalho(guardadas), QStringList({"Etiqueta 280", "Gravada em 118"}));
+    QVERIFY(historico->headerItem()->textAlignment(2) & Qt::AlignRight);
+
+    window.ShowHistory({{"15/12/2026 10:31:02", "impressa", "6", ""},
+                        {"15/12/2026 10:30:00", "erro", "", "A impressora não respondeu."}});
+    QCOMPARE(historico->topLevelItemCount(), 2);
+    QCOMPARE(historico->topLevelItem(0)->text(1), QString("impressa"));
+    QVERIFY(historico->topLevelItem(0)->textAlignment(2) & Qt::AlignRight);
+    QCOMPARE(historico->topLevelItem(1)->text(3), QString("A impressora não respondeu."));
+
+    QCOMPARE(window.SelectedReprintable(), std::nullopt);
+    window.ShowReprintable({{"/a", "Impressos/Etiqueta_OS214Plus.txt", "15/12/2026 10:31:02"},
+                            {"/b", "Erro/Etiqueta_OS214Plus.txt", "15/12/2026 10:30:00"}});
+    guardadas->setCurrentItem(guardadas->topLevelItem(1));
+    QCOMPARE(window.SelectedReprintable(), std::optional<std::size_t>(1));
+    window.ShowReprintable({{"/c", "Erro/Etiqueta_OS214Plus (2).txt", "15/12/2026 10:32:00"},
+                            {"/d", "Impressos/Etiqueta_OS214Plus.txt", "15/12/2026 10:32:00"},
+                            {"/b", "Erro/Etiqueta_OS214Plus.txt", "15/12/2026 10:30:00"}});
+    QCOMPARE(window.SelectedReprintable(), std::optional<std::size_t>(2));
+    QCOMPARE(guardadas->topLevelItem(0)->text(0), QString("Erro/Etiqueta_OS214Plus (2).txt"));
+    // The chosen label is gone: nothing is selected, so nothing wrong is printed.
+    window.ShowReprintable({{"/d", "Impressos/Etiqueta_OS214Plus.txt", "15/12/2026 10:32:00"}});
+    QCOMPARE(window.SelectedReprintable(), std::nullopt);
   }
 
   // A sentence longer than the group box is cut with "…" at its edge.
@@ -494,6 +588,131 @@ class ShellQtTest : public QObject {
         std::filesystem::exists(f.labels / kPrintedFolderName / kLabelFileName), kEsperaMaxima);
     QCOMPARE(rede ? network->Received() : device->Received(), TodosOsBytes());
     QVERIFY(f.errors.empty());
+  }
+
+  // A label dropped into the watched folder is printed long before the monitor timer's tick.
+  void etiquetaPegaNaHora() {
+    ProgramFixture f;
+    const std::filesystem::path device = f.DevicePlainFile();
+    QtProgram program(f.loop, f.WatchOnlyOptions());
+    program.Programa().Start();
+    QVERIFY(program.Watcher() && program.Watcher()->Armed());
+    WriteFile(f.labels / kLabelFileName, TodosOsBytes());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::filesystem::exists(f.labels / kPrintedFolderName / kLabelFileName), kEsperaMaxima);
+    QCOMPARE(ReadFile(device), TodosOsBytes());
+    QVERIFY(f.errors.empty());
+  }
+
+  // The folder deleted and made again under its name is watched again, and so is one that did
+  // not exist when the program started.
+  void pastaRefeitaVigiadaDeNovo_data() {
+    QTest::addColumn<bool>("ausenteNoInicio");
+    QTest::newRow("apagada e refeita") << false;
+    QTest::newRow("criada depois") << true;
+  }
+  void pastaRefeitaVigiadaDeNovo() {
+    QFETCH(bool, ausenteNoInicio);
+    ProgramFixture f;
+    const std::filesystem::path device = f.DevicePlainFile();
+    if (ausenteNoInicio) std::filesystem::remove_all(f.labels);
+    QtProgram program(f.loop, f.WatchOnlyOptions());
+    program.Programa().Start();
+    if (!ausenteNoInicio) {
+      QVERIFY(program.Watcher()->Armed());
+      std::filesystem::remove_all(f.labels);
+      QTRY_VERIFY_WITH_TIMEOUT(!program.Watcher()->Armed(), kEsperaMaxima);
+    }
+    QVERIFY(!program.Watcher()->Armed());
+    std::filesystem::create_directories(f.labels);
+    QTRY_VERIFY_WITH_TIMEOUT(program.Watcher()->Armed(), kEsperaMaxima);
+    WriteFile(f.labels / kLabelFileName, "^XA^XZ");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::filesystem::exists(f.labels / kPrintedFolderName / kLabelFileName), kEsperaMaxima);
+    QCOMPARE(ReadFile(device), std::string("^XA^XZ"));
+  }
+
+  // What happened in an earlier run is on the page "Histórico" after a restart, with the printed
+  // label among those that can be printed again.
+  void historicoDepoisDeReiniciar() {
+    ProgramFixture f;
+    f.DevicePlainFile();
+    {
+      QtProgram program(f.loop, f.WatchOnlyOptions());
+      program.Programa().Start();
+      WriteFile(f.labels / kLabelFileName, "^XA^XZ");
+      QTRY_VERIFY_WITH_TIMEOUT(
+          std::filesystem::exists(f.labels / kPrintedFolderName / kLabelFileName), kEsperaMaxima);
+    }
+    QtProgram program(f.loop, f.WatchOnlyOptions());
+    program.Programa().Start();
+    const auto& c = program.Janela().Controls();
+    auto* historico = static_cast<QTreeWidget*>(c.lvHistorico);
+    auto* guardadas = static_cast<QTreeWidget*>(c.lvReimpressao);
+    QVERIFY(historico->topLevelItemCount() >= 1);
+    QCOMPARE(historico->topLevelItem(0)->text(1), QString("impressa"));
+    QCOMPARE(historico->topLevelItem(0)->text(2), QString("6"));
+    QCOMPARE(guardadas->topLevelItemCount(), 1);
+    QVERIFY(guardadas->topLevelItem(0)->text(0).startsWith("Impressos"));
+  }
+
+  // "Imprimir de novo": refused while a label waits in the folder, without a question; asked
+  // and answered "Não", nothing moves; answered "Sim", the label is printed again at once.
+  void imprimirDeNovo() {
+    ProgramFixture f;
+    const std::filesystem::path device = f.DevicePlainFile();
+    QtProgram program(f.loop, f.WatchOnlyOptions());
+    program.Programa().Start();
+    WriteFile(f.labels / kLabelFileName, "^XA1^XZ");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::filesystem::exists(f.labels / kPrintedFolderName / kLabelFileName), kEsperaMaxima);
+    program.Janela().ShowInFront();
+    const auto& c = program.Janela().Controls();
+    c.pcPrincipal->setCurrentWidget(c.TabSheetHistorico);
+    auto* guardadas = static_cast<QTreeWidget*>(c.lvReimpressao);
+    QTRY_COMPARE_WITH_TIMEOUT(guardadas->topLevelItemCount(), 1, kEsperaMaxima);
+    guardadas->setCurrentItem(guardadas->topLevelItem(0));
+
+    // A new label waits: the watch is off for a moment, so it stays there.
+    program.Watcher()->Watch({});
+    WriteFile(f.labels / kLabelFileName, "^XA2^XZ");
+    QTest::mouseClick(c.btnImprimirDeNovo, Qt::LeftButton);
+    QCOMPARE(f.warnings, std::vector<std::string>{kReprintLabelWaiting});
+    QVERIFY(f.questions.empty());
+    QCOMPARE(ReadFile(f.labels / kLabelFileName), std::string("^XA2^XZ"));
+    std::filesystem::remove(f.labels / kLabelFileName);
+    program.Watcher()->Watch(f.labels);
+
+    f.answer = false;
+    QTest::mouseClick(c.btnImprimirDeNovo, Qt::LeftButton);
+    QCOMPARE(f.questions.size(), std::size_t{1});
+    QVERIFY(!std::filesystem::exists(f.labels / kLabelFileName));
+
+    f.answer = true;
+    QTest::mouseClick(c.btnImprimirDeNovo, Qt::LeftButton);
+    QCOMPARE(f.questions.size(), std::size_t{2});
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(device), std::string("^XA1^XZ^XA1^XZ"), kEsperaMaxima);
+    QCOMPARE(f.warnings.size(), std::size_t{1});
+    QVERIFY(f.errors.empty());
+  }
+
+  // A label that fails puts up the balloon with its title and text; a click on the balloon opens
+  // the window on "Histórico".
+  void avisoDaBandeja() {
+    ProgramFixture f;
+    GravarPastaMonitorada(f.labels.string() + "/", f.ini);
+    GravarPorta("/dev/kalvero-nenhum", f.ini);
+    QtProgram program(f.loop, f.WatchOnlyOptions());
+    program.Programa().Start();
+    WriteFile(f.labels / kLabelFileName, "^XA^XZ");
+    QTRY_COMPARE_WITH_TIMEOUT(f.notices.size(), std::size_t{1}, kEsperaMaxima);
+    QCOMPARE(f.notices[0].first, std::string(kNoticeLabelFailedTitle));
+    QVERIFY(!f.notices[0].second.empty());
+    QVERIFY(!program.Janela().isVisible());
+    emit program.TrayIcon1().Icon().messageClicked();
+    QVERIFY(program.Janela().isVisible());
+    QCOMPARE(program.Janela().Controls().pcPrincipal->currentWidget(),
+             program.Janela().Controls().TabSheetHistorico);
   }
 
   void plataformaSemTela_data() {
