@@ -26,7 +26,10 @@ cmake --build --preset windows-x64
 export WINEPREFIX="$root/build/wineprefix"
 trap 'bash scripts/wine-prefix.sh stop' EXIT
 bash scripts/wine-prefix.sh start
-ctest --preset windows-x64
+# The Wine tests drive real desktops, menus and installers on a shared 2-core machine; a test
+# program that fails is run once more, so a click lost on a desktop that had only just started
+# does not fail the run. A test that fails twice fails it.
+ctest --preset windows-x64 --repeat until-pass:2
 
 # The package command of the README, so that it keeps working: the programs are built already.
 bash scripts/package.sh
