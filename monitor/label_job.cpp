@@ -21,16 +21,10 @@ constexpr char kReasonLeftBehind[] =
 // The time in the name of a failed label set aside in "Erro": sortable, and free of the ':' that
 // Windows file names cannot hold.
 constexpr char kSetAsideTimeFormat[] = "%Y-%m-%d %H-%M-%S";
+// Stands for a time the system could not convert.
+constexpr char kUnknownSetAsideTime[] = "0000-00-00 00-00-00";
 // Numbered names tried beside a name that cannot be taken: "(2)" up to this one.
 constexpr int kLastNumberedName = 999;
-
-std::string LabelStem() {
-  return TextFromPath(PathFromText(kLabelFileName).stem());
-}
-
-std::string LabelExtension() {
-  return TextFromPath(PathFromText(kLabelFileName).extension());
-}
 
 // `name` with " (n)" before its extension.
 fs::path Numbered(const fs::path& folder, const std::string& stem, int number) {
@@ -70,15 +64,29 @@ std::optional<FileStamp> StampOf(const fs::path& file) {
   return stamp;
 }
 
-std::string SetAsideName(fs::file_time_type lastWrite) {
-  const std::time_t time = std::chrono::system_clock::to_time_t(
+std::string LabelStem() {
+  return TextFromPath(PathFromText(kLabelFileName).stem());
+}
+
+std::string LabelExtension() {
+  return TextFromPath(PathFromText(kLabelFileName).extension());
+}
+
+std::string LocalFileTimeText(fs::file_time_type time, const char* format) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(
       std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-          std::chrono::file_clock::to_sys(lastWrite)));
-  // Only the user-interface thread names files, so the shared result of localtime is safe here.
-  const std::tm* local = std::localtime(&time);
-  char text[32] = "0000-00-00 00-00-00";
-  if (local) std::strftime(text, sizeof(text), kSetAsideTimeFormat, local);
-  return LabelStem() + " " + text + LabelExtension();
+          std::chrono::file_clock::to_sys(time)));
+  // Only the user-interface thread formats file times, so the shared result of localtime is safe.
+  const std::tm* local = std::localtime(&seconds);
+  char text[64] = "";
+  if (local) std::strftime(text, sizeof(text), format, local);
+  return text;
+}
+
+std::string SetAsideName(fs::file_time_type lastWrite) {
+  std::string time = LocalFileTimeText(lastWrite, kSetAsideTimeFormat);
+  if (time.empty()) time = kUnknownSetAsideTime;
+  return LabelStem() + " " + time + LabelExtension();
 }
 
 std::optional<LabelJob::Paths> LabelJob::PathsOfThisPass(PassState& state) const {

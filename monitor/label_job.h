@@ -41,6 +41,14 @@ enum class Filing {
   KeepOlder,
 };
 
+// A file time in the local time zone, formatted with strftime's `format`; empty when it cannot be
+// converted.
+std::string LocalFileTimeText(std::filesystem::file_time_type time, const char* format);
+
+// The label file's name without its extension, and the extension with its dot.
+std::string LabelStem();
+std::string LabelExtension();
+
 // The name an older label is set aside under in "Erro": the label's name with the local time of
 // its last write, e.g. "Etiqueta_OS214Plus 2026-12-15 09-41-07.txt".
 std::string SetAsideName(std::filesystem::file_time_type lastWrite);

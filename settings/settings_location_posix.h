@@ -11,7 +11,7 @@ namespace kalvero {
 // The settings file's name in the user's configuration folder.
 inline constexpr std::string_view kNomeIniDoUsuario = "kalveroMonitorArgox.ini";
 
-// The folders of the desktop specification that the choice depends on.
+// The XDG base folders that the choice depends on.
 struct UserFolders {
   std::filesystem::path configHome;  // $XDG_CONFIG_HOME; used only when absolute
   std::filesystem::path home;        // $HOME, else the user's home in the password database

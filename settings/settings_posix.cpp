@@ -21,7 +21,7 @@ extern const std::string_view kSeparadoresDePasta = "/";
 namespace {
 constexpr char kVariavelConfig[] = "XDG_CONFIG_HOME";
 constexpr char kVariavelHome[] = "HOME";
-// The configuration folder inside the home when $XDG_CONFIG_HOME is not set (desktop spec).
+// The configuration folder inside the home when $XDG_CONFIG_HOME is not set (XDG base directory rules).
 constexpr char kPastaConfigPadrao[] = ".config";
 // Room for the password entry when the system does not suggest a size.
 constexpr std::size_t kTamanhoEntradaSenha = 16384;

@@ -30,21 +30,14 @@ std::string TimeText(const LocalTime& time) {
 }
 
 std::string FileTimeText(fs::file_time_type lastWrite) {
-  const std::time_t time = std::chrono::system_clock::to_time_t(
-      std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-          std::chrono::file_clock::to_sys(lastWrite)));
-  // Only the user-interface thread formats times, so the shared result of localtime is safe here.
-  const std::tm* local = std::localtime(&time);
-  char text[64] = "";
-  if (local) std::strftime(text, sizeof text, kFileTimeFormat, local);
-  return text;
+  return LocalFileTimeText(lastWrite, kFileTimeFormat);
 }
 
 // The names a label is kept under in "Erro": the usual one, or the label's stem followed by a
 // space and what tells it apart (its time, a number). Working names start with a dot.
 bool IsKeptLabelName(const std::string& name) {
-  static const std::string stem = TextFromPath(PathFromText(kLabelFileName).stem());
-  static const std::string extension = TextFromPath(PathFromText(kLabelFileName).extension());
+  static const std::string stem = LabelStem();
+  static const std::string extension = LabelExtension();
   if (name == kLabelFileName) return true;
   return name.size() > stem.size() + 1 + extension.size() && name.starts_with(stem + " ") &&
          name.ends_with(extension);

@@ -24,7 +24,7 @@ std::string PathText(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-// A runtime folder as the desktop specification makes it: absolute, a real folder, this user's
+// A runtime folder as the XDG base directory rules make it: absolute, a real folder, this user's
 // own, closed to everyone else.
 bool IsPrivateFolder(const std::filesystem::path& folder) {
   if (folder.empty() || !folder.is_absolute()) return false;

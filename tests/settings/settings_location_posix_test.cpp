@@ -52,7 +52,7 @@ const LocationCase kLocations[] = {
     {"PortableCopyInAWritableFolder", false, true, "/xdg", "beside"},
     {"InstalledWithConfigHome", false, false, "/xdg", "xdg/kalveroMonitorArgox.ini"},
     {"InstalledWithoutConfigHome", false, false, "", "home/.config/kalveroMonitorArgox.ini"},
-    // The desktop specification ignores a relative value.
+    // The XDG base directory rules ignore a relative value.
     {"InstalledWithRelativeConfigHome", false, false, "xdg",
      "home/.config/kalveroMonitorArgox.ini"},
 };
