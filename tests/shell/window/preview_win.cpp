@@ -1,8 +1,15 @@
-// Shows the main window as the user sees it, with a sample folder, for a screenshot. Arguments:
-// the file that receives the window's screen bounds ("left top right bottom"), optionally the
-// seconds after which the window closes itself, and optionally the page to show in front
-// ("impressora": the page "Impressora", with a sample Windows printer chosen; "historico": the
-// page "Histórico" with a sample record and sample labels kept in "Erro").
+// Shows the program as the user sees it, with sample contents, for the pictures of the guide.
+// Arguments: the file that receives the screen bounds ("left top right bottom") of what is to be
+// photographed, once it is on the screen; optionally the seconds after which the preview ends;
+// optionally the scene:
+//   controle       the window, page "Controle" (the default)
+//   impressora     the page "Impressora", with a sample Windows printer chosen
+//   historico      the page "Histórico" with a sample record and sample labels kept in "Erro"
+//   pasta          the folder browser opened by the folder button
+//   bandeja        the tray icon's menu, opened by a right click on the icon
+//   aviso          the notice of a label that went to "Erro" (the printer does not exist)
+//   segunda-copia  the warning a second copy of the program shows
+// The last three need a notification area (Wine's desktop on an X server).
 #include <windows.h>
 #include <commctrl.h>
 #include <ole2.h>
@@ -12,6 +19,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "history/label_log.h"
@@ -19,6 +28,7 @@
 #include "shell/event_loop_win.h"
 #include "shell/program_win.h"
 #include "support/utf16_win.h"
+#include "tests/shell/tray/test_support.h"
 
 namespace {
 
@@ -28,12 +38,44 @@ constexpr int kTop = 24;
 // The window closes itself after this long unless told otherwise.
 constexpr int kDefaultSeconds = 30;
 constexpr char kSampleFolder[] = "C:\\Etiquetas\\Argox\\";
-// The page "Impressora" as its tab's index, its argument, and the printer it shows chosen (the
-// screenshot's prefix defines a printer of that name).
+// Its name, as the folder browser's tree shows it selected.
+constexpr wchar_t kSampleFolderName[] = L"Argox";
+// The page "Impressora" as its tab's index, and the printer it shows chosen (the screenshot's
+// prefix defines a printer of that name), and the printer of the notice's scene, which no prefix
+// defines: its label fails.
 constexpr int kPaginaImpressora = 1;
-constexpr wchar_t kArgumentoImpressora[] = L"impressora";
 constexpr char kSamplePrinter[] = "Argox OS-214 plus";
-constexpr wchar_t kHistoryPage[] = L"historico";
+constexpr char kMissingPrinter[] = "Argox da Expedição";
+// How often the preview looks for what is to be photographed, and how long it lets the tray
+// icon settle in the notification area before clicking it.
+constexpr UINT kLookInterval = 100;
+constexpr UINT kTraySettle = 1500;
+// Pixels of desktop kept around a tray picture's menu or notice.
+constexpr int kTrayMargin = 24;
+// The monitor's interval in the notice's scene: the label waiting at start-up fails at once.
+constexpr std::chrono::milliseconds kNoticeInterval{500};
+
+enum class Scene { Controle, Impressora, Historico, Pasta, Bandeja, Aviso, SegundaCopia };
+
+constexpr struct {
+  const wchar_t* argument;
+  Scene scene;
+} kScenes[] = {
+    {L"controle", Scene::Controle},
+    {L"impressora", Scene::Impressora},
+    {L"historico", Scene::Historico},
+    {L"pasta", Scene::Pasta},
+    {L"bandeja", Scene::Bandeja},
+    {L"aviso", Scene::Aviso},
+    {L"segunda-copia", Scene::SegundaCopia},
+};
+
+std::optional<Scene> SceneNamed(const std::wstring& argument) {
+  for (const auto& entry : kScenes) {
+    if (argument == entry.argument) return entry.scene;
+  }
+  return std::nullopt;
+}
 
 // A morning at the label printer, oldest first.
 // clang-format off
@@ -88,10 +130,122 @@ void PrepareHistory(const std::filesystem::path& ini) {
   }
 }
 
-HWND closing = nullptr;
+// A visible top-level window of this class, of this process or any; null when there is none.
+struct WindowSearch {
+  const wchar_t* windowClass;
+  bool ownProcess;
+  DWORD style;  // every one of these style bits set
+  HWND found = nullptr;
+};
 
-void CALLBACK CloseWindow(HWND, UINT, UINT_PTR, DWORD) {
-  PostMessageW(closing, WM_CLOSE, 0, 0);
+BOOL CALLBACK MatchWindow(HWND window, LPARAM searchAddress) {
+  auto& search = *reinterpret_cast<WindowSearch*>(searchAddress);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (IsWindowVisible(window) && std::wstring(name) == search.windowClass &&
+      (!search.ownProcess || process == GetCurrentProcessId()) &&
+      (static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & search.style) == search.style) {
+    search.found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindVisible(const wchar_t* windowClass, bool ownProcess, DWORD style = 0) {
+  WindowSearch search{windowClass, ownProcess, style};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::optional<RECT> BoundsOf(HWND window) {
+  RECT bounds;
+  if (!window || !GetWindowRect(window, &bounds)) return std::nullopt;
+  return bounds;
+}
+
+// A tray picture: from a little above and left of the menu or notice to the screen's bottom-right
+// corner, where the notification area shows the icon.
+std::optional<RECT> ToScreenCorner(std::optional<RECT> subject) {
+  if (!subject) return std::nullopt;
+  return RECT{subject->left - kTrayMargin, subject->top - kTrayMargin,
+              GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+// The folder browser once it shows the sample folder selected: it opens the preselected folder
+// level by level. Null until then.
+HWND BrowserAtSampleFolder() {
+  const HWND browser = FindVisible(L"#32770", true);
+  const HWND tree = browser ? FindWindowExW(browser, nullptr, WC_TREEVIEWW, nullptr) : nullptr;
+  if (!tree) return nullptr;
+  wchar_t text[MAX_PATH] = {};
+  TVITEMW item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = TreeView_GetSelection(tree);
+  item.pszText = text;
+  item.cchTextMax = MAX_PATH;
+  if (!item.hItem || !TreeView_GetItem(tree, &item)) return nullptr;
+  return std::wstring(text) == kSampleFolderName ? browser : nullptr;
+}
+
+// The tray menu as Windows shows a menu that has no room below the mouse: standing on the
+// taskbar's top edge. Wine's menu covers the taskbar and the icon instead, so the first menu is
+// measured and closed, and the menu is opened again from where its bottom meets the taskbar. The
+// open menu once it is there; null until then.
+HWND MenuAboveTaskbar(HWND tray) {
+  const HWND menu = FindVisible(L"#32768", true);
+  RECT bounds{};
+  RECT taskbar{};
+  if (!menu || !GetWindowRect(menu, &bounds) ||
+      !GetWindowRect(FindWindowW(kalvero::test::kShellTrayClass, nullptr), &taskbar)) {
+    return nullptr;
+  }
+  if (bounds.bottom <= taskbar.top) return menu;
+  EndMenu();
+  const POINT icon = kalvero::test::IconCentre(tray, kalvero::kTrayIconId);
+  SetCursorPos(icon.x, taskbar.top - (bounds.bottom - bounds.top));
+  PostMessageW(tray, kalvero::kTrayCallbackMessage, kalvero::kTrayIconId, WM_RBUTTONDOWN);
+  return nullptr;
+}
+
+// The preview's timers run in every modal loop (menus, message boxes, the folder browser): one
+// acts once (clicks), one looks for what is to be photographed and writes its bounds once, one
+// ends the preview, whatever is open then.
+struct Stage {
+  std::function<void()> act;
+  std::function<std::optional<RECT>()> subject;
+  std::filesystem::path boundsFile;
+  bool written = false;
+};
+Stage stage;
+
+void CALLBACK Act(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  if (stage.act) stage.act();
+}
+
+void CALLBACK LookForSubject(HWND, UINT, UINT_PTR timer, DWORD) {
+  const std::optional<RECT> bounds = stage.subject ? stage.subject() : std::nullopt;
+  if (!bounds || stage.written) return;
+  KillTimer(nullptr, timer);
+  stage.written = true;
+  if (stage.boundsFile.empty()) return;
+  std::ofstream(stage.boundsFile) << bounds->left << ' ' << bounds->top << ' ' << bounds->right
+                                  << ' ' << bounds->bottom << '\n';
+}
+
+void CALLBACK End(HWND, UINT, UINT_PTR, DWORD) {
+  ExitProcess(0);
+}
+
+// As a click on the tab does it: the page comes to the front (and the printer page lists the
+// printers).
+void ShowPage(kalvero::TfrmPrincipal& window, int index) {
+  const HWND strip = window.Controls().pcPrincipal;
+  SendMessageW(strip, TCM_SETCURSEL, index, 0);
+  NMHDR changed{strip, static_cast<UINT_PTR>(GetDlgCtrlID(strip)), TCN_SELCHANGE};
+  SendMessageW(window.Handle(), WM_NOTIFY, changed.idFrom, reinterpret_cast<LPARAM>(&changed));
 }
 
 }  // namespace
@@ -100,64 +254,101 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   using namespace kalvero;
   int count = 0;
   wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-  const std::filesystem::path boundsFile = count > 1 ? arguments[1] : L"";
+  stage.boundsFile = count > 1 ? arguments[1] : L"";
   const int seconds = count > 2 ? _wtoi(arguments[2]) : kDefaultSeconds;
-  const bool printerPage = count > 3 && std::wstring(arguments[3]) == kArgumentoImpressora;
-  const bool historyPage = count > 3 && std::wstring(arguments[3]) == kHistoryPage;
+  const std::optional<Scene> named = SceneNamed(count > 3 ? arguments[3] : L"controle");
   LocalFree(arguments);
+  if (!named) {
+    MessageBoxW(nullptr, L"Cena desconhecida.", L"window_preview", MB_ICONERROR);
+    return 2;
+  }
+  const Scene scene = *named;
+  const bool inTray = scene == Scene::Bandeja || scene == Scene::Aviso;
 
   OleInitialize(nullptr);
   {
-    const std::filesystem::path ini =
-        std::filesystem::temp_directory_path() / "kalvero-preview.ini";
+    namespace fs = std::filesystem;
+    const fs::path ini = fs::temp_directory_path() / "kalvero-preview.ini";
     GravarPastaMonitorada(kSampleFolder, ini);
-    GravarPorta(printerPage ? kSamplePrinter : "", ini);
-    if (historyPage) PrepareHistory(ini);
+    fs::create_directories(kSampleFolder);
+    GravarPorta(scene == Scene::Impressora ? kSamplePrinter
+                : scene == Scene::Aviso    ? kMissingPrinter
+                                           : "",
+                ini);
+    if (scene == Scene::Historico) PrepareHistory(ini);
+    if (scene == Scene::Aviso) {
+      std::ofstream(fs::path(kSampleFolder) / "Etiqueta_OS214Plus.txt") << "^XA^FDkalvero^FS^XZ";
+    }
 
     EventLoop loop;
     Win32ProgramOptions options;
     options.statusPause = std::chrono::milliseconds(0);
     options.settingsFile = ini;
-    // The preview is no copy of the program: no guard, and no icon in the notification area.
-    options.jaEstaEmExecucao = [] { return false; };
-    options.trayNotify = [](DWORD, const NOTIFYICONDATAW&) { return true; };
+    if (scene == Scene::Aviso) options.monitorInterval = kNoticeInterval;
+    // The preview is no copy of the program: no guard unless the scene is the second copy's
+    // warning, and no icon in the notification area unless the scene is in it.
+    options.jaEstaEmExecucao = [scene] { return scene == Scene::SegundaCopia; };
+    if (!inTray) options.trayNotify = [](DWORD, const NOTIFYICONDATAW&) { return true; };
     Win32Program program(loop, options);
+    TfrmPrincipal& window = program.Janela();
+
+    switch (scene) {
+      case Scene::Pasta:
+        stage.act = [&program] { program.Programa().spPastaMonitorArgoxClick(); };
+        stage.subject = [] { return BoundsOf(BrowserAtSampleFolder()); };
+        break;
+      case Scene::Bandeja:
+        stage.act = [&program] {
+          const HWND tray = program.TrayIcon1().Window();
+          const POINT icon = test::IconCentre(tray, kTrayIconId);
+          SetCursorPos(icon.x, icon.y);
+          PostMessageW(tray, kTrayCallbackMessage, kTrayIconId, WM_RBUTTONDOWN);
+        };
+        stage.subject = [&program] {
+          return ToScreenCorner(BoundsOf(MenuAboveTaskbar(program.TrayIcon1().Window())));
+        };
+        break;
+      case Scene::Aviso:
+        stage.subject = [] {
+          return ToScreenCorner(BoundsOf(FindVisible(TOOLTIPS_CLASSW, false, TTS_BALLOON)));
+        };
+        break;
+      case Scene::SegundaCopia:
+        stage.subject = [] { return BoundsOf(FindVisible(L"#32770", true)); };
+        break;
+      default:
+        stage.subject = [&window] { return BoundsOf(window.Handle()); };
+        break;
+    }
+    SetTimer(nullptr, 0, kLookInterval, LookForSubject);
+    SetTimer(nullptr, 0, static_cast<UINT>(seconds) * 1000u, End);
+    if (stage.act) SetTimer(nullptr, 0, inTray ? kTraySettle : kLookInterval, Act);
+
+    // The second copy's warning is shown here, inside the creation handler.
     program.Programa().FormCreate();
-    if (historyPage) {
-      program.Janela().ShowHistoryPage();
+    if (scene == Scene::Historico) {
+      window.ShowHistoryPage();
       LVITEMW selected{};
       selected.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
       selected.state = LVIS_SELECTED | LVIS_FOCUSED;
-      SendMessageW(program.Janela().Controls().lvReimpressao, LVM_SETITEMSTATE, 0,
+      SendMessageW(window.Controls().lvReimpressao, LVM_SETITEMSTATE, 0,
                    reinterpret_cast<LPARAM>(&selected));
     }
-
-    const HWND window = program.Janela().Handle();
-    if (printerPage) {
-      // As a click on the tab does it: the page comes to the front and lists the printers.
-      const HWND strip = program.Janela().Controls().pcPrincipal;
-      SendMessageW(strip, TCM_SETCURSEL, kPaginaImpressora, 0);
-      NMHDR changed{strip, static_cast<UINT_PTR>(GetDlgCtrlID(strip)), TCN_SELCHANGE};
-      SendMessageW(window, WM_NOTIFY, changed.idFrom, reinterpret_cast<LPARAM>(&changed));
-      const HWND list = program.Janela().Controls().lstImpressoras;
+    if (scene == Scene::Impressora) {
+      ShowPage(window, kPaginaImpressora);
+      const HWND list = window.Controls().lstImpressoras;
       const std::wstring entry = L"impressora do Windows \"" + Widen(kSamplePrinter) + L"\"";
       SendMessageW(
           list, LB_SETCURSEL,
           SendMessageW(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(entry.c_str())), 0);
     }
-    SetWindowPos(window, nullptr, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ShowWindow(window, SW_SHOW);
-    SetForegroundWindow(window);
-    UpdateWindow(window);
-    if (!boundsFile.empty()) {
-      RECT bounds;
-      GetWindowRect(window, &bounds);
-      std::ofstream(boundsFile) << bounds.left << ' ' << bounds.top << ' ' << bounds.right << ' '
-                                << bounds.bottom << '\n';
+    if (!inTray && scene != Scene::SegundaCopia) {
+      SetWindowPos(window.Handle(), nullptr, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      ShowWindow(window.Handle(), SW_SHOW);
+      SetForegroundWindow(window.Handle());
+      UpdateWindow(window.Handle());
     }
-    closing = window;
-    SetTimer(nullptr, 0, static_cast<UINT>(seconds) * 1000u, CloseWindow);
-    loop.Run();
+    if (scene != Scene::SegundaCopia) loop.Run();
   }
   OleUninitialize();
   return 0;

@@ -1,33 +1,55 @@
 #!/usr/bin/env bash
-# screenshot.sh <windows-x64 build dir> [output.png] [impressora|historico]
+# screenshot.sh <windows-x64 build dir> [scene...]
 #
-# Photographs the main window as the user sees it (window_preview.exe: the window shown with a
-# sample folder) on a Wine virtual desktop under a private Xvfb, and cuts the window out of the
-# screen: docs/window.png by default. With "impressora", the page "Impressora" in front, with a
-# sample Windows printer (the "Generic / Text Only" driver, defined in the prefix's registry)
-# chosen: docs/printer-page.png by default. With "historico", the page "Histórico" with a sample
-# record and sample labels kept in "Erro": docs/historico.png by default. Uses its own Wine prefix
-# with the X11 graphics driver
-# (SCREENSHOT_WINEPREFIX, default /tmp/kalvero-screenshot-wp) and cleans up after itself. Not
-# run by CTest: it needs a few seconds and Xvfb.
+# Takes the pictures of the guide (docs/GUIA.md) and the README: the program as the user sees it,
+# with sample contents (window_preview.exe), on a Wine virtual desktop with a notification area
+# under a private Xvfb; each picture is cut out of the screen. Without scenes, all of them:
+#   controle       docs/window.png        the window, page "Controle"
+#   impressora     docs/printer-page.png  page "Impressora", a sample Windows printer chosen
+#                                         (the "Generic / Text Only" driver, in the registry)
+#   historico      docs/historico.png     page "Histórico", a sample record and labels in "Erro"
+#   pasta          docs/pasta.png         the folder browser of the folder button
+#   bandeja        docs/tray.png          the tray icon's menu
+#   aviso          docs/aviso.png         the notice of a label that went to "Erro"
+#   segunda-copia  docs/warning.png       the warning of a second copy
+# SCREENSHOT_DIR puts the pictures elsewhere (default: docs/). Uses its own Wine prefix with the
+# X11 graphics driver (SCREENSHOT_WINEPREFIX, default /tmp/kalvero-screenshot-wp) and cleans up
+# after itself. Not run by CTest: it needs Xvfb and some seconds per picture. Look at every
+# picture before keeping it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-build=$(cd "${1:?usage: $0 <windows-x64 build dir> [output.png]}" && pwd)
-page=${3:-}
-case "$page" in
-  impressora) output=${2:-$root/docs/printer-page.png} ;;
-  historico) output=${2:-$root/docs/historico.png} ;;
-  *) output=${2:-$root/docs/window.png} ;;
-esac
+build=$(cd "${1:?usage: $0 <windows-x64 build dir> [scene...]}" && pwd)
+shift
+out_dir=${SCREENSHOT_DIR:-$root/docs}
 preview="$build/tests/shell/window/window_preview.exe"
 [ -f "$preview" ] || { echo "no $preview: build the windows-x64 preset first" >&2; exit 1; }
 
+declare -A picture=(
+  [controle]=window.png [impressora]=printer-page.png [historico]=historico.png
+  [pasta]=pasta.png [bandeja]=tray.png [aviso]=aviso.png [segunda-copia]=warning.png
+)
+readonly all_scenes=(controle impressora historico pasta bandeja aviso segunda-copia)
+scenes=("$@")
+((${#scenes[@]})) || scenes=("${all_scenes[@]}")
+for scene in "${scenes[@]}"; do
+  [ -n "${picture[$scene]:-}" ] || { echo "unknown scene: $scene (${all_scenes[*]})" >&2; exit 2; }
+done
+
 export WINEPREFIX="${SCREENSHOT_WINEPREFIX:-/tmp/kalvero-screenshot-wp}"
 export WINEDEBUG=-all
-# Seconds the preview stays up; the picture is taken long before.
-preview_seconds=30
-# Seconds to wait for the window to appear on the screen.
-patience=60
+# Wine in Brazilian Portuguese, as the operators see Windows' own dialogs and buttons: Wine takes
+# the language from LC_ALL whether this system has that locale or not (this shell's complaint
+# that it has not is silenced).
+{ export LC_ALL=pt_BR.UTF-8 LANG=pt_BR.UTF-8; } 2>/dev/null
+# Seconds a preview stays up at most; the picture is taken long before.
+readonly preview_seconds=40
+# Seconds to wait for what is to be photographed to appear on the screen.
+readonly patience=60
+# Seconds to let it finish painting once it is there (the folder browser opens its preselected
+# folder level by level).
+readonly settle_seconds=3
+# The virtual desktop: its notification area is at its bottom-right corner.
+readonly desktop_size=800x600
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -65,30 +87,38 @@ wine_fonts=/usr/share/wine/fonts
 [ -d "$wine_fonts" ] || { echo "no $wine_fonts: install fonts-wine (scripts/install-deps.sh)" >&2; exit 1; }
 cp -n "$wine_fonts"/* "$WINEPREFIX/drive_c/windows/Fonts/"
 
-if [ "$page" = impressora ]; then
-  # The sample printer the preview shows chosen; its port is never used.
-  key='HKLM\System\CurrentControlSet\Control\Print\Printers\Argox OS-214 plus'
-  wine reg add "$key" /v Name /d 'Argox OS-214 plus' /f >/dev/null 2>&1 </dev/null
-  wine reg add "$key" /v Port /d USB001 /f >/dev/null 2>&1 </dev/null
-  wine reg add "$key" /v 'Printer Driver' /d 'Generic / Text Only' /f >/dev/null 2>&1 </dev/null
-  wine reg add "$key" /v 'Print Processor' /d WinPrint /f >/dev/null 2>&1 </dev/null
-  wine reg add "$key" /v Datatype /d RAW /f >/dev/null 2>&1 </dev/null
-  wine reg add "$key" /v Attributes /t REG_DWORD /d 64 /f >/dev/null 2>&1 </dev/null
-fi
+# The sample printer the page "Impressora" shows chosen; its port is never used.
+key='HKLM\System\CurrentControlSet\Control\Print\Printers\Argox OS-214 plus'
+wine reg add "$key" /v Name /d 'Argox OS-214 plus' /f >/dev/null 2>&1 </dev/null
+wine reg add "$key" /v Port /d USB001 /f >/dev/null 2>&1 </dev/null
+wine reg add "$key" /v 'Printer Driver' /d 'Generic / Text Only' /f >/dev/null 2>&1 </dev/null
+wine reg add "$key" /v 'Print Processor' /d WinPrint /f >/dev/null 2>&1 </dev/null
+wine reg add "$key" /v Datatype /d RAW /f >/dev/null 2>&1 </dev/null
+wine reg add "$key" /v Attributes /t REG_DWORD /d 64 /f >/dev/null 2>&1 </dev/null
 
-bounds="$work/bounds.txt"
-wine explorer /desktop=kalvero,800x600 "$preview" "Z:${bounds//\//\\}" "$preview_seconds" $page \
-  >/dev/null 2>&1 </dev/null &
-for _ in $(seq 1 $((patience * 5))); do
-  [ -s "$bounds" ] && break
-  sleep 0.2
+mkdir -p "$out_dir"
+for scene in "${scenes[@]}"; do
+  output="$out_dir/${picture[$scene]}"
+  bounds="$work/$scene.bounds"
+  # Every scene starts from the preview's sample folder as it makes it (the notice's scene leaves
+  # a label in its "Erro").
+  rm -rf "$WINEPREFIX/drive_c/Etiquetas"
+  wine explorer "/desktop=kalvero,$desktop_size" "$preview" "Z:${bounds//\//\\}" \
+    "$preview_seconds" "$scene" >/dev/null 2>&1 </dev/null &
+  desktop_pid=$!
+  for _ in $(seq 1 $((patience * 5))); do
+    [ -s "$bounds" ] && break
+    sleep 0.2
+  done
+  [ -s "$bounds" ] || { echo "$scene: nothing to photograph came up" >&2; exit 1; }
+  sleep "$settle_seconds"
+  read -r left top right bottom < <(tr -d '\r' <"$bounds")
+  import -display "$display" -window root "$work/screen.png"
+  [ -z "${SCREENSHOT_KEEP_SCREEN:-}" ] || cp "$work/screen.png" "$out_dir/$scene-screen.png"
+  convert "$work/screen.png" -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$output"
+  echo "$output: $((right - left)) x $((bottom - top))"
+  # The next scene starts on a fresh desktop.
+  wineserver -k >/dev/null 2>&1 </dev/null || true
+  wineserver -w >/dev/null 2>&1 </dev/null || true
+  wait "$desktop_pid" 2>/dev/null || true
 done
-[ -s "$bounds" ] || { echo "the preview window did not come up" >&2; exit 1; }
-# Let the window finish painting.
-sleep 2
-
-read -r left top right bottom < <(tr -d '\r' <"$bounds")
-import -display "$display" -window root "$work/screen.png"
-mkdir -p "$(dirname "$output")"
-convert "$work/screen.png" -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$output"
-echo "$output: $((right - left)) x $((bottom - top))"
