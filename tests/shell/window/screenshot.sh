@@ -13,9 +13,9 @@
 #   aviso          docs/aviso.png         the notice of a label that went to "Erro"
 #   segunda-copia  docs/warning.png       the warning of a second copy
 # SCREENSHOT_DIR puts the pictures elsewhere (default: docs/). Uses its own Wine prefix with the
-# X11 graphics driver (SCREENSHOT_WINEPREFIX, default /tmp/kalvero-screenshot-wp) and cleans up
-# after itself. Not run by CTest: it needs Xvfb and some seconds per picture. Look at every
-# picture before keeping it.
+# X11 graphics driver (SCREENSHOT_WINEPREFIX, default build/screenshot-wineprefix of this
+# checkout) and cleans up after itself. The CTest test window_pictures runs it into the build
+# folder. Look at every picture before keeping it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 build=$(cd "${1:?usage: $0 <windows-x64 build dir> [scene...]}" && pwd)
@@ -35,7 +35,7 @@ for scene in "${scenes[@]}"; do
   [ -n "${picture[$scene]:-}" ] || { echo "unknown scene: $scene (${all_scenes[*]})" >&2; exit 2; }
 done
 
-export WINEPREFIX="${SCREENSHOT_WINEPREFIX:-/tmp/kalvero-screenshot-wp}"
+export WINEPREFIX="${SCREENSHOT_WINEPREFIX:-$root/build/screenshot-wineprefix}"
 export WINEDEBUG=-all
 # Wine in Brazilian Portuguese, as the operators see Windows' own dialogs and buttons: Wine takes
 # the language from LC_ALL whether this system has that locale or not (this shell's complaint
@@ -45,9 +45,8 @@ export WINEDEBUG=-all
 readonly preview_seconds=40
 # Seconds to wait for what is to be photographed to appear on the screen.
 readonly patience=60
-# Seconds to let it finish painting once it is there (the folder browser opens its preselected
-# folder level by level).
-readonly settle_seconds=3
+# Seconds to let it finish painting once it is there.
+readonly settle_seconds=2
 # The virtual desktop: its notification area is at its bottom-right corner.
 readonly desktop_size=800x600
 
@@ -60,20 +59,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display nobody uses.
-for n in $(seq 91 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-    display=":$n"
-    break
-  fi
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+# Xvfb picks a free display itself and writes its number to the descriptor given with -displayfd
+# once it accepts connections (parallel runs never collide on a display).
+exec {display_fd}>"$work/display"
+Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
 xvfb_pid=$!
-export DISPLAY="$display"
-for _ in $(seq 1 50); do
-  xdpyinfo >/dev/null 2>&1 && break
+exec {display_fd}>&-
+display=""
+for _ in $(seq 1 100); do
+  display=$(tr -dc '0-9' <"$work/display")
+  [ -n "$display" ] && break
   sleep 0.2
 done
+[ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+display=":$display"
+export DISPLAY="$display"
 
 mkdir -p "$WINEPREFIX"
 (wineserver -p >/dev/null 2>&1 </dev/null &)
@@ -96,10 +96,19 @@ wine reg add "$key" /v 'Print Processor' /d WinPrint /f >/dev/null 2>&1 </dev/nu
 wine reg add "$key" /v Datatype /d RAW /f >/dev/null 2>&1 </dev/null
 wine reg add "$key" /v Attributes /t REG_DWORD /d 64 /f >/dev/null 2>&1 </dev/null
 
-mkdir -p "$out_dir"
-for scene in "${scenes[@]}"; do
-  output="$out_dir/${picture[$scene]}"
-  bounds="$work/$scene.bounds"
+# Ends the scene's desktop and everything on it: the next scene starts on a fresh one.
+end_desktop() {
+  wineserver -k >/dev/null 2>&1 </dev/null || true
+  wineserver -w >/dev/null 2>&1 </dev/null || true
+  wait "$desktop_pid" 2>/dev/null || true
+}
+
+# Photographs SCENE into its picture; fails when nothing came up in time (the screen as it was
+# is kept beside the picture, for a look).
+photograph() {
+  local scene="$1" output="$out_dir/${picture[$1]}" bounds="$work/$1.bounds"
+  local left top right bottom
+  rm -f "$bounds"
   # Every scene starts from the preview's sample folder as it makes it (the notice's scene leaves
   # a label in its "Erro").
   rm -rf "$WINEPREFIX/drive_c/Etiquetas"
@@ -110,15 +119,27 @@ for scene in "${scenes[@]}"; do
     [ -s "$bounds" ] && break
     sleep 0.2
   done
-  [ -s "$bounds" ] || { echo "$scene: nothing to photograph came up" >&2; exit 1; }
+  if [ ! -s "$bounds" ]; then
+    import -display "$display" -window root "$out_dir/$scene-failed.png" 2>/dev/null || true
+    echo "$scene: nothing to photograph came up (the screen: $out_dir/$scene-failed.png)" >&2
+    end_desktop
+    return 1
+  fi
   sleep "$settle_seconds"
   read -r left top right bottom < <(tr -d '\r' <"$bounds")
+  ((right > left && bottom > top)) || { echo "$scene: empty bounds" >&2; end_desktop; return 1; }
   import -display "$display" -window root "$work/screen.png"
   [ -z "${SCREENSHOT_KEEP_SCREEN:-}" ] || cp "$work/screen.png" "$out_dir/$scene-screen.png"
   convert "$work/screen.png" -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$output"
   echo "$output: $((right - left)) x $((bottom - top))"
-  # The next scene starts on a fresh desktop.
-  wineserver -k >/dev/null 2>&1 </dev/null || true
-  wineserver -w >/dev/null 2>&1 </dev/null || true
-  wait "$desktop_pid" 2>/dev/null || true
+  end_desktop
+}
+
+mkdir -p "$out_dir"
+desktop_pid=""
+for scene in "${scenes[@]}"; do
+  # A second try on a fresh desktop: a just-made prefix or a busy machine can keep the first
+  # from coming up in time.
+  photograph "$scene" || photograph "$scene" || exit 1
+  rm -f "$out_dir/$scene-failed.png"
 done

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# screenshots.sh [DIR] — makes every picture of the guide (docs/GUIA.md) and the README again,
+# into DIR (default docs/). Look at each before committing it.
+#
+#   Windows (tests/shell/window/screenshot.sh, under Wine on a private Xvfb): window.png,
+#     printer-page.png, historico.png (the three pages), pasta.png (the folder browser),
+#     tray.png (the tray menu), aviso.png (a failed label's notice), warning.png (a second copy)
+#   Linux (the Qt window on Qt's offscreen platform): linux-controle.png, linux-impressora.png,
+#     linux-historico.png
+#
+# Builds the two preview programs it needs in the presets windows-x64 and native (configured
+# here when they are not yet). Needs the packages of scripts/install-deps.sh.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+out_dir=$(mkdir -p "${1:-$root/docs}" && cd "${1:-$root/docs}" && pwd)
+
+for preset in windows-x64 native; do
+  [ -f "build/$preset/CMakeCache.txt" ] || cmake --preset "$preset" >/dev/null
+done
+cmake --build --preset windows-x64 --target window_preview
+cmake --build --preset native --target window_preview_qt
+
+SCREENSHOT_DIR="$out_dir" bash tests/shell/window/screenshot.sh build/windows-x64
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+QT_QPA_PLATFORM=offscreen build/native/tests/shell/qt/window_preview_qt "$work" >/dev/null \
+  2>"$work/preview.log" || { cat "$work/preview.log" >&2; exit 1; }
+for page in controle impressora historico; do
+  cp "$work/$page.png" "$out_dir/linux-$page.png"
+  echo "$out_dir/linux-$page.png"
+done

@@ -1,0 +1,142 @@
+// Shows the Linux program's window as the user sees it, with a sample folder, record and labels,
+// and saves a picture of each page: controle.png, impressora.png and historico.png in the folder
+// given as the only argument. The page "Impressora" lists a raw queue of a CUPS scheduler of the
+// preview's own when the cups packages are there. For the pictures of the guide
+// (scripts/screenshots.sh); not a test.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTabWidget>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "history/label_log.h"
+#include "private_cupsd.h"
+#include "settings/settings.h"
+#include "shell/program_qt.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kalvero::LogEntry;
+using kalvero::LogOutcome;
+
+// The sample folder (made afresh each time), the printer chosen on the page "Impressora" (a CUPS
+// queue), and the pictures, one per page in the tabs' order.
+constexpr char kSampleFolder[] = "/tmp/Etiquetas/";
+constexpr char kSampleQueue[] = "Argox";
+constexpr char kSamplePorta[] = "cups:Argox";
+constexpr const char* kPictures[] = {"controle.png", "impressora.png", "historico.png"};
+// How long each page is given to fill and paint (the printer list is looked up on a worker
+// thread).
+constexpr int kPageSettleMilliseconds = 1500;
+
+// A morning at the label printer, oldest first.
+// clang-format off
+const LogEntry kSampleRecord[] = {
+    {{2026, 12, 15, 8, 2, 11}, LogOutcome::Printed, kSamplePorta, 1834, "enviada à impressora"},
+    {{2026, 12, 15, 8, 15, 40}, LogOutcome::Printed, kSamplePorta, 1790, "enviada à impressora"},
+    {{2026, 12, 15, 9, 41, 7}, LogOutcome::Failed, kSamplePorta, 1812,
+     "a fila Argox está pausada"},
+    {{2026, 12, 15, 10, 12, 3}, LogOutcome::Deferred, kSamplePorta, 1826,
+     "a etiqueta ainda está sendo gravada por outro programa"},
+    {{2026, 12, 15, 10, 12, 14}, LogOutcome::Printed, kSamplePorta, 1826, "enviada à impressora"},
+};
+// clang-format on
+
+// Labels kept in the sample folder, written when the record says they were handled.
+void PrepareFolder() {
+  fs::remove_all(kSampleFolder);
+  const fs::path folder = kSampleFolder;
+  fs::create_directories(folder / "Impressos");
+  fs::create_directories(folder / "Erro");
+  const struct {
+    const char* file;
+    int hour, minute, second;
+  } labels[] = {
+      {"Impressos/Etiqueta_OS214Plus.txt", 10, 12, 14},
+      {"Erro/Etiqueta_OS214Plus.txt", 9, 41, 7},
+  };
+  for (const auto& label : labels) {
+    std::ofstream(folder / label.file) << "^XA^FDkalvero^FS^XZ";
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = 15;
+    local.tm_hour = label.hour;
+    local.tm_min = label.minute;
+    local.tm_sec = label.second;
+    local.tm_isdst = -1;
+    const auto written = std::chrono::system_clock::from_time_t(std::mktime(&local));
+    fs::last_write_time(folder / label.file, std::chrono::file_clock::from_sys(written));
+  }
+}
+
+void Settle() {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < kPageSettleMilliseconds) QApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kalvero;
+  if (argc != 2) {
+    std::cerr << "usage: " << argv[0] << " <folder for the pictures>\n";
+    return 2;
+  }
+  const fs::path pictures = argv[1];
+  fs::create_directories(pictures);
+  QApplication application(argc, argv);
+
+  const fs::path settings =
+      fs::temp_directory_path() / "kalvero-preview" / "kalveroMonitorArgox.ini";
+  fs::remove_all(settings.parent_path());
+  fs::create_directories(settings.parent_path());
+  PrepareFolder();
+  GravarPastaMonitorada(kSampleFolder, settings);
+  GravarPorta(kSamplePorta, settings);
+  {
+    LabelLog record(settings.parent_path() / std::string(kLogFileName));
+    for (const LogEntry& entry : kSampleRecord) record.Append(entry);
+  }
+
+  QtProgramLoop loop;
+  QtProgramOptions options;
+  options.settingsFile = settings;
+  std::optional<testing::PrivateCupsd> cups;
+  if (testing::PrivateCupsd::Missing().empty()) {
+    cups.emplace(settings.parent_path() / "cups");
+    cups->AddQueue(kSampleQueue);
+    options.catalog.cupsServer = cups->Socket();
+  }
+  // The preview is no copy of the program: no guard, and no icon in a notification area.
+  options.jaEstaEmExecucao = [] { return false; };
+  options.trayAvailable = [] { return true; };
+  options.trayMessage = [](QSystemTrayIcon&, const std::string&, const std::string&) {};
+  QtProgram program(loop, options);
+  program.Programa().Start();
+  TfrmPrincipalQt& window = program.Janela();
+  window.show();
+
+  QTabWidget* pages = window.Controls().pcPrincipal;
+  for (int page = 0; page < pages->count() && page < static_cast<int>(std::size(kPictures));
+       ++page) {
+    pages->setCurrentIndex(page);
+    Settle();
+    const fs::path file = pictures / kPictures[page];
+    if (!window.grab().save(QString::fromStdString(file.string()))) {
+      std::cerr << "could not save " << file << '\n';
+      return 1;
+    }
+    std::cout << file.string() << '\n';
+  }
+  return 0;
+}
