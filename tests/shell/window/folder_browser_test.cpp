@@ -65,7 +65,9 @@ struct BrowserDriver {
   // folder level by level. Empty: press at once.
   std::wstring selection;
   int button = IDCANCEL;
-  int ticksLeft = 100;
+  // Ticks of 100 ms to wait for the browser and its selection: it takes a fraction of a second
+  // alone, and several seconds on a machine busy with other Wine desktops.
+  int ticksLeft = 300;
   Observed observed;
 
   static BOOL CALLBACK FindBrowser(HWND window, LPARAM found) {
