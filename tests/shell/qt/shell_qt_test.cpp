@@ -247,6 +247,12 @@ class ShellQtTest : public QObject {
       QVERIFY(control->width() >= control->fontMetrics().horizontalAdvance(texto));
       QVERIFY(control->height() >= control->fontMetrics().height());
     }
+    // The newer pages are drawn on a grid rather than measured: the page, in front and so laid
+    // out at the window's size, must still hold them.
+    if (pai == "tsImpressora" || pai == "TabSheetHistorico") {
+      window.Controls().pcPrincipal->setCurrentWidget(control->parentWidget());
+      QVERIFY(control->parentWidget()->rect().contains(control->geometry()));
+    }
   }
 
   void janela() {
