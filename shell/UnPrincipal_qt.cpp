@@ -122,11 +122,11 @@ const Coluna kColunasHistorico[] = {
     {"Resultado", 66},
     {"Impressora", 100},
     {"Bytes", 44, Qt::AlignRight},
-    {"Motivo", 213},
+    {"Motivo", 212},
 };
 // clang-format on
 const Coluna kColunasReimpressao[] = {
-    {"Etiqueta", 270},
+    {"Etiqueta", 269},
     {"Gravada em", 118},
 };
 

@@ -144,11 +144,11 @@ constexpr Coluna kColunasHistorico[] = {
     {"Resultado", 66},
     {"Impressora", 100},
     {"Bytes", 44, LVCFMT_RIGHT},
-    {"Motivo", 213},
+    {"Motivo", 212},
 };
 // clang-format on
 constexpr Coluna kColunasReimpressao[] = {
-    {"Etiqueta", 270},
+    {"Etiqueta", 269},
     {"Gravada em", 118},
 };
 

@@ -347,8 +347,8 @@ class ShellQtTest : public QObject {
       return texts;
     };
     QCOMPARE(cabecalho(historico), QStringList({"Data e hora 118", "Resultado 66", "Impressora 100",
-                                                "Bytes 44", "Motivo 213"}));
-    QCOMPARE(cabecalho(guardadas), QStringList({"Etiqueta 270", "Gravada em 118"}));
+                                                "Bytes 44", "Motivo 212"}));
+    QCOMPARE(cabecalho(guardadas), QStringList({"Etiqueta 269", "Gravada em 118"}));
     QVERIFY(historico->headerItem()->textAlignment(3) & Qt::AlignRight);
 
     window.ShowHistory(
