@@ -30,7 +30,8 @@ inline constexpr int kLabelToControl = 19;
 inline constexpr int kRelatedGap = 6;
 // Between one block of a page and the label of the next.
 inline constexpr int kBlockGap = 12;
-// A push button, as "Minimizar" and "Abrir Pasta Monitorada"; a one-line field, as the folder's.
+// A push button, as "Minimizar" (25 high as every button of "Controle"); a one-line field, as the
+// folder's.
 inline constexpr int kButtonWidth = 147;
 inline constexpr int kButtonHeight = 25;
 inline constexpr int kFieldHeight = 21;
