@@ -19,6 +19,7 @@
 #include <span>
 
 #include "shell/app_info.h"
+#include "shell/page_layout.h"
 
 namespace kalvero {
 
@@ -90,13 +91,6 @@ enum class Tipo {
   BotaoSemFoco,    // a picture button that never takes the focus
 };
 
-struct Lugar {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-};
-
 // One page of the page control. More pages are more rows; their controls name the page.
 struct Pagina {
   QWidget* TfrmPrincipalQtControls::*campo;
@@ -120,14 +114,19 @@ struct Coluna {
   int largura;
   Qt::Alignment alinhamento = Qt::AlignLeft;
 };
+// In the order of HistoryRow's texts; as wide as on Windows.
+// One column per line reads better.
+// clang-format off
 const Coluna kColunasHistorico[] = {
     {"Data e hora", 118},
-    {"Resultado", 70},
-    {"Bytes", 56, Qt::AlignRight},
-    {"Motivo", 292},
+    {"Resultado", 66},
+    {"Impressora", 100},
+    {"Bytes", 44, Qt::AlignRight},
+    {"Motivo", 212},
 };
+// clang-format on
 const Coluna kColunasReimpressao[] = {
-    {"Etiqueta", 280},
+    {"Etiqueta", 269},
     {"Gravada em", 118},
 };
 
@@ -138,7 +137,7 @@ struct Controle {
   int pagina = paginaControle;  // index into kPaginas
   Tipo tipo = Tipo::Rotulo;
   const char* texto = "";
-  Lugar lugar;           // relative to the page, or to GroupBox34 when `noGrupo`
+  DesignBounds lugar;    // relative to the page, or to GroupBox34 when `noGrupo`
   bool noGrupo = false;  // a child of the group box
   Fonte fonte = semFonte;
   Imagem imagem = semImagem;
@@ -181,36 +180,39 @@ const Controle kControles[] = {
      .lugar = {416, 242, 147, 25}, .fonte = fonteJanela, .imagem = imagemMinimizar},
 
     // The page "Impressora": the printers present, the "Porta" field and its button, the message
-    // line (wrapped: a reason may take two lines).
+    // line (wrapped: a reason may take more than one line). Drawn in the font of "Controle"'s
+    // texts.
     {.campo = &C::lblImpressoras, .nome = "lblImpressoras", .pagina = paginaImpressora,
      .texto = "Portas e impressoras deste computador (clique em uma para escolhê-la):",
-     .lugar = {11, 12}, .fonte = fonteClassica},
+     .lugar = kPrinterPageLayout.lblImpressoras, .fonte = fonteClassica},
     {.campo = &C::lstImpressoras, .nome = "lstImpressoras", .pagina = paginaImpressora,
-     .tipo = Tipo::Lista, .lugar = {11, 30, 551, 108}, .fonte = fonteClassica},
+     .tipo = Tipo::Lista, .lugar = kPrinterPageLayout.lstImpressoras, .fonte = fonteClassica},
     {.campo = &C::lblPorta, .nome = "lblPorta", .pagina = paginaImpressora,
      .texto = "Porta, impressora ou endereço de rede (como 192.168.0.50:9100):",
-     .lugar = {11, 150}, .fonte = fonteClassica},
+     .lugar = kPrinterPageLayout.lblPorta, .fonte = fonteClassica},
     {.campo = &C::edtPorta, .nome = "edtPorta", .pagina = paginaImpressora,
-     .tipo = Tipo::CampoEditavel, .lugar = {11, 168, 420, 21}, .fonte = fonteClassica},
+     .tipo = Tipo::CampoEditavel, .lugar = kPrinterPageLayout.edtPorta, .fonte = fonteClassica},
     {.campo = &C::btnGravarPorta, .nome = "btnGravarPorta", .pagina = paginaImpressora,
-     .tipo = Tipo::Botao, .texto = "Gravar", .lugar = {440, 167, 122, 23}, .fonte = fonteClassica},
+     .tipo = Tipo::Botao, .texto = "Gravar", .lugar = kPrinterPageLayout.btnGravarPorta,
+     .fonte = fonteClassica},
     {.campo = &C::lblMensagemPorta, .nome = "lblMensagemPorta", .pagina = paginaImpressora,
-     .tipo = Tipo::Mensagem, .lugar = {11, 198, 551, 40}, .fonte = fonteClassica},
+     .tipo = Tipo::Mensagem, .lugar = kPrinterPageLayout.lblMensagemPorta, .fonte = fonteClassica},
 
     // The page "Histórico": what became of the labels, newest first; the labels kept that can be
-    // printed again, and the button that puts the chosen one back into the folder.
+    // printed again, and the button that puts the chosen one back into the folder. On the same
+    // grid and in the same font as "Impressora".
     {.campo = &C::lvHistorico, .nome = "lvHistorico", .pagina = paginaHistorico,
-     .tipo = Tipo::Relatorio, .lugar = {5, 5, 561, 150}, .fonte = fonteJanela,
+     .tipo = Tipo::Relatorio, .lugar = kHistoryPageLayout.lvHistorico, .fonte = fonteClassica,
      .colunas = kColunasHistorico},
     {.campo = &C::lblEtiquetasGuardadas, .nome = "lblEtiquetasGuardadas", .pagina = paginaHistorico,
-     .texto = "Etiquetas guardadas que podem ser impressas de novo:", .lugar = {5, 163},
-     .fonte = fonteJanela},
+     .texto = "Etiquetas guardadas que podem ser impressas de novo:",
+     .lugar = kHistoryPageLayout.lblEtiquetasGuardadas, .fonte = fonteClassica},
     {.campo = &C::lvReimpressao, .nome = "lvReimpressao", .pagina = paginaHistorico,
-     .tipo = Tipo::Relatorio, .lugar = {5, 180, 420, 86}, .fonte = fonteJanela,
+     .tipo = Tipo::Relatorio, .lugar = kHistoryPageLayout.lvReimpressao, .fonte = fonteClassica,
      .colunas = kColunasReimpressao},
     {.campo = &C::btnImprimirDeNovo, .nome = "btnImprimirDeNovo", .pagina = paginaHistorico,
-     .tipo = Tipo::Botao, .texto = "Imprimir de novo", .lugar = {431, 180, 135, 25},
-     .fonte = fonteJanela},
+     .tipo = Tipo::Botao, .texto = "Imprimir de novo", .lugar = kHistoryPageLayout.btnImprimirDeNovo,
+     .fonte = fonteClassica},
 };
 // clang-format on
 
@@ -501,7 +503,7 @@ void TfrmPrincipalQt::ShowPortaMessage(const std::string& text, bool problem) {
 
 void TfrmPrincipalQt::ShowHistory(const std::vector<HistoryRow>& rows) {
   PreencherRelatorio(controls_.lvHistorico, kColunasHistorico, rows, [](const HistoryRow& row) {
-    return std::vector<std::string>{row.time, row.outcome, row.size, row.reason};
+    return std::vector<std::string>{row.time, row.outcome, row.printer, row.size, row.reason};
   });
 }
 

@@ -135,14 +135,20 @@ struct Coluna {
   int largura;
   int alinhamento = LVCFMT_LEFT;
 };
+// In the order of HistoryRow's texts. Together no wider than the list less its frame and its
+// scroll bar, so no row scrolls sideways; the reason, the longest text, has what is left.
+// One column per line reads better.
+// clang-format off
 constexpr Coluna kColunasHistorico[] = {
     {"Data e hora", 118},
-    {"Resultado", 70},
-    {"Bytes", 56, LVCFMT_RIGHT},
-    {"Motivo", 292},
+    {"Resultado", 66},
+    {"Impressora", 100},
+    {"Bytes", 44, LVCFMT_RIGHT},
+    {"Motivo", 212},
 };
+// clang-format on
 constexpr Coluna kColunasReimpressao[] = {
-    {"Etiqueta", 280},
+    {"Etiqueta", 269},
     {"Gravada em", 118},
 };
 
@@ -214,42 +220,44 @@ constexpr Controle kControles[] = {
      .imagem = imagemMinimizar, .primeiroNoTeclado = true},
 
     // The page "Impressora": the printers present, the "Porta" field and its button, the message
-    // line (wrapped: a reason may take two lines).
+    // line (wrapped: a reason may take more than one line). Drawn in the font of "Controle"'s
+    // texts.
     {.campo = &C::lblImpressoras, .id = idLblImpressoras, .pagina = paginaImpressora,
      .estilo = kRotulo, .tipo = Tipo::Rotulo,
      .texto = "Portas e impressoras deste computador (clique em uma para escolhê-la):",
-     .lugar = {11, 12}, .fonte = fonteClassica},
+     .lugar = kPrinterPageLayout.lblImpressoras, .fonte = fonteClassica},
     {.campo = &C::lstImpressoras, .id = idLstImpressoras, .pagina = paginaImpressora,
      .classe = WC_LISTBOXW,
      .estilo = kFilho | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-     .estiloEstendido = WS_EX_CLIENTEDGE, .lugar = {11, 30, 551, 108}, .fonte = fonteClassica},
+     .estiloEstendido = WS_EX_CLIENTEDGE, .lugar = kPrinterPageLayout.lstImpressoras,
+     .fonte = fonteClassica},
     {.campo = &C::lblPorta, .id = idLblPorta, .pagina = paginaImpressora, .estilo = kRotulo,
      .tipo = Tipo::Rotulo,
      .texto = "Porta, impressora ou endereço de rede (como 192.168.0.50:9100):",
-     .lugar = {11, 150}, .fonte = fonteClassica},
+     .lugar = kPrinterPageLayout.lblPorta, .fonte = fonteClassica},
     {.campo = &C::edtPorta, .id = idEdtPorta, .pagina = paginaImpressora, .classe = WC_EDITW,
      .estilo = kFilho | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, .estiloEstendido = WS_EX_CLIENTEDGE,
-     .lugar = {11, 168, 420, 21}, .fonte = fonteClassica},
+     .lugar = kPrinterPageLayout.edtPorta, .fonte = fonteClassica},
     {.campo = &C::btnGravarPorta, .id = idBtnGravarPorta, .pagina = paginaImpressora,
-     .classe = WC_BUTTONW, .estilo = kBotao, .texto = "Gravar", .lugar = {440, 167, 122, 23},
-     .fonte = fonteClassica},
+     .classe = WC_BUTTONW, .estilo = kBotao, .texto = "Gravar",
+     .lugar = kPrinterPageLayout.btnGravarPorta, .fonte = fonteClassica},
     {.campo = &C::lblMensagemPorta, .id = idLblMensagemPorta, .pagina = paginaImpressora,
-     .estilo = kFilho | SS_LEFT | SS_NOPREFIX, .lugar = {11, 198, 551, 40},
+     .estilo = kFilho | SS_LEFT | SS_NOPREFIX, .lugar = kPrinterPageLayout.lblMensagemPorta,
      .fonte = fonteClassica},
 
-    // The page "Histórico".
+    // The page "Histórico", on the same grid and in the same font as "Impressora".
     {.campo = &C::lvHistorico, .id = idLvHistorico, .pagina = paginaHistorico, .classe = WC_LISTVIEWW,
-     .estilo = kLista, .estiloEstendido = WS_EX_CLIENTEDGE, .tipo = Tipo::Lista, .lugar = {5, 5, 561, 150},
-     .fonte = fonteJanela, .colunas = kColunasHistorico},
+     .estilo = kLista, .estiloEstendido = WS_EX_CLIENTEDGE, .tipo = Tipo::Lista,
+     .lugar = kHistoryPageLayout.lvHistorico, .fonte = fonteClassica, .colunas = kColunasHistorico},
     {.campo = &C::lblEtiquetasGuardadas, .id = idLblEtiquetasGuardadas, .pagina = paginaHistorico,
      .estilo = kRotulo, .tipo = Tipo::Rotulo, .texto = "Etiquetas guardadas que podem ser impressas de novo:",
-     .lugar = {5, 163}, .fonte = fonteJanela},
+     .lugar = kHistoryPageLayout.lblEtiquetasGuardadas, .fonte = fonteClassica},
     {.campo = &C::lvReimpressao, .id = idLvReimpressao, .pagina = paginaHistorico, .classe = WC_LISTVIEWW,
-     .estilo = kLista, .estiloEstendido = WS_EX_CLIENTEDGE, .tipo = Tipo::Lista, .lugar = {5, 180, 420, 86},
-     .fonte = fonteJanela, .colunas = kColunasReimpressao},
+     .estilo = kLista, .estiloEstendido = WS_EX_CLIENTEDGE, .tipo = Tipo::Lista,
+     .lugar = kHistoryPageLayout.lvReimpressao, .fonte = fonteClassica, .colunas = kColunasReimpressao},
     {.campo = &C::btnImprimirDeNovo, .id = idBtnImprimirDeNovo, .pagina = paginaHistorico,
-     .classe = WC_BUTTONW, .estilo = kBotao, .texto = "Imprimir de novo", .lugar = {431, 180, 135, 25},
-     .fonte = fonteJanela},
+     .classe = WC_BUTTONW, .estilo = kBotao, .texto = "Imprimir de novo",
+     .lugar = kHistoryPageLayout.btnImprimirDeNovo, .fonte = fonteClassica},
 };
 // clang-format on
 
@@ -497,7 +505,7 @@ void TfrmPrincipal::MostrarPagina(int index) {
 void TfrmPrincipal::ShowHistory(const std::vector<HistoryRow>& rows) {
   if (!controls_.lvHistorico) return;
   PreencherLista(controls_.lvHistorico, rows, [](const HistoryRow& row) {
-    return std::vector<std::string>{row.time, row.outcome, row.size, row.reason};
+    return std::vector<std::string>{row.time, row.outcome, row.printer, row.size, row.reason};
   });
 }
 

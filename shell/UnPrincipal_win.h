@@ -10,6 +10,7 @@
 
 #include "shell/controls_win.h"
 #include "shell/dialogs_win.h"
+#include "shell/page_layout.h"
 #include "shell/program_ports.h"
 #include "support/handle_win.h"
 
@@ -25,14 +26,6 @@ inline constexpr UINT_PTR kIdTimerMonitorArgox = 1;
 
 // The dots per inch the window's design sizes are given for; other settings scale them.
 inline constexpr int kDpiDoProjeto = 96;
-
-// A control's place at the design's dots per inch, relative to its parent.
-struct DesignBounds {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-};
 
 struct TfrmPrincipalOptions {
   // Dots per inch the window is built for; 0: the screen's setting.

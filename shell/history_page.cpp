@@ -60,7 +60,11 @@ void AddIfLabel(const fs::path& file, const std::string& subfolder, std::vector<
 }  // namespace
 
 HistoryRow HistoryRowOf(const LogEntry& entry) {
+  // A problem stops every pass whatever the printer: the record's target names none.
+  const bool problem =
+      entry.outcome == LogOutcome::ProblemStarted || entry.outcome == LogOutcome::ProblemEnded;
   return {TimeText(entry.time), std::string(OutcomeWord(entry.outcome)),
+          problem ? std::string() : entry.target,
           entry.size ? std::to_string(*entry.size) : std::string(), entry.reason};
 }
 

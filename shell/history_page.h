@@ -17,6 +17,7 @@ namespace kalvero {
 struct HistoryRow {
   std::string time;     // "15/12/2026 10:31:02"
   std::string outcome;  // the record's word: "impressa", "erro", "adiada"...
+  std::string printer;  // where the label went, as "Porta" named it; empty for a problem
   std::string size;     // bytes; empty for a problem
   std::string reason;
   bool operator==(const HistoryRow&) const = default;

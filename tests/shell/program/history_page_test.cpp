@@ -1,5 +1,6 @@
-// The "Histórico" page's portable part: which kept labels are offered for printing again, in
-// which order, and putting one back without ever replacing a label that waits.
+// The "Histórico" page's portable part: the record's entries as the list shows them, which kept
+// labels are offered for printing again, in which order, and putting one back without ever
+// replacing a label that waits.
 #include "shell/history_page.h"
 
 #include <gtest/gtest.h>
@@ -118,11 +119,35 @@ TEST_F(HistoryPageTest, PuttingBackMovesTheLabelOnlyWhenNothingWaits) {
   }
 }
 
-TEST_F(HistoryPageTest, AHistoryRowReadsAsTheOperatorReadsTime) {
-  EXPECT_EQ(HistoryRowOf({{2026, 1, 2, 3, 4, 5}, LogOutcome::Failed, "LPT1:", 1234, "porta"}),
-            (HistoryRow{"02/01/2026 03:04:05", "erro", "1234", "porta"}));
-  EXPECT_EQ(HistoryRowOf({{2026, 1, 2, 3, 4, 5}, LogOutcome::ProblemStarted, "", {}, "x"}).size,
-            "");
+TEST(HistoryRowTest, AnEntryReadsAsTheOperatorReadsItWithThePrinterOfItsLabel) {
+  struct Case {
+    const char* name;
+    LogEntry entry;
+    HistoryRow expected;
+  };
+  const LocalTime time{2026, 1, 2, 3, 4, 5};
+  const Case cases[] = {
+      {"printed",
+       {time, LogOutcome::Printed, "192.168.0.50:9100", 1834, "enviada"},
+       {"02/01/2026 03:04:05", "impressa", "192.168.0.50:9100", "1834", "enviada"}},
+      {"failed",
+       {time, LogOutcome::Failed, "LPT1:", 1234, "porta"},
+       {"02/01/2026 03:04:05", "erro", "LPT1:", "1234", "porta"}},
+      {"recorded without a printer",
+       {time, LogOutcome::Deferred, "", 7, "gravando"},
+       {"02/01/2026 03:04:05", "adiada", "", "7", "gravando"}},
+      // A problem concerns no label and so no printer, whatever the line says.
+      {"problem started",
+       {time, LogOutcome::ProblemStarted, "LPT1:", {}, "sem pasta"},
+       {"02/01/2026 03:04:05", "problema", "", "", "sem pasta"}},
+      {"problem ended",
+       {time, LogOutcome::ProblemEnded, "LPT1:", {}, "sem pasta"},
+       {"02/01/2026 03:04:05", "resolvido", "", "", "sem pasta"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HistoryRowOf(c.entry), c.expected);
+  }
 }
 
 }  // namespace

@@ -125,6 +125,10 @@ TEST_F(RecordTest, EachLabelIsRecordedUnderThePrinterItWentTo) {
   // Newest first.
   EXPECT_EQ(record[0].target, "127.0.0.1:9100");
   EXPECT_EQ(record[1].target, "LPT2:");
+  // The page says the same.
+  ASSERT_EQ(window.history.size(), 2u);
+  EXPECT_EQ(window.history[0].printer, "127.0.0.1:9100");
+  EXPECT_EQ(window.history[1].printer, "LPT2:");
   EXPECT_TRUE(dialogs.errors.empty());
 }
 
@@ -139,7 +143,8 @@ TEST_F(RecordTest, TheHistoryShowsTheNewestFirstAndKeepsTwoHundred) {
   Prog().TimerMonitorArgoxTimer();
 
   ASSERT_EQ(window.history.size(), 2u);
-  EXPECT_EQ(window.history[0], (HistoryRow{"15/12/2026 10:31:02", "erro", "19", "segunda"}));
+  EXPECT_EQ(window.history[0],
+            (HistoryRow{"15/12/2026 10:31:02", "erro", "LPT1:", "19", "segunda"}));
   EXPECT_EQ(window.history[1].reason, "primeira");
 
   printers.outcome = DispatchOutcome::Printed;

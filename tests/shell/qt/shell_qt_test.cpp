@@ -193,18 +193,39 @@ class ShellQtTest : public QObject {
     QTest::newRow("btnMinimizar") << "btnMinimizar"
                                   << "QPushButton" << pagina << "Minimizar"
                                   << QRect(416, 242, 147, 25);
+    // "Impressora" and "Histórico" share one grid: a 5-pixel margin, labels 19 above their
+    // controls, 147 x 25 buttons at the right margin.
+    const QString impressora = "tsImpressora";
+    QTest::newRow("lblImpressoras")
+        << "lblImpressoras"
+        << "QLabel" << impressora
+        << "Portas e impressoras deste computador (clique em uma para escolhê-la):"
+        << QRect(5, 5, -1, -1);
+    QTest::newRow("lstImpressoras") << "lstImpressoras"
+                                    << "QListWidget" << impressora << "" << QRect(5, 24, 561, 140);
+    QTest::newRow("lblPorta") << "lblPorta"
+                              << "QLabel" << impressora
+                              << "Porta, impressora ou endereço de rede (como 192.168.0.50:9100):"
+                              << QRect(5, 176, -1, -1);
+    QTest::newRow("edtPorta") << "edtPorta"
+                              << "QLineEdit" << impressora << "" << QRect(5, 197, 408, 21);
+    QTest::newRow("btnGravarPorta")
+        << "btnGravarPorta"
+        << "QPushButton" << impressora << "Gravar" << QRect(419, 195, 147, 25);
+    QTest::newRow("lblMensagemPorta") << "lblMensagemPorta"
+                                      << "QLabel" << impressora << "" << QRect(5, 226, 561, 39);
     const QString historico = "TabSheetHistorico";
     QTest::newRow("lvHistorico") << "lvHistorico"
-                                 << "QTreeWidget" << historico << "" << QRect(5, 5, 561, 150);
+                                 << "QTreeWidget" << historico << "" << QRect(5, 5, 561, 149);
     QTest::newRow("lblEtiquetasGuardadas")
         << "lblEtiquetasGuardadas"
         << "QLabel" << historico
-        << "Etiquetas guardadas que podem ser impressas de novo:" << QRect(5, 163, -1, -1);
+        << "Etiquetas guardadas que podem ser impressas de novo:" << QRect(5, 166, -1, -1);
     QTest::newRow("lvReimpressao") << "lvReimpressao"
-                                   << "QTreeWidget" << historico << "" << QRect(5, 180, 420, 86);
+                                   << "QTreeWidget" << historico << "" << QRect(5, 185, 408, 80);
     QTest::newRow("btnImprimirDeNovo")
         << "btnImprimirDeNovo"
-        << "QPushButton" << historico << "Imprimir de novo" << QRect(431, 180, 135, 25);
+        << "QPushButton" << historico << "Imprimir de novo" << QRect(419, 185, 147, 25);
   }
   void controle() {
     QFETCH(QString, nome);
@@ -225,6 +246,12 @@ class ShellQtTest : public QObject {
     } else {
       QVERIFY(control->width() >= control->fontMetrics().horizontalAdvance(texto));
       QVERIFY(control->height() >= control->fontMetrics().height());
+    }
+    // The newer pages are drawn on a grid rather than measured: the page, in front and so laid
+    // out at the window's size, must still hold them.
+    if (pai == "tsImpressora" || pai == "TabSheetHistorico") {
+      window.Controls().pcPrincipal->setCurrentWidget(control->parentWidget());
+      QVERIFY(control->parentWidget()->rect().contains(control->geometry()));
     }
   }
 
@@ -319,17 +346,27 @@ class ShellQtTest : public QObject {
       }
       return texts;
     };
-    QCOMPARE(cabecalho(historico),
-             QStringList({"Data e hora 118", "Resultado 70", "Bytes 56", "Motivo 292"}));
-    QCOMPARE(cabecalho(guardadas), QStringList({"Etiqueta 280", "Gravada em 118"}));
-    QVERIFY(historico->headerItem()->textAlignment(2) & Qt::AlignRight);
+    QCOMPARE(cabecalho(historico), QStringList({"Data e hora 118", "Resultado 66", "Impressora 100",
+                                                "Bytes 44", "Motivo 212"}));
+    QCOMPARE(cabecalho(guardadas), QStringList({"Etiqueta 269", "Gravada em 118"}));
+    QVERIFY(historico->headerItem()->textAlignment(3) & Qt::AlignRight);
 
-    window.ShowHistory({{"15/12/2026 10:31:02", "impressa", "6", ""},
-                        {"15/12/2026 10:30:00", "erro", "", "A impressora não respondeu."}});
+    window.ShowHistory(
+        {{"15/12/2026 10:31:02", "impressa", "cups:Argox", "6", ""},
+         {"15/12/2026 10:30:00", "erro", "/dev/lp0", "", "A impressora não respondeu."}});
     QCOMPARE(historico->topLevelItemCount(), 2);
-    QCOMPARE(historico->topLevelItem(0)->text(1), QString("impressa"));
-    QVERIFY(historico->topLevelItem(0)->textAlignment(2) & Qt::AlignRight);
-    QCOMPARE(historico->topLevelItem(1)->text(3), QString("A impressora não respondeu."));
+    const QStringList esperadas[] = {
+        {"15/12/2026 10:31:02", "impressa", "cups:Argox", "6", ""},
+        {"15/12/2026 10:30:00", "erro", "/dev/lp0", "", "A impressora não respondeu."},
+    };
+    for (int row = 0; row < 2; ++row) {
+      QStringList texts;
+      for (int column = 0; column < historico->columnCount(); ++column) {
+        texts << historico->topLevelItem(row)->text(column);
+      }
+      QCOMPARE(texts, esperadas[row]);
+    }
+    QVERIFY(historico->topLevelItem(0)->textAlignment(3) & Qt::AlignRight);
 
     QCOMPARE(window.SelectedReprintable(), std::nullopt);
     window.ShowReprintable({{"/a", "Impressos/Etiqueta_OS214Plus.txt", "15/12/2026 10:31:02"},
@@ -636,7 +673,7 @@ class ShellQtTest : public QObject {
   // label among those that can be printed again.
   void historicoDepoisDeReiniciar() {
     ProgramFixture f;
-    f.DevicePlainFile();
+    const std::filesystem::path device = f.DevicePlainFile();
     {
       QtProgram program(f.loop, f.WatchOnlyOptions());
       program.Programa().Start();
@@ -651,7 +688,8 @@ class ShellQtTest : public QObject {
     auto* guardadas = static_cast<QTreeWidget*>(c.lvReimpressao);
     QVERIFY(historico->topLevelItemCount() >= 1);
     QCOMPARE(historico->topLevelItem(0)->text(1), QString("impressa"));
-    QCOMPARE(historico->topLevelItem(0)->text(2), QString("6"));
+    QCOMPARE(historico->topLevelItem(0)->text(2), QString::fromStdString(device.string()));
+    QCOMPARE(historico->topLevelItem(0)->text(3), QString("6"));
     QCOMPARE(guardadas->topLevelItemCount(), 1);
     QVERIFY(guardadas->topLevelItem(0)->text(0).startsWith("Impressos"));
   }

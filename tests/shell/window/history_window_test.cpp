@@ -45,6 +45,15 @@ std::string ItemText(HWND list, int row, int column) {
   return Narrow(text);
 }
 
+// The record's columns, as the page shows them.
+enum ColunaHistorico : int {
+  colunaHora,
+  colunaResultado,
+  colunaImpressora,
+  colunaBytes,
+  colunaMotivo
+};
+
 int Rows(HWND list) {
   return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
 }
@@ -121,8 +130,10 @@ TEST_F(HistoryWindowTest, ADroppedLabelIsPrintedWithNoTickAndRecorded) {
   RunUntil([&] { return testing::Text(Controls().lblSituacao) == "Dormindo"; });
   EXPECT_TRUE(Form().TimerMonitorArgox().Enabled());
   ASSERT_EQ(Rows(Controls().lvHistorico), 1);
-  EXPECT_EQ(ItemText(Controls().lvHistorico, 0, 1), "impressa");
-  EXPECT_EQ(ItemText(Controls().lvHistorico, 0, 2), std::to_string(std::string(kLabel).size()));
+  EXPECT_EQ(ItemText(Controls().lvHistorico, 0, colunaResultado), "impressa");
+  EXPECT_EQ(ItemText(Controls().lvHistorico, 0, colunaImpressora), "LPT1:");
+  EXPECT_EQ(ItemText(Controls().lvHistorico, 0, colunaBytes),
+            std::to_string(std::string(kLabel).size()));
   const std::vector<LogEntry> record =
       LabelLog(temp.path() / "kalveroMonitorArgox.log").ReadLatest();
   ASSERT_EQ(record.size(), 1u);
@@ -137,15 +148,16 @@ TEST_F(HistoryWindowTest, TheHistoryPageShowsTheRecordAgainAfterARestart) {
   WriteFile(Usual(), kLabel);
   Form().Programa().TimerMonitorArgoxTimer();
   ASSERT_TRUE(fs::exists(Kept()));
-  const std::string reason = ItemText(Controls().lvHistorico, 0, 3);
+  const std::string reason = ItemText(Controls().lvHistorico, 0, colunaMotivo);
   EXPECT_FALSE(reason.empty());
 
   form.reset();
   Form().Programa().FormCreate();
 
   ASSERT_EQ(Rows(Controls().lvHistorico), 1);
-  EXPECT_EQ(ItemText(Controls().lvHistorico, 0, 1), "erro");
-  EXPECT_EQ(ItemText(Controls().lvHistorico, 0, 3), reason);
+  EXPECT_EQ(ItemText(Controls().lvHistorico, 0, colunaResultado), "erro");
+  EXPECT_EQ(ItemText(Controls().lvHistorico, 0, colunaImpressora), "LPT1:");
+  EXPECT_EQ(ItemText(Controls().lvHistorico, 0, colunaMotivo), reason);
   // The failed label is offered for printing again.
   ASSERT_EQ(Rows(Controls().lvReimpressao), 1);
   EXPECT_EQ(ItemText(Controls().lvReimpressao, 0, 0), "Erro\\Etiqueta_OS214Plus.txt");

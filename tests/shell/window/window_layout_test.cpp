@@ -97,37 +97,38 @@ const ControlCase kControls[] = {
      false, kPushButton, WS_TABSTOP, 0, 0, kTahoma},
 };
 
-// The page "Impressora".
+// The page "Impressora". It and "Histórico" share one grid: a 5-pixel margin, labels 19 above
+// their controls, 147 x 25 buttons at the right margin; and the font of "Controle"'s texts.
 constexpr Kind kWrappedText{SS_TYPEMASK, SS_LEFT};
 const ControlCase kImpressoraControls[] = {
     {"lblImpressoras", &C::lblImpressoras, nullptr, WC_STATICW,
-     "Portas e impressoras deste computador (clique em uma para escolhê-la):", {11, 12, 0, 0},
+     "Portas e impressoras deste computador (clique em uma para escolhê-la):", {5, 5, 0, 0},
      true, kText, SS_NOPREFIX, WS_TABSTOP, 0, kSansSerif},
-    {"lstImpressoras", &C::lstImpressoras, nullptr, WC_LISTBOXW, "", {11, 30, 551, 108}, false,
+    {"lstImpressoras", &C::lstImpressoras, nullptr, WC_LISTBOXW, "", {5, 24, 561, 140}, false,
      kAnyKind, WS_TABSTOP | LBS_NOTIFY, 0, WS_EX_CLIENTEDGE, kSansSerif},
     {"lblPorta", &C::lblPorta, nullptr, WC_STATICW,
-     "Porta, impressora ou endereço de rede (como 192.168.0.50:9100):", {11, 150, 0, 0}, true,
+     "Porta, impressora ou endereço de rede (como 192.168.0.50:9100):", {5, 176, 0, 0}, true,
      kText, SS_NOPREFIX, WS_TABSTOP, 0, kSansSerif},
-    {"edtPorta", &C::edtPorta, nullptr, WC_EDITW, "", {11, 168, 420, 21}, false, kAnyKind,
+    {"edtPorta", &C::edtPorta, nullptr, WC_EDITW, "", {5, 197, 408, 21}, false, kAnyKind,
      WS_TABSTOP | ES_AUTOHSCROLL, ES_READONLY, WS_EX_CLIENTEDGE, kSansSerif},
-    {"btnGravarPorta", &C::btnGravarPorta, nullptr, WC_BUTTONW, "Gravar", {440, 167, 122, 23},
+    {"btnGravarPorta", &C::btnGravarPorta, nullptr, WC_BUTTONW, "Gravar", {419, 195, 147, 25},
      false, kPushButton, WS_TABSTOP, 0, 0, kSansSerif},
-    {"lblMensagemPorta", &C::lblMensagemPorta, nullptr, WC_STATICW, "", {11, 198, 551, 40}, false,
+    {"lblMensagemPorta", &C::lblMensagemPorta, nullptr, WC_STATICW, "", {5, 226, 561, 39}, false,
      kWrappedText, SS_NOPREFIX, WS_TABSTOP, 0, kSansSerif},
 };
 
 // The page "Histórico".
 constexpr DWORD kList = WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
 const ControlCase kHistoricoControls[] = {
-    {"lvHistorico", &C::lvHistorico, nullptr, WC_LISTVIEWW, "", {5, 5, 561, 150}, false,
-     kAnyKind, kList, 0, WS_EX_CLIENTEDGE, kTahoma},
+    {"lvHistorico", &C::lvHistorico, nullptr, WC_LISTVIEWW, "", {5, 5, 561, 149}, false,
+     kAnyKind, kList, 0, WS_EX_CLIENTEDGE, kSansSerif},
     {"lblEtiquetasGuardadas", &C::lblEtiquetasGuardadas, nullptr, WC_STATICW,
-     "Etiquetas guardadas que podem ser impressas de novo:", {5, 163, 0, 0}, true, kText,
-     SS_NOPREFIX, WS_TABSTOP, 0, kTahoma},
-    {"lvReimpressao", &C::lvReimpressao, nullptr, WC_LISTVIEWW, "", {5, 180, 420, 86}, false,
-     kAnyKind, kList, 0, WS_EX_CLIENTEDGE, kTahoma},
+     "Etiquetas guardadas que podem ser impressas de novo:", {5, 166, 0, 0}, true, kText,
+     SS_NOPREFIX, WS_TABSTOP, 0, kSansSerif},
+    {"lvReimpressao", &C::lvReimpressao, nullptr, WC_LISTVIEWW, "", {5, 185, 408, 80}, false,
+     kAnyKind, kList, 0, WS_EX_CLIENTEDGE, kSansSerif},
     {"btnImprimirDeNovo", &C::btnImprimirDeNovo, nullptr, WC_BUTTONW, "Imprimir de novo",
-     {431, 180, 135, 25}, false, kPushButton, WS_TABSTOP, 0, 0, kTahoma},
+     {419, 185, 147, 25}, false, kPushButton, WS_TABSTOP, 0, 0, kSansSerif},
 };
 
 // The pages in the tab strip's order.
@@ -218,7 +219,7 @@ TEST_P(WindowLayoutTest, TheHistoricoPageHasItsControlsAndTheListsTheirColumns) 
     std::vector<std::wstring> captions;
   };
   const Columns lists[] = {
-      {&C::lvHistorico, {L"Data e hora", L"Resultado", L"Bytes", L"Motivo"}},
+      {&C::lvHistorico, {L"Data e hora", L"Resultado", L"Impressora", L"Bytes", L"Motivo"}},
       {&C::lvReimpressao, {L"Etiqueta", L"Gravada em"}},
   };
   for (const Columns& list : lists) {
@@ -236,6 +237,44 @@ TEST_P(WindowLayoutTest, TheHistoricoPageHasItsControlsAndTheListsTheirColumns) 
       captions.push_back(caption);
     }
     EXPECT_EQ(captions, list.captions);
+  }
+}
+
+// The newer pages were drawn on a grid rather than measured: at the window's size every control
+// (labels as wide as their text) must still lie within its page, and the record's columns within
+// their list beside a vertical scroll bar, or texts are cut.
+TEST_P(WindowLayoutTest, TheImpressoraAndHistoricoPagesFitTheWindow) {
+  const TfrmPrincipalControls& controls = Controls();
+  const struct {
+    Member page;
+    std::span<const ControlCase> cases;
+  } pages[] = {
+      {&C::tsImpressora, kImpressoraControls},
+      {&C::TabSheetHistorico, kHistoricoControls},
+  };
+  for (const auto& page : pages) {
+    RECT area;
+    GetClientRect(controls.*page.page, &area);
+    for (const ControlCase& c : page.cases) {
+      SCOPED_TRACE(c.name);
+      const RECT bounds = BoundsInParent(controls.*c.control);
+      EXPECT_GE(bounds.left, area.left);
+      EXPECT_GE(bounds.top, area.top);
+      EXPECT_LE(bounds.right, area.right);
+      EXPECT_LE(bounds.bottom, area.bottom);
+    }
+  }
+
+  for (const Member list : {&C::lvHistorico, &C::lvReimpressao}) {
+    const HWND control = controls.*list;
+    const HWND header = reinterpret_cast<HWND>(SendMessageW(control, LVM_GETHEADER, 0, 0));
+    int width = 0;
+    for (int index = 0; index < Header_GetItemCount(header); ++index) {
+      width += static_cast<int>(SendMessageW(control, LVM_GETCOLUMNWIDTH, index, 0));
+    }
+    RECT client;
+    GetClientRect(control, &client);
+    EXPECT_LE(width, client.right - GetSystemMetrics(SM_CXVSCROLL));
   }
 }
 
