@@ -77,7 +77,8 @@ std::optional<Scene> SceneNamed(const std::wstring& argument) {
   return std::nullopt;
 }
 
-// A morning at the label printer, oldest first.
+// A morning at the label printer, oldest first: on LPT1 until it stopped answering, then on the
+// USB printer installed in Windows.
 // clang-format off
 const kalvero::LogEntry kSampleRecord[] = {
     {{2026, 12, 15, 8, 2, 11}, kalvero::LogOutcome::Printed, "LPT1:", 1834, "enviada à impressora"},
@@ -88,11 +89,12 @@ const kalvero::LogEntry kSampleRecord[] = {
      "a pasta monitorada não existe: C:\\Etiquetas\\Argox\\"},
     {{2026, 12, 15, 9, 57, 30}, kalvero::LogOutcome::ProblemEnded, "", std::nullopt,
      "a pasta monitorada não existe: C:\\Etiquetas\\Argox\\"},
-    {{2026, 12, 15, 10, 12, 3}, kalvero::LogOutcome::Deferred, "LPT1:", 1826,
+    {{2026, 12, 15, 10, 12, 3}, kalvero::LogOutcome::Deferred, kSamplePrinter, 1826,
      "a etiqueta ainda está sendo gravada por outro programa"},
-    {{2026, 12, 15, 10, 12, 14}, kalvero::LogOutcome::Printed, "LPT1:", 1826, "enviada à impressora"},
-    {{2026, 12, 15, 10, 31, 2}, kalvero::LogOutcome::Failed, "LPT1:", 1801,
-     "cmd.exe terminou com código 1"},
+    {{2026, 12, 15, 10, 12, 14}, kalvero::LogOutcome::Printed, kSamplePrinter, 1826,
+     "enviada à impressora"},
+    {{2026, 12, 15, 10, 31, 2}, kalvero::LogOutcome::Failed, kSamplePrinter, 1801,
+     "a impressora \"Argox OS-214 plus\" não concluiu o trabalho (erro 1167)"},
 };
 // clang-format on
 
