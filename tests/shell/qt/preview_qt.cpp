@@ -7,10 +7,7 @@
 #include <QElapsedTimer>
 #include <QTabWidget>
 
-#include <chrono>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -20,6 +17,7 @@
 #include "private_cupsd.h"
 #include "settings/settings.h"
 #include "shell/program_qt.h"
+#include "tests/shell/sample_labels.h"
 
 namespace {
 
@@ -50,32 +48,17 @@ const LogEntry kSampleRecord[] = {
 };
 // clang-format on
 
-// Labels kept in the sample folder, written when the record says they were handled.
+// The sample folder afresh, with labels kept in it, written when the record says they were
+// handled.
 void PrepareFolder() {
   fs::remove_all(kSampleFolder);
   const fs::path folder = kSampleFolder;
   fs::create_directories(folder / "Impressos");
   fs::create_directories(folder / "Erro");
-  const struct {
-    const char* file;
-    int hour, minute, second;
-  } labels[] = {
-      {"Impressos/Etiqueta_OS214Plus.txt", 10, 12, 14},
-      {"Erro/Etiqueta_OS214Plus.txt", 9, 41, 7},
-  };
-  for (const auto& label : labels) {
-    std::ofstream(folder / label.file) << "^XA^FDkalvero^FS^XZ";
-    std::tm local{};
-    local.tm_year = 2026 - 1900;
-    local.tm_mon = 11;
-    local.tm_mday = 15;
-    local.tm_hour = label.hour;
-    local.tm_min = label.minute;
-    local.tm_sec = label.second;
-    local.tm_isdst = -1;
-    const auto written = std::chrono::system_clock::from_time_t(std::mktime(&local));
-    fs::last_write_time(folder / label.file, std::chrono::file_clock::from_sys(written));
-  }
+  kalvero::testing::WriteSampleLabels(folder, {
+                                                  {"Impressos/Etiqueta_OS214Plus.txt", 10, 12, 14},
+                                                  {"Erro/Etiqueta_OS214Plus.txt", 9, 41, 7},
+                                              });
 }
 
 void Settle() {

@@ -1,5 +1,7 @@
 #include "tests/shell/tray/test_support.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -216,6 +218,30 @@ constexpr int kWineIconBorder = 2;
 // Wine's taskbar does not answer Shell_NotifyIconGetRect; it lays the icons out from its right
 // end, and in these tests ours is the only one (each run has a desktop, and so a taskbar, of its
 // own).
+std::wstring FolderBrowserSelection(HWND browser) {
+  // Any level down: the new-style browser keeps its tree inside a control of its own.
+  HWND tree = nullptr;
+  EnumChildWindows(
+      browser,
+      [](HWND child, LPARAM found) -> BOOL {
+        wchar_t name[32] = {};
+        GetClassNameW(child, name, 32);
+        if (std::wstring(name) != WC_TREEVIEWW) return TRUE;
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&tree));
+  if (!tree) return {};
+  wchar_t text[MAX_PATH] = {};
+  TVITEMW item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = TreeView_GetSelection(tree);
+  item.pszText = text;
+  item.cchTextMax = MAX_PATH;
+  if (!item.hItem || !TreeView_GetItem(tree, &item)) return {};
+  return text;
+}
+
 POINT IconCentre(HWND window, UINT id) {
   NOTIFYICONIDENTIFIER icon{};
   icon.cbSize = sizeof icon;

@@ -119,6 +119,10 @@ class FakeMainWindow {
   WindowHandle window_;
 };
 
+// The folder tree's selected item in the shell's folder browser, as the tree shows it; empty when
+// nothing is selected (yet).
+std::wstring FolderBrowserSelection(HWND browser);
+
 // The class of the taskbar window that holds the notification area.
 inline constexpr wchar_t kShellTrayClass[] = L"Shell_TrayWnd";
 

@@ -13,6 +13,7 @@
 
 #include "settings/settings.h"
 #include "shell/dialogs_win.h"
+#include "tests/shell/tray/test_support.h"
 #include "window_fixture.h"
 
 namespace kalvero {
@@ -87,28 +88,6 @@ struct BrowserDriver {
     return TRUE;
   }
 
-  static BOOL CALLBACK FindTree(HWND child, LPARAM found) {
-    wchar_t name[32] = {};
-    GetClassNameW(child, name, 32);
-    if (std::wstring(name) != WC_TREEVIEWW) return TRUE;
-    *reinterpret_cast<HWND*>(found) = child;
-    return FALSE;
-  }
-
-  static std::wstring SelectedItem(HWND browser) {
-    HWND tree = nullptr;
-    EnumChildWindows(browser, FindTree, reinterpret_cast<LPARAM>(&tree));
-    if (!tree) return {};
-    wchar_t text[MAX_PATH] = {};
-    TVITEMW item{};
-    item.mask = TVIF_TEXT;
-    item.hItem = TreeView_GetSelection(tree);
-    item.pszText = text;
-    item.cchTextMax = MAX_PATH;
-    if (!item.hItem || !TreeView_GetItem(tree, &item)) return {};
-    return text;
-  }
-
   static void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD) {
     BrowserDriver& self = *current;
     HWND browser = nullptr;
@@ -118,7 +97,7 @@ struct BrowserDriver {
       return;
     }
     Observed& seen = self.observed;
-    seen.selected = SelectedItem(browser);
+    seen.selected = test::FolderBrowserSelection(browser);
     if (seen.selected != self.selection && !self.selection.empty() && --self.ticksLeft > 0) return;
     KillTimer(nullptr, timer);
     seen.seen = true;

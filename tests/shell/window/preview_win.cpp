@@ -28,6 +28,7 @@
 #include "shell/event_loop_win.h"
 #include "shell/program_win.h"
 #include "support/utf16_win.h"
+#include "tests/shell/sample_labels.h"
 #include "tests/shell/tray/test_support.h"
 
 namespace {
@@ -109,27 +110,12 @@ void PrepareHistory(const std::filesystem::path& ini) {
   fs::create_directories(folder / "Impressos");
   fs::create_directories(folder / "Erro");
   // Written when the record says they were handled.
-  const struct {
-    const char* file;
-    int hour, minute, second;
-  } labels[] = {
-      {"Impressos\\Etiqueta_OS214Plus.txt", 10, 12, 14},
-      {"Erro\\Etiqueta_OS214Plus.txt", 10, 31, 2},
-      {"Erro\\Etiqueta_OS214Plus 2026-12-15 09-41-07.txt", 9, 41, 7},
-  };
-  for (const auto& label : labels) {
-    std::ofstream(folder / label.file) << "^XA^FDkalvero^FS^XZ";
-    std::tm local{};
-    local.tm_year = 2026 - 1900;
-    local.tm_mon = 11;
-    local.tm_mday = 15;
-    local.tm_hour = label.hour;
-    local.tm_min = label.minute;
-    local.tm_sec = label.second;
-    local.tm_isdst = -1;
-    const auto written = std::chrono::system_clock::from_time_t(std::mktime(&local));
-    fs::last_write_time(folder / label.file, std::chrono::file_clock::from_sys(written));
-  }
+  kalvero::testing::WriteSampleLabels(
+      folder, {
+                  {"Impressos\\Etiqueta_OS214Plus.txt", 10, 12, 14},
+                  {"Erro\\Etiqueta_OS214Plus.txt", 10, 31, 2},
+                  {"Erro\\Etiqueta_OS214Plus 2026-12-15 09-41-07.txt", 9, 41, 7},
+              });
 }
 
 // A visible top-level window of this class, of this process or any; null when there is none.
@@ -179,16 +165,8 @@ std::optional<RECT> ToScreenCorner(std::optional<RECT> subject) {
 // level by level. Null until then.
 HWND BrowserAtSampleFolder() {
   const HWND browser = FindVisible(L"#32770", true);
-  const HWND tree = browser ? FindWindowExW(browser, nullptr, WC_TREEVIEWW, nullptr) : nullptr;
-  if (!tree) return nullptr;
-  wchar_t text[MAX_PATH] = {};
-  TVITEMW item{};
-  item.mask = TVIF_TEXT;
-  item.hItem = TreeView_GetSelection(tree);
-  item.pszText = text;
-  item.cchTextMax = MAX_PATH;
-  if (!item.hItem || !TreeView_GetItem(tree, &item)) return nullptr;
-  return std::wstring(text) == kSampleFolderName ? browser : nullptr;
+  return browser && kalvero::test::FolderBrowserSelection(browser) == kSampleFolderName ? browser
+                                                                                        : nullptr;
 }
 
 // The tray menu as Windows shows a menu that has no room below the mouse: standing on the
@@ -279,7 +257,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                 ini);
     if (scene == Scene::Historico) PrepareHistory(ini);
     if (scene == Scene::Aviso) {
-      std::ofstream(fs::path(kSampleFolder) / "Etiqueta_OS214Plus.txt") << "^XA^FDkalvero^FS^XZ";
+      std::ofstream(fs::path(kSampleFolder) / "Etiqueta_OS214Plus.txt")
+          << testing::kSampleLabelBytes;
     }
 
     EventLoop loop;
