@@ -505,6 +505,15 @@ void TfrmPrincipalQt::ShowHistory(const std::vector<HistoryRow>& rows) {
   PreencherRelatorio(controls_.lvHistorico, kColunasHistorico, rows, [](const HistoryRow& row) {
     return std::vector<std::string>{row.time, row.outcome, row.printer, row.size, row.reason};
   });
+  // The columns cut a long printer name or reason with "…": the row's tip reads it whole, wherever
+  // on the row the mouse rests. Its first line is the time and the outcome, so Qt never takes it
+  // for rich text, whatever a printer's name or a reason holds.
+  auto* list = static_cast<QTreeWidget*>(controls_.lvHistorico);
+  for (int index = 0; index < static_cast<int>(rows.size()); ++index) {
+    const QString tip = QString::fromStdString(HistoryTip(rows[static_cast<std::size_t>(index)]));
+    QTreeWidgetItem* item = list->topLevelItem(index);
+    for (int column = 0; column < list->columnCount(); ++column) item->setToolTip(column, tip);
+  }
 }
 
 void TfrmPrincipalQt::ShowReprintable(const std::vector<ReprintableLabel>& labels) {

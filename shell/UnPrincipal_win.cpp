@@ -147,6 +147,10 @@ constexpr Coluna kColunasHistorico[] = {
     {"Motivo", 212},
 };
 // clang-format on
+// The history's tips hold a reason the column cuts: they wrap at the list's width and stay up long
+// enough to read three lines (near the longest a tool tip takes: a 16-bit count of milliseconds).
+constexpr int kLarguraDaDica = kHistoryPageLayout.lvHistorico.width;
+constexpr int kTempoDaDicaMs = 30000;
 constexpr Coluna kColunasReimpressao[] = {
     {"Etiqueta", 269},
     {"Gravada em", 118},
@@ -171,6 +175,7 @@ struct Controle {
   const char* dica = nullptr;  // tooltip
   bool primeiroNoTeclado = false;
   std::span<const Coluna> colunas = {};  // a Tipo::Lista's columns
+  bool dicaPorLinha = false;             // a Tipo::Lista whose rows show their whole text as a tip
 };
 
 constexpr DWORD kFilho = WS_CHILD | WS_VISIBLE;
@@ -248,7 +253,8 @@ constexpr Controle kControles[] = {
     // The page "Histórico", on the same grid and in the same font as "Impressora".
     {.campo = &C::lvHistorico, .id = idLvHistorico, .pagina = paginaHistorico, .classe = WC_LISTVIEWW,
      .estilo = kLista, .estiloEstendido = WS_EX_CLIENTEDGE, .tipo = Tipo::Lista,
-     .lugar = kHistoryPageLayout.lvHistorico, .fonte = fonteClassica, .colunas = kColunasHistorico},
+     .lugar = kHistoryPageLayout.lvHistorico, .fonte = fonteClassica, .colunas = kColunasHistorico,
+     .dicaPorLinha = true},
     {.campo = &C::lblEtiquetasGuardadas, .id = idLblEtiquetasGuardadas, .pagina = paginaHistorico,
      .estilo = kRotulo, .tipo = Tipo::Rotulo, .texto = "Etiquetas guardadas que podem ser impressas de novo:",
      .lugar = kHistoryPageLayout.lblEtiquetasGuardadas, .fonte = fonteClassica},
@@ -459,8 +465,16 @@ void TfrmPrincipal::CriarComponentes() {
         MakeFocuslessButton(control);
         break;
       case Tipo::Lista:
-        SendMessageW(control, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                     LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+        SendMessageW(
+            control, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+            LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | (row.dicaPorLinha ? LVS_EX_INFOTIP : 0));
+        if (row.dicaPorLinha) {
+          if (const auto dicas =
+                  reinterpret_cast<HWND>(SendMessageW(control, LVM_GETTOOLTIPS, 0, 0))) {
+            SendMessageW(dicas, TTM_SETMAXTIPWIDTH, 0, Escalar(kLarguraDaDica));
+            SendMessageW(dicas, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(kTempoDaDicaMs, 0));
+          }
+        }
         for (int index = 0; index < static_cast<int>(row.colunas.size()); ++index) {
           const Coluna& coluna = row.colunas[index];
           std::wstring texto = Widen(coluna.texto);
@@ -507,6 +521,16 @@ void TfrmPrincipal::ShowHistory(const std::vector<HistoryRow>& rows) {
   PreencherLista(controls_.lvHistorico, rows, [](const HistoryRow& row) {
     return std::vector<std::string>{row.time, row.outcome, row.printer, row.size, row.reason};
   });
+  dicasHistorico_.clear();
+  for (const HistoryRow& row : rows) dicasHistorico_.push_back(Widen(HistoryTip(row)));
+}
+
+void TfrmPrincipal::lvHistoricoInfoTip(NMLVGETINFOTIPW& request) const noexcept {
+  // The rows are never sorted: the list's index is the index of the row given.
+  if (request.iItem < 0 || static_cast<std::size_t>(request.iItem) >= dicasHistorico_.size())
+    return;
+  CopyCutToFit(dicasHistorico_[static_cast<std::size_t>(request.iItem)], request.pszText,
+               request.cchTextMax);
 }
 
 void TfrmPrincipal::ShowReprintable(const std::vector<ReprintableLabel>& labels) {
@@ -691,6 +715,9 @@ LRESULT CALLBACK TfrmPrincipal::WindowProc(HWND window, UINT message, WPARAM wPa
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header->hwndFrom == form->controls_.pcPrincipal && header->code == TCN_SELCHANGE) {
         form->MostrarPagina(TabCtrl_GetCurSel(form->controls_.pcPrincipal));
+      } else if (header->hwndFrom == form->controls_.lvHistorico &&
+                 header->code == LVN_GETINFOTIPW) {
+        form->lvHistoricoInfoTip(*reinterpret_cast<NMLVGETINFOTIPW*>(lParam));
       }
       return 0;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
@@ -131,6 +132,8 @@ class TfrmPrincipal final : public MainWindowView {
   void FormCommand(int id, int code);
   LRESULT FormCtlColorStatic(HDC dc, HWND control);
   void FormActivate(bool active);
+  // The tip of the history row under the mouse: its whole text, cut only to the buffer lent.
+  void lvHistoricoInfoTip(NMLVGETINFOTIPW& request) const noexcept;
   // Passes an event on to the program, if it listens, inside the window procedure's boundary.
   template <typename Event>
   void Forward(Event&& event) noexcept;
@@ -155,6 +158,8 @@ class TfrmPrincipal final : public MainWindowView {
   HWND foregroundRelay_ = nullptr;
   // The names lvReimpressao shows, in its order: the selection follows its name.
   std::vector<std::string> nomesReimpressao_;
+  // The tips of lvHistorico's rows, in its order, as the rows were given.
+  std::vector<std::wstring> dicasHistorico_;
 };
 
 }  // namespace kalvero

@@ -21,6 +21,15 @@ constexpr char kFileTimeFormat[] = "%d/%m/%Y %H:%M:%S";
 constexpr char kReprintQuestionStart[] = "Imprimir de novo a etiqueta \"";
 constexpr char kReprintQuestionEnd[] =
     "\"?\n\nEla volta para a pasta monitorada e é impressa na próxima passagem.";
+// The parts of a history row's tip.
+constexpr char kTipOutcomeSeparator[] = " — ";
+constexpr char kTipLineBreak[] = "\n";
+constexpr char kTipPrinterStart[] = "Impressora \"";
+constexpr char kTipPrinterEnd[] = "\"";
+constexpr char kTipSizeSeparator[] = ", ";
+constexpr char kTipOneByte[] = "1 byte";
+constexpr char kTipBytes[] = " bytes";
+constexpr char kTipReasonStart[] = "Motivo: ";
 
 std::string TimeText(const LocalTime& time) {
   char text[64];
@@ -66,6 +75,26 @@ HistoryRow HistoryRowOf(const LogEntry& entry) {
   return {TimeText(entry.time), std::string(OutcomeWord(entry.outcome)),
           problem ? std::string() : entry.target,
           entry.size ? std::to_string(*entry.size) : std::string(), entry.reason};
+}
+
+std::string HistoryTip(const HistoryRow& row) {
+  std::string tip = row.time;
+  tip.append(kTipOutcomeSeparator).append(row.outcome);
+  // The printer is quoted: names and ports may end in ':' or hold commas of their own.
+  std::string label;
+  if (!row.printer.empty())
+    label.append(kTipPrinterStart).append(row.printer).append(kTipPrinterEnd);
+  if (!row.size.empty()) {
+    if (!label.empty()) label.append(kTipSizeSeparator);
+    if (row.size == "1") {
+      label.append(kTipOneByte);
+    } else {
+      label.append(row.size).append(kTipBytes);
+    }
+  }
+  if (!label.empty()) tip.append(kTipLineBreak).append(label);
+  if (!row.reason.empty()) tip.append(kTipLineBreak).append(kTipReasonStart).append(row.reason);
+  return tip;
 }
 
 std::vector<ReprintableLabel> ReprintableLabels(const fs::path& monitoredFolder) {

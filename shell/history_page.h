@@ -24,6 +24,14 @@ struct HistoryRow {
 };
 HistoryRow HistoryRowOf(const LogEntry& entry);
 
+// The row's whole text for a tip, where the columns cut the printer and the reason with "…": the
+// time and the outcome, then the printer and the size when the entry has them, then the reason
+// when there is one, a line each:
+//   15/12/2026 10:31:02 — erro
+//   Impressora "Argox OS-214 plus", 1834 bytes
+//   Motivo: a impressora "Argox OS-214 plus" não concluiu o trabalho (erro 1167)
+std::string HistoryTip(const HistoryRow& row);
+
 // A label kept in "Impressos" or "Erro" that the operator may print again.
 struct ReprintableLabel {
   std::filesystem::path file;

@@ -38,15 +38,6 @@ void AppendItem(HMENU menu, UINT id, const char* caption) {
   }
 }
 
-// The first `limit` UTF-16 units of `text`, never ending in half of a surrogate pair.
-std::wstring CutToLength(std::wstring text, size_t limit) {
-  if (text.size() <= limit) return text;
-  size_t length = limit;
-  if (IS_HIGH_SURROGATE(text[length - 1])) --length;
-  text.resize(length);
-  return text;
-}
-
 }  // namespace
 
 PopupMenu CreateTrayPopupMenu() {

@@ -1,6 +1,6 @@
-// The "Histórico" page's portable part: the record's entries as the list shows them, which kept
-// labels are offered for printing again, in which order, and putting one back without ever
-// replacing a label that waits.
+// The "Histórico" page's portable part: the record's entries as the list shows them and as their
+// tips read them whole, which kept labels are offered for printing again, in which order, and
+// putting one back without ever replacing a label that waits.
 #include "shell/history_page.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +147,52 @@ TEST(HistoryRowTest, AnEntryReadsAsTheOperatorReadsItWithThePrinterOfItsLabel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(HistoryRowOf(c.entry), c.expected);
+  }
+}
+
+TEST(HistoryTipTest, AnEntryIsReadWholeWithWhatItHasALineEach) {
+  struct Case {
+    const char* name;
+    LogEntry entry;
+    std::string expected;
+  };
+  const LocalTime time{2026, 12, 15, 10, 31, 2};
+  const std::string longReason =
+      "a impressora \"Argox OS-214 plus\" não concluiu o trabalho (erro 1167)";
+  const Case cases[] = {
+      {"printed",
+       {time, LogOutcome::Printed, "192.168.0.50:9100", 1834, "a impressora aceitou a etiqueta"},
+       "15/12/2026 10:31:02 — impressa\n"
+       "Impressora \"192.168.0.50:9100\", 1834 bytes\n"
+       "Motivo: a impressora aceitou a etiqueta"},
+      // What the columns cut with "…" is here whole.
+      {"failed",
+       {time, LogOutcome::Failed, "Argox OS-214 plus da expedição", 1234, longReason},
+       "15/12/2026 10:31:02 — erro\n"
+       "Impressora \"Argox OS-214 plus da expedição\", 1234 bytes\n"
+       "Motivo: " +
+           longReason},
+      // A problem concerns no label: no printer, no size, even when the line names a target.
+      {"problem",
+       {time, LogOutcome::ProblemStarted, "LPT1:", {}, "a pasta monitorada não existe"},
+       "15/12/2026 10:31:02 — problema\n"
+       "Motivo: a pasta monitorada não existe"},
+      {"empty reason",
+       {time, LogOutcome::Printed, "LPT1:", 1834, ""},
+       "15/12/2026 10:31:02 — impressa\n"
+       "Impressora \"LPT1:\", 1834 bytes"},
+      {"recorded without a printer, one byte",
+       {time, LogOutcome::Deferred, "", 1, "gravando"},
+       "15/12/2026 10:31:02 — adiada\n"
+       "1 byte\n"
+       "Motivo: gravando"},
+      {"problem ended without a reason",
+       {time, LogOutcome::ProblemEnded, "", {}, ""},
+       "15/12/2026 10:31:02 — resolvido"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HistoryTip(HistoryRowOf(c.entry)), c.expected);
   }
 }
 

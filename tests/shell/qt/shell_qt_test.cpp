@@ -329,8 +329,8 @@ class ShellQtTest : public QObject {
     QCOMPARE(TextOf(c.lblMensagemPorta), QString("Escolha não gravada: x"));
   }
 
-  // The page "Histórico": the lists' columns, their rows as given, and a selection that follows
-  // its label's name when the list is drawn again.
+  // The page "Histórico": the lists' columns, their rows as given with their tips, and a selection
+  // that follows its label's name when the list is drawn again.
   void paginaHistorico() {
     TfrmPrincipalQt window;
     window.show();
@@ -367,6 +367,16 @@ class ShellQtTest : public QObject {
       QCOMPARE(texts, esperadas[row]);
     }
     QVERIFY(historico->topLevelItem(0)->textAlignment(3) & Qt::AlignRight);
+    // Wherever the mouse rests on a row, its tip reads the entry whole.
+    const QString dicas[] = {
+        "15/12/2026 10:31:02 — impressa\nImpressora \"cups:Argox\", 6 bytes",
+        "15/12/2026 10:30:00 — erro\nImpressora \"/dev/lp0\"\nMotivo: A impressora não respondeu.",
+    };
+    for (int row = 0; row < 2; ++row) {
+      for (int column = 0; column < historico->columnCount(); ++column) {
+        QCOMPARE(historico->topLevelItem(row)->toolTip(column), dicas[row]);
+      }
+    }
 
     QCOMPARE(window.SelectedReprintable(), std::nullopt);
     window.ShowReprintable({{"/a", "Impressos/Etiqueta_OS214Plus.txt", "15/12/2026 10:31:02"},

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,8 @@ using testing::WriteFile;
 // Far more than a pass takes, even through cmd.exe under Wine.
 constexpr std::chrono::seconds kPatience{60};
 constexpr char kLabel[] = "^XA^FO50,50^FDkalvero^FS^XZ\r\n";
+// The text a list view puts in a tip's buffer before it asks for the tip.
+const std::wstring kOwnText = L"texto da lista";
 
 std::string ItemText(HWND list, int row, int column) {
   wchar_t text[512] = {};
@@ -161,6 +164,81 @@ TEST_F(HistoryWindowTest, TheHistoryPageShowsTheRecordAgainAfterARestart) {
   // The failed label is offered for printing again.
   ASSERT_EQ(Rows(Controls().lvReimpressao), 1);
   EXPECT_EQ(ItemText(Controls().lvReimpressao, 0, 0), "Erro\\Etiqueta_OS214Plus.txt");
+  EXPECT_TRUE(errors.empty());
+}
+
+// What the list asks its window for when the mouse rests on `row`: `capacity` units are lent,
+// holding the list's own text as far as it fits. Empty when nothing could be lent.
+std::wstring InfoTip(HWND window, HWND list, int row, int capacity) {
+  // Guard units after the lent ones: none may be written.
+  constexpr std::size_t kGuard = 8;
+  const auto lent = static_cast<std::size_t>(capacity);
+  std::vector<wchar_t> buffer(lent + kGuard, L'#');
+  if (lent > 0) {
+    const std::size_t filled = std::min(kOwnText.size(), lent - 1);
+    kOwnText.copy(buffer.data(), filled);
+    buffer[filled] = L'\0';
+  }
+  NMLVGETINFOTIPW request{};
+  request.hdr.hwndFrom = list;
+  request.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+  request.hdr.code = LVN_GETINFOTIPW;
+  request.pszText = buffer.data();
+  request.cchTextMax = capacity;
+  request.iItem = row;
+  SendMessageW(window, WM_NOTIFY, request.hdr.idFrom, reinterpret_cast<LPARAM>(&request));
+  for (std::size_t index = lent; index < buffer.size(); ++index) {
+    EXPECT_EQ(buffer[index], L'#') << "written past the lent units at " << index;
+  }
+  const auto end =
+      std::find(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(lent), L'\0');
+  EXPECT_TRUE(lent == 0 || end != buffer.begin() + static_cast<std::ptrdiff_t>(lent))
+      << "no terminating null within the lent units";
+  return std::wstring(buffer.begin(), end);
+}
+
+TEST_F(HistoryWindowTest, AHistoryRowsTipReadsItsEntryWholeCutOnlyToTheBufferLent) {
+  // The column cuts this printer's name and this reason with "…"; U+1F5A8 is a surrogate pair.
+  const HistoryRow failed{"15/12/2026 10:31:02", "erro",
+                          "Argox OS-214 plus da expedição \U0001F5A8", "1834",
+                          "a impressora \"Argox OS-214 plus\" não concluiu o trabalho (erro 1167)"};
+  const HistoryRow problem{"15/12/2026 10:30:00", "problema", "", "",
+                           "a pasta monitorada não existe"};
+  Form().Janela().ShowHistory({failed, problem});
+  const HWND list = Controls().lvHistorico;
+  ASSERT_TRUE(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP);
+  const std::wstring whole = Widen(HistoryTip(failed));
+  // Where the pair starts: a cut there keeps neither half.
+  const std::size_t pair = whole.find(L'\xD83D');
+  ASSERT_NE(pair, std::wstring::npos);
+
+  struct Case {
+    const char* name;
+    int row;
+    int capacity;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {"room to spare", 0, INFOTIPSIZE, whole},
+      {"exactly room", 0, static_cast<int>(whole.size()) + 1, whole},
+      {"a problem", 1, INFOTIPSIZE, Widen(HistoryTip(problem))},
+      {"one unit short", 0, static_cast<int>(whole.size()), whole.substr(0, whole.size() - 1)},
+      {"cut inside the pair", 0, static_cast<int>(pair) + 2, whole.substr(0, pair)},
+      {"room for the null only", 0, 1, L""},
+      {"no room", 0, 0, L""},
+      // A row the list does not have keeps the list's own text.
+      {"a row that is not there", 2, INFOTIPSIZE, kOwnText},
+      {"no row", -1, INFOTIPSIZE, kOwnText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(InfoTip(Handle(), list, c.row, c.capacity), c.expected);
+  }
+
+  // Drawn again with fewer rows, the tips follow what is shown now.
+  Form().Janela().ShowHistory({problem});
+  EXPECT_EQ(InfoTip(Handle(), list, 0, INFOTIPSIZE), Widen(HistoryTip(problem)));
+  EXPECT_EQ(InfoTip(Handle(), list, 1, INFOTIPSIZE), kOwnText);
   EXPECT_TRUE(errors.empty());
 }
 
