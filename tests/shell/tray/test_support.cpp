@@ -218,19 +218,20 @@ constexpr int kWineIconBorder = 2;
 // Wine's taskbar does not answer Shell_NotifyIconGetRect; it lays the icons out from its right
 // end, and in these tests ours is the only one (each run has a desktop, and so a taskbar, of its
 // own).
+namespace {
+BOOL CALLBACK FindTree(HWND child, LPARAM found) {
+  wchar_t name[32] = {};
+  GetClassNameW(child, name, 32);
+  if (std::wstring(name) != WC_TREEVIEWW) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
+}  // namespace
+
 std::wstring FolderBrowserSelection(HWND browser) {
   // Any level down: the new-style browser keeps its tree inside a control of its own.
   HWND tree = nullptr;
-  EnumChildWindows(
-      browser,
-      [](HWND child, LPARAM found) -> BOOL {
-        wchar_t name[32] = {};
-        GetClassNameW(child, name, 32);
-        if (std::wstring(name) != WC_TREEVIEWW) return TRUE;
-        *reinterpret_cast<HWND*>(found) = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&tree));
+  EnumChildWindows(browser, FindTree, reinterpret_cast<LPARAM>(&tree));
   if (!tree) return {};
   wchar_t text[MAX_PATH] = {};
   TVITEMW item{};
