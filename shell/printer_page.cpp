@@ -19,6 +19,7 @@ void PrinterPage::Show(const std::string& storedPorta) {
   std::vector<std::string> descriptions;
   descriptions.reserve(choices_.size());
   for (const PrinterChoice& choice : choices_) descriptions.push_back(choice.description);
+  if (descriptions.empty()) descriptions.emplace_back(kNenhumaImpressoraEncontrada);
   view_.ShowPrinterChoices(descriptions);
   view_.ShowPorta(storedPorta);
   const PortaMeaning meaning = printers_.Meaning(storedPorta);

@@ -18,6 +18,11 @@ inline constexpr char kPortaGravada[] = "Escolha gravada. ";
 // "Controle" and the message line alike).
 inline constexpr char kImpressaoImpossivel[] = "A impressão não será feita: ";
 
+// The list's only line when this computer has no port or printer to offer (a Linux machine with
+// no printer device and no print queue): it says what to do instead. Picking it does nothing.
+inline constexpr char kNenhumaImpressoraEncontrada[] =
+    "(nenhuma porta ou impressora encontrada: digite-a no campo abaixo)";
+
 class PrinterPage {
  public:
   PrinterPage(MainWindowView& view, Printers& printers) : view_(view), printers_(printers) {}

@@ -161,6 +161,19 @@ TEST_F(PrinterChoiceTest, ShowingThePageListsThePrintersPresentNowAndTheStoredCh
   EXPECT_TRUE(dialogs.errors.empty());
 }
 
+TEST_F(PrinterChoiceTest, WithNothingFoundTheListSaysWhatToDoAndPickingItChangesNothing) {
+  settings.storedPorta = "/dev/usb/lp0";
+  Prog().FormCreate();
+  printers.present.clear();
+  Prog().tsImpressoraShow();
+  EXPECT_EQ(window.choices, (std::vector<std::string>{kNenhumaImpressoraEncontrada}));
+  log.clear();
+
+  Prog().lstImpressorasClick(0);
+  EXPECT_EQ(window.porta, "/dev/usb/lp0");
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(PrinterChoiceTest, ThePageSaysWhyTheStoredChoiceNamesNoPrinter) {
   settings.storedPorta = "LPT10:";
   Prog().FormCreate();
