@@ -23,7 +23,7 @@ struct CupsDispatcherOptions {
   std::string queue;
   // The print service, as CUPS_SERVER takes it; empty means the user's own.
   std::string server;
-  DispatchDeadlines deadlines;
+  DispatchDeadlines deadlines = {};
   // The first wait for the job's state.
   std::chrono::milliseconds jobStatePoll = kJobStatePoll;
 };

@@ -13,7 +13,7 @@ inline const std::filesystem::path kDefaultPrinterDevice = "/dev/lp0";
 
 struct DeviceDispatcherOptions {
   std::filesystem::path device = kDefaultPrinterDevice;
-  DispatchDeadlines deadlines;
+  DispatchDeadlines deadlines = {};
 };
 
 class DeviceDispatcher final : public Dispatcher {

@@ -39,7 +39,7 @@ struct PassState {
   // The label this pass found at the usual name, if it got as far as looking at one.
   std::optional<LabelHandled> label;
   // Labels a run that ended left claimed, filed into "Erro" by this pass.
-  std::vector<LabelHandled> leftBehind;
+  std::vector<LabelHandled> leftBehind = {};
 };
 
 // Told the state of every pass when it ends.

@@ -141,8 +141,8 @@ struct Controle {
   bool noGrupo = false;  // a child of the group box
   Fonte fonte = semFonte;
   Imagem imagem = semImagem;
-  const char* dica = nullptr;       // tooltip
-  std::span<const Coluna> colunas;  // a report list's columns
+  const char* dica = nullptr;            // tooltip
+  std::span<const Coluna> colunas = {};  // a report list's columns
 };
 
 // The height of the etched line a bevel draws along its top edge.

@@ -345,13 +345,13 @@ TEST(ClaimNameTest, NamesItsOwnerAndReadsBackOnlyWellFormedNames) {
   EXPECT_EQ(ClaimComputerName(""), "sem-nome");
   EXPECT_EQ(ClaimComputerName("ção"), "----o");
 
-  for (const std::string other : {kLabel, std::string(".imprimindo.Etiqueta_OS214Plus.txt"),
-                                  std::string(".imprimindo.PC.1.2.Etiqueta_OS214Plus.txt"),
-                                  std::string(".imprimindo.PC.1.2.3.4.Etiqueta_OS214Plus.txt"),
-                                  std::string(".imprimindo..1.2.3.Etiqueta_OS214Plus.txt"),
-                                  std::string(".imprimindo.PC.x.2.3.Etiqueta_OS214Plus.txt"),
-                                  std::string(".imprimindo.PC.1.2.3.outro.txt"),
-                                  std::string(".imprimindo.PC.1.-2.3.Etiqueta_OS214Plus.txt")}) {
+  for (const std::string& other : {kLabel, std::string(".imprimindo.Etiqueta_OS214Plus.txt"),
+                                   std::string(".imprimindo.PC.1.2.Etiqueta_OS214Plus.txt"),
+                                   std::string(".imprimindo.PC.1.2.3.4.Etiqueta_OS214Plus.txt"),
+                                   std::string(".imprimindo..1.2.3.Etiqueta_OS214Plus.txt"),
+                                   std::string(".imprimindo.PC.x.2.3.Etiqueta_OS214Plus.txt"),
+                                   std::string(".imprimindo.PC.1.2.3.outro.txt"),
+                                   std::string(".imprimindo.PC.1.-2.3.Etiqueta_OS214Plus.txt")}) {
     EXPECT_FALSE(OwnerOfClaim(other, kLabel)) << other;
   }
 }

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 constexpr unsigned kUsbPrinterMajor = 180;
 constexpr unsigned kParallelPrinterMajor = 6;
 
-void PrintTo(const PrinterChoice& choice, std::ostream* out) {
+[[maybe_unused]] void PrintTo(const PrinterChoice& choice, std::ostream* out) {
   *out << "{" << choice.target << ", " << choice.description << "}";
 }
 
