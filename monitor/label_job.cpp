@@ -265,7 +265,7 @@ void LabelJob::ArquivarEtiquetasPendentes(const fs::path& printed, const fs::pat
       }
       continue;
     }
-    const bool leftBehind = owner == *self_ || (owner.computer == self_->computer &&
+    const bool leftBehind = owner == *self_ || (ClaimedOnThisComputer(owner, *self_) &&
                                                 !processes_.IsRunning(owner.pid, owner.start));
     if (!leftBehind) continue;
     std::error_code sizeError;

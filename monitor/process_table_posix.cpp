@@ -14,6 +14,21 @@ namespace kalvero {
 
 namespace {
 
+// The installation's identity, written once when the system is installed (systemd and D-Bus keep
+// it in one of these; the first that can be read counts).
+constexpr const char* kMachineIdFiles[] = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
+
+std::string MachineId() {
+  for (const char* file : kMachineIdFiles) {
+    std::ifstream in(file);
+    std::string line;
+    if (std::getline(in, line)) {
+      if (std::string id = ClaimMachineId(line); !id.empty()) return id;
+    }
+  }
+  return {};
+}
+
 // The field of /proc/<pid>/stat that holds the process's start time (clock ticks since boot).
 constexpr int kStartTimeField = 22;
 
@@ -43,7 +58,7 @@ class PosixProcessTable final : public ProcessTable {
     std::string computer;
     if (gethostname(name, sizeof(name) - 1) == 0) computer = name;
     const auto pid = static_cast<std::uint64_t>(getpid());
-    return {ClaimComputerName(computer), pid, StartTime(pid).value_or(0)};
+    return {ClaimComputerName(computer), pid, StartTime(pid).value_or(0), MachineId()};
   }
 
   bool IsRunning(std::uint64_t pid, std::uint64_t start) override {

@@ -9,6 +9,23 @@ namespace kalvero {
 
 namespace {
 
+// Where Windows keeps the installation's own identity, made anew by the setup of every copy of
+// Windows (and by Wine for every prefix). Read from the 64-bit view even by the 32-bit build.
+constexpr wchar_t kMachineGuidKey[] = L"SOFTWARE\\Microsoft\\Cryptography";
+constexpr wchar_t kMachineGuidValue[] = L"MachineGuid";
+// A GUID in its text form with braces, and room to spare.
+constexpr DWORD kMachineGuidChars = 64;
+
+std::string MachineId() {
+  wchar_t guid[kMachineGuidChars] = {};
+  DWORD bytes = sizeof(guid);
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, kMachineGuidKey, kMachineGuidValue,
+                   RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, guid, &bytes) != ERROR_SUCCESS) {
+    return {};
+  }
+  return ClaimMachineId(Narrow(std::wstring_view(guid)));
+}
+
 std::uint64_t FileTimeValue(const FILETIME& time) {
   return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
@@ -29,7 +46,7 @@ class WinProcessTable final : public ProcessTable {
     std::string computer;
     if (GetComputerNameW(name, &size)) computer = Narrow(std::wstring_view(name, size));
     return {ClaimComputerName(computer), GetCurrentProcessId(),
-            CreationTime(GetCurrentProcess()).value_or(0)};
+            CreationTime(GetCurrentProcess()).value_or(0), MachineId()};
   }
 
   bool IsRunning(std::uint64_t pid, std::uint64_t start) override {

@@ -9,9 +9,9 @@
 #include "label_writer.h"
 #include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
-#include "support/handle_win.h"
 #include "monitor/label_job.h"
 #include "shell/event_loop_win.h"
+#include "support/handle_win.h"
 #include "temp_folder.h"
 #include "win_port.h"
 
@@ -128,16 +128,25 @@ TEST_F(ClaimWinTest, AClaimLeftByAKilledRunGoesToErroAndThePortReceivesNothing) 
   ended = Handle();
 
   ClaimOwner killed = SystemProcessTable().Self();
+  // The prefix's MachineGuid names this installation.
+  EXPECT_EQ(killed.machine.size(), 16u);
   killed.pid = pid;
   killed.start = (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
   fs::create_directories(Folder() / "Impressos");
   const fs::path claim = Folder() / "Impressos" / PathFromText(ClaimName(killed, 0, kLabel));
   WriteFile(claim, "printing when the program was killed");
+  // A desk cloned from this one has the same name, and its process ids mean nothing here: its
+  // label is being printed there.
+  ClaimOwner cloned = killed;
+  cloned.machine = "ffff000011112222";
+  const fs::path clonedClaim = Folder() / "Impressos" / PathFromText(ClaimName(cloned, 0, kLabel));
+  WriteFile(clonedClaim, "printing on the cloned desk");
 
   job.MonitorarPasta();
 
   EXPECT_EQ(ReadFile(In("Erro")), "printing when the program was killed");
   EXPECT_FALSE(fs::exists(claim));
+  EXPECT_EQ(ReadFile(clonedClaim), "printing on the cloned desk");
   EXPECT_EQ(port.Captured(), "");
 }
 

@@ -106,7 +106,7 @@ class FakeProcessTable final : public ProcessTable {
     }
     return false;
   }
-  ClaimOwner self{"CAIXA-01", 4242, 1000};
+  ClaimOwner self{"CAIXA-01", 4242, 1000, "a1b2c3d4e5f60718"};
   std::vector<ClaimOwner> running;
 };
 

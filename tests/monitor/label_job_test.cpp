@@ -263,7 +263,9 @@ TEST_F(UnfiledLabelTest, AfterARestartAnUnfiledLabelGoesToErroAndIsNotPrintedAga
 
   // The next run of the program: another process; the first one has ended.
   testing::FakeProcessTable nextRun;
-  nextRun.self = {processes.self.computer, processes.self.pid + 1, processes.self.start + 50};
+  nextRun.self = processes.self;
+  nextRun.self.pid += 1;
+  nextRun.self.start += 50;
   LabelJob restarted([this] { return folderText; }, status, dispatcher, nextRun);
   restarted.MonitorarPasta();
 
@@ -285,6 +287,8 @@ TEST_F(LabelJobTest, ClaimsLeftBehindGoToErroOnlyWhenTheirOwnerHasGone) {
       {"a process id reused by another program", {self.computer, 78, 5}, true},
       {"a copy still running on this computer", alive, false},
       {"a copy on another computer", {"BALCAO-02", 77, 4}, false},
+      {"an earlier run on this very machine", {self.computer, 79, 6, self.machine}, true},
+      {"a copy on a desk cloned from this one", {self.computer, 77, 4, "ffff000011112222"}, false},
   };
   for (const auto& c : cases) {
     fs::remove_all(Folder() / "Impressos");
