@@ -9,9 +9,9 @@
 #include "label_writer.h"
 #include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
-#include "support/handle_win.h"
 #include "monitor/label_job.h"
 #include "shell/event_loop_win.h"
+#include "support/handle_win.h"
 #include "temp_folder.h"
 #include "win_port.h"
 
@@ -188,6 +188,35 @@ TEST_F(ClaimWinTest, ALabelAnotherProgramHoldsOpenIsNotClaimedUntilItLetsGo) {
   writer = FileHandle();
   job.MonitorarPasta();
   EXPECT_EQ(port.Captured(), "held open");
+}
+
+TEST(ClaimWinErrorTest, OnlyAccessDeniedIsAPermissionProblemNotASharingViolation) {
+  const struct {
+    DWORD code;
+    bool missingPermission;
+  } cases[] = {
+      {ERROR_ACCESS_DENIED, true},
+      {ERROR_SHARING_VIOLATION, false},
+      {ERROR_LOCK_VIOLATION, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(
+        IsMissingPermission(std::error_code(static_cast<int>(c.code), std::system_category())),
+        c.missingPermission)
+        << c.code;
+  }
+
+  // What the library makes of a real rename refused because another program holds the file.
+  testing::TempFolder temp;
+  const fs::path label = temp.path() / kLabel;
+  WriteFile(label, "held open");
+  FileHandle holder(CreateFileW(label.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(holder);
+  std::error_code error;
+  fs::rename(label, temp.path() / "claimed.txt", error);
+  ASSERT_TRUE(error);
+  EXPECT_FALSE(IsMissingPermission(error)) << error.value() << " " << error.message();
 }
 
 // Holds the user-interface thread the way a modal dialog opened from a status pause does.
