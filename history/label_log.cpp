@@ -343,6 +343,11 @@ bool LabelLog::Append(const LogEntry& entry) noexcept {
     out.flush();
     if (out) return true;
     lastFailure_ = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+    // Windows refuses a folder at the record's name as a permission; what is there says more.
+    std::error_code ignored;
+    if (fs::is_directory(file_, ignored)) {
+      lastFailure_ = std::make_error_code(std::errc::is_a_directory);
+    }
     return false;
   } catch (...) {
     lastFailure_ = std::make_error_code(std::errc::io_error);
