@@ -1,6 +1,7 @@
 #include "history/label_log.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -312,6 +313,7 @@ fs::path LabelLog::OlderFile() const {
 }
 
 bool LabelLog::Append(const LogEntry& entry) noexcept {
+  lastFailure_.clear();
   try {
     std::string line = FormatLogLine(entry);
     std::error_code error;
@@ -328,16 +330,27 @@ bool LabelLog::Append(const LogEntry& entry) noexcept {
       } else if (size + line.size() > 2 * capBytes_) {
         // Something holds the full file so that it cannot be moved aside; the record stops at
         // twice its cap rather than growing without end.
+        lastFailure_ = std::make_error_code(std::errc::file_too_large);
         return false;
       }
     }
     // A line cut short by a crash must not swallow the next event.
     if (size > 0 && !EndsWithLineEnd(file_, size)) line.insert(line.begin(), kLineEnd);
+    // The stream keeps no cause of its own; the system's error of the failed open or write does.
+    errno = 0;
     std::ofstream out(file_, std::ios::binary | std::ios::app);
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
     out.flush();
-    return static_cast<bool>(out);
+    if (out) return true;
+    lastFailure_ = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+    // Windows refuses a folder at the record's name as a permission; what is there says more.
+    std::error_code ignored;
+    if (fs::is_directory(file_, ignored)) {
+      lastFailure_ = std::make_error_code(std::errc::is_a_directory);
+    }
+    return false;
   } catch (...) {
+    lastFailure_ = std::make_error_code(std::errc::io_error);
     return false;
   }
 }

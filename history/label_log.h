@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "history/local_time.h"
@@ -69,8 +70,12 @@ class LabelLog {
   explicit LabelLog(std::filesystem::path file, std::uintmax_t capBytes = kLogCapBytes);
 
   // Appends one line, first moving a file that would pass the cap to the older generation.
-  // Never throws: a record that cannot be written is lost (false), the caller carries on.
+  // Never throws: a record that cannot be written is lost (false, and LastFailure says why), the
+  // caller carries on.
   bool Append(const LogEntry& entry) noexcept;
+  // Why the latest Append failed; clear after one that succeeded. A full record that cannot be
+  // moved aside reads as std::errc::file_too_large.
+  const std::error_code& LastFailure() const { return lastFailure_; }
 
   // The latest `count` entries, newest first, from the record and its older generation. Reads at
   // most the last two caps of each file, so a huge or foreign file costs no more than a full
@@ -83,6 +88,7 @@ class LabelLog {
  private:
   std::filesystem::path file_;
   std::uintmax_t capBytes_;
+  std::error_code lastFailure_;
 };
 
 }  // namespace kalvero

@@ -1,5 +1,7 @@
 #include "history/pass_journal.h"
 
+#include "support/path_text.h"
+
 namespace kalvero {
 
 namespace {
@@ -9,6 +11,25 @@ constexpr char kFolderMissingText[] = "a pasta monitorada não existe: ";
 constexpr char kNotAFolderText[] = "o caminho monitorado não é uma pasta: ";
 constexpr char kSubfolderText[] = "não foi possível criar a subpasta ";
 constexpr char kNotFiledText[] = "a etiqueta não pôde ser movida para ";
+constexpr char kNoWritePermissionText[] = "sem permissão para gravar em ";
+constexpr char kRecordNotWrittenText[] = "não foi possível gravar o histórico em ";
+constexpr char kCauseSeparator[] = ": ";
+
+// The causes an operator can act on, in their words; any other is named by its number.
+struct CauseText {
+  std::errc condition;
+  const char* text;
+};
+constexpr CauseText kRecordCauses[] = {
+    {std::errc::permission_denied, "sem permissão"},
+    {std::errc::operation_not_permitted, "sem permissão"},
+    {std::errc::read_only_file_system, "o disco é somente leitura"},
+    {std::errc::is_a_directory, "há uma pasta com esse nome"},
+    {std::errc::no_such_file_or_directory, "a pasta não existe"},
+    {std::errc::no_space_on_device, "não há espaço no disco"},
+    {std::errc::file_too_large, "o histórico está cheio e não pôde ser renovado"},
+};
+constexpr char kOtherCauseText[] = "erro do sistema ";
 // Dispatch reasons may be empty for a printed label; the record always says something.
 constexpr char kPrintedReason[] = "enviada à impressora";
 constexpr char kFailedReason[] = "a impressora não recebeu a etiqueta";
@@ -54,8 +75,33 @@ std::string ProblemText(const Problem& problem) {
       return kSubfolderText + problem.subject;
     case PassProblem::LabelNotFiled:
       return kNotFiledText + problem.subject;
+    case PassProblem::NoWritePermission:
+      return kNoWritePermissionText + problem.subject;
   }
   return problem.subject;
+}
+
+std::string RecordNotWrittenText(const std::filesystem::path& file, const std::error_code& cause) {
+  std::string text = kRecordNotWrittenText + TextFromPath(file) + kCauseSeparator;
+  for (const CauseText& known : kRecordCauses) {
+    if (cause == known.condition) return text + known.text;
+  }
+  return text + kOtherCauseText + std::to_string(cause.value());
+}
+
+PassReport PassJournal::JudgeRecordWriting(const std::optional<std::string>& failure,
+                                           const LocalTime& now) {
+  PassReport report;
+  if (failure == recordFailure_) return report;
+  if (recordFailure_) {
+    report.records.push_back({now, LogOutcome::ProblemEnded, {}, std::nullopt, *recordFailure_});
+  }
+  if (failure) {
+    report.records.push_back({now, LogOutcome::ProblemStarted, {}, std::nullopt, *failure});
+    report.notice = Notice{kNoticeRecordTitle, *failure};
+  }
+  recordFailure_ = failure;
+  return report;
 }
 
 PassReport PassJournal::Judge(const PassState& state, const LocalTime& now) {

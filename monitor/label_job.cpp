@@ -18,6 +18,13 @@ constexpr char kReasonBeingWritten[] = "a etiqueta ainda está sendo gravada por
 constexpr char kReasonHeldOpen[] = "a etiqueta está aberta em outro programa";
 constexpr char kReasonLeftBehind[] =
     "o programa foi encerrado durante a impressão: a etiqueta pode ter saído ou não";
+constexpr char kReasonChangedWhilePrinting[] =
+    "o outro programa continuou gravando a etiqueta durante a impressão: ela pode ter saído "
+    "incompleta; imprima de novo";
+// Made and removed at once in a folder to learn whether the program may write there, when a
+// rename between two folders was refused and either could be the one at fault. A directory,
+// because creating one is refused for the same reason as a file and fails when the name is taken.
+constexpr char kWriteProbeName[] = ".kalvero-teste-de-gravacao";
 // The time in the name of a failed label set aside in "Erro": sortable, and free of the ':' that
 // Windows file names cannot hold.
 constexpr char kSetAsideTimeFormat[] = "%Y-%m-%d %H-%M-%S";
@@ -32,12 +39,42 @@ fs::path Numbered(const fs::path& folder, const std::string& stem, int number) {
 }
 
 // Renames `from` to `to` unless something is at `to` already: a claim or a filed label never
-// replaces another file by accident.
-bool RenameToFreeName(const fs::path& from, const fs::path& to) {
-  std::error_code error;
-  if (fs::exists(fs::symlink_status(to, error))) return false;
+// replaces another file by accident. `error` is the rename's error, clear when the name was taken.
+bool RenameToFreeName(const fs::path& from, const fs::path& to, std::error_code& error) {
+  if (fs::exists(fs::symlink_status(to, error))) {
+    error.clear();
+    return false;
+  }
   fs::rename(from, to, error);
   return !error;
+}
+
+bool RenameToFreeName(const fs::path& from, const fs::path& to) {
+  std::error_code ignored;
+  return RenameToFreeName(from, to, ignored);
+}
+
+// False when the program may not create anything in `folder`.
+bool MayWriteInto(const fs::path& folder) {
+  const fs::path probe = folder / PathFromText(kWriteProbeName);
+  std::error_code error;
+  if (fs::create_directory(probe, error)) {
+    std::error_code ignored;
+    fs::remove(probe, ignored);
+  }
+  return !IsMissingPermission(error);
+}
+
+// The folder as the problems name it: the user's text with its separator.
+std::string FolderText(const fs::path& folder) {
+  return IncluirSeparador(TextFromPath(folder));
+}
+
+// Why a label could not be filed into `target`.
+Problem FilingProblem(const std::error_code& renameError, const fs::path& target) {
+  return {IsMissingPermission(renameError) ? PassProblem::NoWritePermission
+                                           : PassProblem::LabelNotFiled,
+          TextFromPath(target)};
 }
 
 // Moves the label at `target` aside under its time (numbered when that name is taken too).
@@ -55,6 +92,12 @@ bool SetAside(const fs::path& target) {
 }
 
 }  // namespace
+
+bool IsMissingPermission(const std::error_code& renameError) {
+  if (IsHeldByAnotherProgram(renameError)) return false;
+  return renameError == std::errc::permission_denied ||
+         renameError == std::errc::operation_not_permitted;
+}
 
 std::optional<FileStamp> StampOf(const fs::path& file) {
   if (!FileExists(file)) return std::nullopt;
@@ -151,6 +194,11 @@ void LabelJob::RunPass(PassState& state) {
   }
 
   const PrintAttempt attempt = ImprimirEtiqueta(label, printed);
+  if (attempt.problem) {
+    // Not the label's doing: it stays where it is, and the operator is told once what to fix.
+    state.problem = attempt.problem;
+    return;
+  }
   state.label = LabelHandled{attempt.result, {}, attempt.size};
   if (attempt.claimed.empty()) return;
 
@@ -180,24 +228,29 @@ void LabelJob::RunPass(PassState& state) {
       filing = Filing::KeepOlder;
       break;
   }
-  if (!MoverArquivo(attempt.claimed, target, filing)) {
+  std::error_code filingError;
+  if (!MoverArquivo(attempt.claimed, target, filing, &filingError)) {
     unfiled_[attempt.claimed] = {target, filing};
-    state.problem = Problem{PassProblem::LabelNotFiled, TextFromPath(target)};
+    state.problem = FilingProblem(filingError, target);
   }
+}
+
+bool LabelJob::IsBeingWritten(const fs::path& file) {
+  return writers_.IsOpenForWriting(file) || dispatcher_.IsBeingWritten(file);
 }
 
 PrintAttempt LabelJob::ImprimirEtiqueta(const fs::path& file, const fs::path& claimFolder) {
   const std::optional<FileStamp> before = StampOf(file);
   if (!before) return {{DispatchOutcome::Gone, kReasonGone}, 0, {}};
   // A label still being written would reach the printer cut short.
-  if (dispatcher_.IsBeingWritten(file))
+  if (IsBeingWritten(file))
     return {{DispatchOutcome::Deferred, kReasonBeingWritten}, before->size, {}};
 
   status_.AtualizarSituacao(sitImprimindo);
 
   const std::optional<FileStamp> after = StampOf(file);
   if (!after) return {{DispatchOutcome::Gone, kReasonGone}, before->size, {}};
-  if (*after != *before || dispatcher_.IsBeingWritten(file)) {
+  if (*after != *before || IsBeingWritten(file)) {
     return {{DispatchOutcome::Deferred, kReasonBeingWritten}, before->size, {}};
   }
 
@@ -214,13 +267,31 @@ PrintAttempt LabelJob::ImprimirEtiqueta(const fs::path& file, const fs::path& cl
   fs::rename(file, claimed, error);
   if (error) {
     if (!FileExists(file)) return {{DispatchOutcome::Gone, kReasonGone}, after->size, {}};
+    if (IsMissingPermission(error)) {
+      // The label leaves the monitored folder for the claim folder: one of the two is closed to
+      // this program.
+      const fs::path closed = MayWriteInto(claimFolder) ? file.parent_path() : claimFolder;
+      return {{DispatchOutcome::Deferred, kReasonHeldOpen},
+              after->size,
+              {},
+              Problem{PassProblem::NoWritePermission, FolderText(closed)}};
+    }
     return {{DispatchOutcome::Deferred, kReasonHeldOpen}, after->size, {}};
   }
-  return {dispatcher_.Dispatch(claimed), after->size, claimed};
+  DispatchResult result = dispatcher_.Dispatch(claimed);
+  // A writer that reopened the label after the check went on writing into the claimed file: the
+  // printer got what was there when it read it, which may be half a label.
+  if (result.outcome == DispatchOutcome::Printed) {
+    const std::optional<FileStamp> printed = StampOf(claimed);
+    if (printed && *printed != *after) {
+      result = {DispatchOutcome::Failed, kReasonChangedWhilePrinting};
+    }
+  }
+  return {std::move(result), after->size, claimed};
 }
 
 std::optional<fs::path> LabelJob::MoverArquivo(const fs::path& file, const fs::path& folder,
-                                               Filing filing) {
+                                               Filing filing, std::error_code* renameError) {
   GarantirPasta(folder);
   const fs::path usual =
       PathFromText(IncluirSeparador(TextFromPath(folder))) / PathFromText(kLabelFileName);
@@ -232,13 +303,21 @@ std::optional<fs::path> LabelJob::MoverArquivo(const fs::path& file, const fs::p
       fs::remove(usual, ignored);
     }
   }
-  if (RenameToFreeName(file, usual)) return usual;
+  std::error_code error;
+  const auto failed = [&]() -> std::optional<fs::path> {
+    if (renameError) *renameError = error;
+    return std::nullopt;
+  };
+  if (RenameToFreeName(file, usual, error)) return usual;
+  // No other name in a folder closed to the program does better.
+  if (IsMissingPermission(error)) return failed();
   const fs::path base = usual.parent_path();
   for (int number = 2; number <= kLastNumberedName; ++number) {
     const fs::path candidate = Numbered(base, LabelStem(), number);
-    if (RenameToFreeName(file, candidate)) return candidate;
+    if (RenameToFreeName(file, candidate, error)) return candidate;
+    if (IsMissingPermission(error)) return failed();
   }
-  return std::nullopt;
+  return failed();
 }
 
 void LabelJob::ArquivarEtiquetasPendentes(const fs::path& printed, const fs::path& failed,
@@ -258,10 +337,11 @@ void LabelJob::ArquivarEtiquetasPendentes(const fs::path& printed, const fs::pat
   if (!self_) self_ = processes_.Self();
   for (const auto& [claim, owner] : claims) {
     if (const auto own = unfiled_.find(claim); own != unfiled_.end()) {
-      if (MoverArquivo(claim, own->second.first, own->second.second)) {
+      std::error_code filingError;
+      if (MoverArquivo(claim, own->second.first, own->second.second, &filingError)) {
         unfiled_.erase(own);
       } else {
-        state.problem = Problem{PassProblem::LabelNotFiled, TextFromPath(own->second.first)};
+        state.problem = FilingProblem(filingError, own->second.first);
       }
       continue;
     }
@@ -270,11 +350,12 @@ void LabelJob::ArquivarEtiquetasPendentes(const fs::path& printed, const fs::pat
     if (!leftBehind) continue;
     std::error_code sizeError;
     const std::uintmax_t size = fs::file_size(claim, sizeError);
-    if (MoverArquivo(claim, failed, Filing::KeepOlder)) {
+    std::error_code filingError;
+    if (MoverArquivo(claim, failed, Filing::KeepOlder, &filingError)) {
       state.leftBehind.push_back(
           {{DispatchOutcome::Failed, kReasonLeftBehind}, {}, sizeError ? 0 : size});
     } else {
-      state.problem = Problem{PassProblem::LabelNotFiled, TextFromPath(failed)};
+      state.problem = FilingProblem(filingError, failed);
     }
   }
 }

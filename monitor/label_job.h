@@ -7,8 +7,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "monitor/claim.h"
+#include "monitor/open_writers.h"
 #include "monitor/pass_state.h"
 #include "monitor/platform.h"
 #include "monitor/status.h"
@@ -53,6 +55,11 @@ std::string LabelExtension();
 // its last write, e.g. "Etiqueta_OS214Plus 2026-12-15 09-41-07.txt".
 std::string SetAsideName(std::filesystem::file_time_type lastWrite);
 
+// True when a rename failed because the program may not write into a folder concerned (on
+// Windows, not a file held open by another program): a problem for the operator, not a label
+// that passes by itself.
+bool IsMissingPermission(const std::error_code& renameError);
+
 // What became of a label a pass handed to the printer.
 struct PrintAttempt {
   DispatchResult result;
@@ -61,16 +68,20 @@ struct PrintAttempt {
   // The label's working name once it was claimed; empty when it was not claimed (a label that is
   // still being written or that has gone stays untouched).
   std::filesystem::path claimed;
+  // What stopped the claim when it was not the label itself: a folder the program may not write.
+  std::optional<Problem> problem = std::nullopt;
 };
 
 class LabelJob {
  public:
   LabelJob(FolderSource folderSource, StatusIndicator& status, Dispatcher& dispatcher,
-           ProcessTable& processes = SystemProcessTable())
+           ProcessTable& processes = SystemProcessTable(),
+           WriterCheck& writers = SystemWriterCheck())
       : folderSource_(std::move(folderSource)),
         status_(status),
         dispatcher_(dispatcher),
-        processes_(processes) {}
+        processes_(processes),
+        writers_(writers) {}
 
   // One pass. Shows its progress through the status indicator, and tells the pass observer what
   // it met when it ends.
@@ -87,7 +98,8 @@ class LabelJob {
   // Dispatches one label file: shows "Imprimindo", then, unless the label is gone or still
   // being written, claims it into its working name inside `claimFolder` and hands that to the
   // printer. A label written anew at the usual name meanwhile is a new label, left for a later
-  // pass.
+  // pass. A label that changed while it was printed (its writer went on writing into it) is not
+  // printed whole: it fails, to be printed again from "Erro".
   PrintAttempt ImprimirEtiqueta(const std::filesystem::path& file,
                                 const std::filesystem::path& claimFolder);
 
@@ -95,10 +107,11 @@ class LabelJob {
   // cannot be taken (the file there is held open by another program), the label is filed beside
   // it under the first free numbered name, "Etiqueta_OS214Plus (2).txt": a printed label must
   // never stay where it would be printed again. The path it was filed under; nullopt when it
-  // could not be moved at all.
+  // could not be moved at all, with the rename's last error in `renameError` when given.
   static std::optional<std::filesystem::path> MoverArquivo(const std::filesystem::path& file,
                                                            const std::filesystem::path& folder,
-                                                           Filing filing = Filing::Replace);
+                                                           Filing filing = Filing::Replace,
+                                                           std::error_code* renameError = nullptr);
 
  private:
   // The monitored folder's paths for this pass; nullopt when the folder text is empty or names no
@@ -110,6 +123,8 @@ class LabelJob {
   };
   std::optional<Paths> PathsOfThisPass(PassState& state) const;
   void RunPass(PassState& state);
+  // Still open for writing, as the system or the printer's own check sees it.
+  bool IsBeingWritten(const std::filesystem::path& file);
 
   // Files the claimed labels that a pass left behind: this run's own ones whose filing failed, and
   // those of runs of the program on this computer that ended before filing theirs (killed, or the
@@ -122,6 +137,7 @@ class LabelJob {
   StatusIndicator& status_;
   Dispatcher& dispatcher_;
   ProcessTable& processes_;
+  WriterCheck& writers_;
   PassObserver* observer_ = nullptr;
   std::optional<ClaimOwner> self_;
   std::uint64_t nextClaim_ = 0;

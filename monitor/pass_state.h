@@ -18,6 +18,8 @@ enum class PassProblem {
   NotAFolder,           // the monitored path names a file
   SubfolderNotCreated,  // "Impressos" or "Erro" cannot be created
   LabelNotFiled,        // a handled label cannot be moved into its subfolder
+  NoWritePermission,    // the program may not write into the folder named (the monitored folder,
+                        // "Impressos" or "Erro"): the label cannot be claimed or filed
 };
 
 struct Problem {

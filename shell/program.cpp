@@ -266,11 +266,25 @@ void Program::PassFinished(const PassState& state) {
     const std::string target = passTarget_.value_or(TextoDaImpressora());
     if (named.label) named.label->target = target;
     for (LabelHandled& label : named.leftBehind) label.target = target;
-    const PassReport report = journal_.Judge(named, options_.clock());
+    const LocalTime now = options_.clock();
+    PassReport report = journal_.Judge(named, now);
     if (!report.records.empty()) {
-      // A record that cannot be written is lost; printing goes on.
+      // A record that cannot be written is lost; printing goes on, and the operator is told once
+      // (the page keeps the events of this run meanwhile).
       if (registro_) {
-        for (const LogEntry& entry : report.records) registro_->Append(entry);
+        std::optional<std::string> failure;
+        for (const LogEntry& entry : report.records) {
+          if (!registro_->Append(entry)) {
+            failure = RecordNotWrittenText(registro_->File(), registro_->LastFailure());
+          }
+        }
+        PassReport writing = journal_.JudgeRecordWriting(failure, now);
+        for (LogEntry& entry : writing.records) {
+          registro_->Append(entry);
+          report.records.push_back(std::move(entry));
+        }
+        // A failed label's own notice comes first; the record's problem is on the page either way.
+        if (!report.notice) report.notice = std::move(writing.notice);
       }
       history_.insert(history_.begin(), report.records.rbegin(), report.records.rend());
       if (history_.size() > kHistoryEntries) history_.resize(kHistoryEntries);

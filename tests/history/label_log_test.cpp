@@ -156,8 +156,19 @@ TEST_F(LabelLogTest, AnUnwritableRecordReportsFailureWithoutThrowing) {
   for (const fs::path& path : cases) {
     LabelLog log(path);
     EXPECT_FALSE(log.Append(Numbered(1))) << path;
+    EXPECT_TRUE(log.LastFailure()) << path;
     EXPECT_TRUE(log.ReadLatest().empty());
   }
+}
+
+TEST_F(LabelLogTest, ASuccessfulAppendClearsTheFailureBeforeIt) {
+  LabelLog log(file_);
+  fs::create_directories(file_);
+  EXPECT_FALSE(log.Append(Numbered(1)));
+  EXPECT_TRUE(log.LastFailure());
+  fs::remove(file_);
+  EXPECT_TRUE(log.Append(Numbered(2)));
+  EXPECT_FALSE(log.LastFailure());
 }
 
 TEST_F(LabelLogTest, AFullRecordThatCannotBeMovedAsideStopsAtTwiceItsCap) {
@@ -170,6 +181,7 @@ TEST_F(LabelLogTest, AFullRecordThatCannotBeMovedAsideStopsAtTwiceItsCap) {
   EXPECT_LT(written, 30);
   EXPECT_LE(fs::file_size(file_), 400u);
   EXPECT_EQ(log.ReadLatest().front(), Numbered(written));
+  EXPECT_EQ(log.LastFailure(), std::errc::file_too_large);
 }
 
 TEST_F(LabelLogTest, ALineCutShortIsSkippedAndDoesNotSwallowTheNextEvent) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/path_text.h"
+
 namespace kalvero {
 namespace {
 
@@ -64,6 +66,7 @@ TEST(ProblemText, NamesTheProblemAndTheFolderConcerned) {
       {PassProblem::NotAFolder, "o caminho monitorado não é uma pasta: C:\\Cão\\"},
       {PassProblem::SubfolderNotCreated, "não foi possível criar a subpasta C:\\Cão\\"},
       {PassProblem::LabelNotFiled, "a etiqueta não pôde ser movida para C:\\Cão\\"},
+      {PassProblem::NoWritePermission, "sem permissão para gravar em C:\\Cão\\"},
   };
   for (const auto& c : cases) EXPECT_EQ(ProblemText({c.kind, "C:\\Cão\\"}), c.text);
 }
@@ -130,6 +133,68 @@ TEST(PassJournal, ALabelStillBeingWrittenIsRecordedOnceWhateverTheNumberOfPasses
   EXPECT_EQ(Words(journal.Judge(deferred, kNow)), Words_{"adiada"});
   journal.Judge({}, kNow);
   EXPECT_EQ(Words(journal.Judge(deferred, kNow)), Words_{"adiada"});
+}
+
+TEST(PassJournal, AFolderClosedToTheProgramIsToldOnceUntilItIsOpenedAgain) {
+  PassJournal journal;
+  const Problem closed{PassProblem::NoWritePermission, "/srv/etiquetas/Impressos/"};
+  const PassReport start = journal.Judge({closed, std::nullopt}, kNow);
+  EXPECT_EQ(Words(start), Words_{"problema"});
+  EXPECT_EQ(start.notice, (Notice{kNoticeProblemTitle,
+                                  "sem permissão para gravar em /srv/etiquetas/Impressos/"}));
+  for (int pass = 0; pass < 10; ++pass) {
+    const PassReport again = journal.Judge({closed, std::nullopt}, kNow);
+    EXPECT_TRUE(again.records.empty());
+    EXPECT_FALSE(again.notice);
+  }
+  EXPECT_EQ(Words(journal.Judge({std::nullopt, Label(DispatchOutcome::Printed)}, kNow)),
+            (Words_{"resolvido", "impressa"}));
+}
+
+TEST(PassJournal, ARecordThatCannotBeWrittenIsToldOnceWhenItStartsAndOnceWhenItEnds) {
+  PassJournal journal;
+  const std::string failure = "não foi possível gravar o histórico em /x.log: sem permissão";
+  EXPECT_TRUE(journal.JudgeRecordWriting(std::nullopt, kNow).records.empty());
+
+  const PassReport start = journal.JudgeRecordWriting(failure, kNow);
+  EXPECT_EQ(start.records,
+            (std::vector<LogEntry>{{kNow, LogOutcome::ProblemStarted, "", std::nullopt, failure}}));
+  EXPECT_EQ(start.notice, (Notice{kNoticeRecordTitle, failure}));
+  for (int pass = 0; pass < 10; ++pass) {
+    const PassReport again = journal.JudgeRecordWriting(failure, kNow);
+    EXPECT_TRUE(again.records.empty());
+    EXPECT_FALSE(again.notice);
+  }
+  // A problem of the passes meanwhile neither ends nor repeats it.
+  EXPECT_EQ(Words(journal.Judge({kMissing, std::nullopt}, kNow)), Words_{"problema"});
+  EXPECT_TRUE(journal.JudgeRecordWriting(failure, kNow).records.empty());
+
+  const PassReport end = journal.JudgeRecordWriting(std::nullopt, kNow);
+  EXPECT_EQ(Words(end), Words_{"resolvido"});
+  EXPECT_EQ(end.records[0].reason, failure);
+  EXPECT_FALSE(end.notice);
+}
+
+TEST(RecordNotWrittenText, NamesTheRecordAndTheCauseInTheOperatorsWords) {
+  const struct {
+    std::error_code cause;
+    std::string text;
+  } cases[] = {
+      {std::make_error_code(std::errc::permission_denied), "sem permissão"},
+      {std::make_error_code(std::errc::is_a_directory), "há uma pasta com esse nome"},
+      {std::make_error_code(std::errc::read_only_file_system), "o disco é somente leitura"},
+      {std::make_error_code(std::errc::no_space_on_device), "não há espaço no disco"},
+      {std::make_error_code(std::errc::file_too_large),
+       "o histórico está cheio e não pôde ser renovado"},
+      {std::error_code(123456, std::generic_category()), "erro do sistema 123456"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RecordNotWrittenText(std::filesystem::path("programa") / "kalveroMonitorArgox.log",
+                                   c.cause),
+              "não foi possível gravar o histórico em " +
+                  TextFromPath(std::filesystem::path("programa") / "kalveroMonitorArgox.log") +
+                  ": " + c.text);
+  }
 }
 
 }  // namespace

@@ -199,6 +199,35 @@ TEST_F(ClaimWinTest, ALabelAnotherProgramHoldsOpenIsNotClaimedUntilItLetsGo) {
   EXPECT_EQ(port.Captured(), "held open");
 }
 
+TEST(ClaimWinErrorTest, OnlyAccessDeniedIsAPermissionProblemNotASharingViolation) {
+  const struct {
+    DWORD code;
+    bool missingPermission;
+  } cases[] = {
+      {ERROR_ACCESS_DENIED, true},
+      {ERROR_SHARING_VIOLATION, false},
+      {ERROR_LOCK_VIOLATION, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(
+        IsMissingPermission(std::error_code(static_cast<int>(c.code), std::system_category())),
+        c.missingPermission)
+        << c.code;
+  }
+
+  // What the library makes of a real rename refused because another program holds the file.
+  testing::TempFolder temp;
+  const fs::path label = temp.path() / kLabel;
+  WriteFile(label, "held open");
+  FileHandle holder(CreateFileW(label.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(holder);
+  std::error_code error;
+  fs::rename(label, temp.path() / "claimed.txt", error);
+  ASSERT_TRUE(error);
+  EXPECT_FALSE(IsMissingPermission(error)) << error.value() << " " << error.message();
+}
+
 // Holds the user-interface thread the way a modal dialog opened from a status pause does.
 void CALLBACK HoldTheThread(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);

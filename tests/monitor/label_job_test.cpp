@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
 #include <regex>
+#include <thread>
 
 #include "monitor/folder.h"
 #include "temp_folder.h"
@@ -372,6 +376,106 @@ TEST_F(LabelJobTest, ALabelStillOpenForWritingWaitsForALaterPass) {
   EXPECT_EQ(ReadFile(Printed()), "half");
 }
 
+// A program writing a label in two halves with a pause between them, keeping the file open.
+class TwoHalvesWriter {
+ public:
+  static constexpr std::size_t kHalf = 10000;
+
+  explicit TwoHalvesWriter(fs::path label) : thread_([this, label] { Write(label); }) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return firstHalfWritten_; });
+  }
+  ~TwoHalvesWriter() { Finish(); }
+
+  // Writes the second half and closes the file.
+  void Finish() {
+    {
+      std::lock_guard lock(mutex_);
+      goOn_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  static std::string Bytes() { return std::string(kHalf, 'A') + std::string(kHalf, 'B'); }
+
+ private:
+  void Write(const fs::path& label) {
+    std::ofstream out(label, std::ios::binary | std::ios::trunc);
+    out << std::string(kHalf, 'A') << std::flush;
+    std::unique_lock lock(mutex_);
+    firstHalfWritten_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return goOn_; });
+    out << std::string(kHalf, 'B');
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool firstHalfWritten_ = false;
+  bool goOn_ = false;
+  std::thread thread_;
+};
+
+TEST_F(LabelJobTest, ALabelItsWriterStillHoldsOpenIsNotClaimedWhateverThePrinter) {
+  // The printer's own check sees nothing (a device file, a queue, a network printer): the
+  // system's check of the label's writers decides.
+  dispatcher.beingWritten = false;
+  TwoHalvesWriter writer(Label());
+
+  job.MonitorarPasta();
+  EXPECT_TRUE(dispatcher.sent.empty()) << "half a label reached the printer";
+  EXPECT_TRUE(fs::exists(Label()));
+  EXPECT_FALSE(fs::exists(Printed()));
+
+  writer.Finish();
+  job.MonitorarPasta();
+  ASSERT_EQ(dispatcher.sent.size(), 1u);
+  EXPECT_TRUE(dispatcher.sent[0] == TwoHalvesWriter::Bytes()) << dispatcher.sent[0].size();
+  EXPECT_TRUE(ReadFile(Printed()) == TwoHalvesWriter::Bytes());
+}
+
+// The claimed label a dispatch is working on.
+fs::path ClaimIn(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (OwnerOfClaim(TextFromPath(entry.path().filename()), kLabel)) return entry.path();
+  }
+  return {};
+}
+
+TEST_F(LabelJobTest, ALabelItsWriterWentOnWritingWhilePrintingIsNotPrintedButKeptWholeInErro) {
+  const std::string first(10000, 'A'), rest(10000, 'B');
+  WriteFile(Label(), first);
+  dispatcher.duringDispatch = [&] {
+    // The writer opened the label again after the check and appends to the claimed file.
+    std::ofstream(ClaimIn(Folder() / "Impressos"), std::ios::binary | std::ios::app) << rest;
+  };
+
+  job.MonitorarPasta();
+
+  EXPECT_EQ(dispatcher.sent, std::vector<std::string>{first});
+  EXPECT_FALSE(fs::exists(Printed()));
+  EXPECT_TRUE(ReadFile(Failed()) == first + rest) << "the whole label, ready to print again";
+  EXPECT_TRUE(fs::is_empty(Folder() / "Impressos"));
+}
+
+TEST(MissingPermissionTest, OnlyARefusedPermissionIsTheOperatorsProblem) {
+  const struct {
+    std::errc error;
+    bool missingPermission;
+  } cases[] = {
+      {std::errc::permission_denied, true},
+      {std::errc::operation_not_permitted, true},
+      {std::errc::io_error, false},
+      {std::errc::device_or_resource_busy, false},
+      {std::errc::no_such_file_or_directory, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsMissingPermission(std::make_error_code(c.error)), c.missingPermission)
+        << std::make_error_code(c.error).message();
+  }
+}
+
 TEST_F(LabelJobTest, ALabelChangedDuringThePauseWaitsForALaterPass) {
   WriteFile(Label(), "half");
   ui.onProcessMessages = [&] {
@@ -484,6 +588,21 @@ TEST_F(PassStateTest, EachPassTellsWhatBecameOfTheLabelWithItsSizeAndReason) {
   ASSERT_TRUE(Last().label);
   EXPECT_EQ(Last().label->result,
             (DispatchResult{DispatchOutcome::Failed, "cmd.exe terminou com código 1"}));
+  EXPECT_EQ(Last().label->size, 5u);
+  EXPECT_FALSE(Last().problem);
+}
+
+TEST_F(PassStateTest, ALabelChangedWhilePrintingIsToldAsFailedWithItsPrintedSize) {
+  WriteFile(Label(), "12345");
+  dispatcher.duringDispatch = [&] {
+    for (const auto& entry : fs::directory_iterator(Folder() / "Impressos")) {
+      std::ofstream(entry.path(), std::ios::binary | std::ios::app) << "67890";
+    }
+  };
+  job.MonitorarPasta();
+  ASSERT_TRUE(Last().label);
+  EXPECT_EQ(Last().label->result.outcome, DispatchOutcome::Failed);
+  EXPECT_NE(Last().label->result.reason.find("continuou gravando"), std::string::npos);
   EXPECT_EQ(Last().label->size, 5u);
   EXPECT_FALSE(Last().problem);
 }

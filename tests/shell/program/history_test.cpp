@@ -181,14 +181,15 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenNeverStopsPrinting) {
   struct Case {
     const char* name;
     std::function<void()> breakIt;
+    bool told;  // a record that exists but cannot be written is a problem on the page
   };
   const Case cases[] = {
       // The settings folder is gone: no file can be made there.
-      {"missing folder", [&] { settings.folder = temp.path() / "nao-existe"; }},
+      {"missing folder", [&] { settings.folder = temp.path() / "nao-existe"; }, true},
       // Something else holds the record's name.
-      {"a folder at the record's name", [&] { fs::create_directories(logFile); }},
+      {"a folder at the record's name", [&] { fs::create_directories(logFile); }, true},
       // The executable's place is unknown.
-      {"no settings folder", [&] { settings.folder.clear(); }},
+      {"no settings folder", [&] { settings.folder.clear(); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,12 +202,42 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenNeverStopsPrinting) {
 
     EXPECT_EQ(printers.sent.back(), kLabel);
     EXPECT_TRUE(fs::exists(labels / "Impressos" / std::string(kLabelFileName)));
-    EXPECT_EQ(window.history.size(), 1u) << "this run's passes are shown all the same";
+    ASSERT_EQ(window.history.size(), c.told ? 2u : 1u);
+    EXPECT_EQ(window.history.back().outcome, "impressa")
+        << "this run's passes are shown all the same";
     EXPECT_TRUE(dialogs.errors.empty());
     std::error_code ignored;
     fs::remove_all(logFile, ignored);
     settings.folder = settingsFolder;
   }
+}
+
+TEST_F(RecordTest, ARecordThatCannotBeWrittenIsToldOnceOnThePageAndInTheBalloon) {
+  fs::create_directories(logFile);
+  Prog().FormCreate();
+  for (int i = 0; i < 3; ++i) {
+    PutLabel();
+    Prog().TimerMonitorArgoxTimer();
+  }
+
+  const std::string problem = "não foi possível gravar o histórico em " + TextFromPath(logFile) +
+                              ": há uma pasta com esse nome";
+  EXPECT_EQ(tray.notices, std::vector<std::string>{"Histórico não gravado: " + problem});
+  ASSERT_EQ(window.history.size(), 4u);
+  EXPECT_EQ(window.history[2], (HistoryRow{"15/12/2026 10:31:02", "problema", "", "", problem}));
+  for (const std::size_t printed : {0u, 1u, 3u})
+    EXPECT_EQ(window.history[printed].outcome, "impressa");
+
+  // The operator moves the folder away: the record takes the next pass and says it is resolved.
+  fs::remove_all(logFile);
+  PutLabel();
+  Prog().TimerMonitorArgoxTimer();
+  const std::vector<LogEntry> record = Record();
+  ASSERT_EQ(record.size(), 2u);
+  EXPECT_EQ(record[0], (LogEntry{now, LogOutcome::ProblemEnded, "", std::nullopt, problem}));
+  EXPECT_EQ(record[1].outcome, LogOutcome::Printed);
+  EXPECT_EQ(tray.notices.size(), 1u);
+  EXPECT_TRUE(dialogs.errors.empty());
 }
 
 TEST_F(RecordTest, AMissingFolderIsRecordedAndToldOnceAndItsEndOnce) {
