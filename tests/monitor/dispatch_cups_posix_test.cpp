@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iostream>
 #include <memory>
+#include <thread>
 
 #include "monitor/cups_posix.h"
 #include "print_result.h"
@@ -148,6 +151,103 @@ TEST_F(CupsDispatcherTest, AnEmptyOrMissingLabelIsNeverSent) {
                             "dados"}));
   EXPECT_EQ(ActiveJobs(kQueue), 0);
 }
+
+enum class SchedulerFault { KilledAndRestarted, Killed, Frozen };
+
+struct SchedulerFaultCase {
+  const char* name;
+  SchedulerFault fault;
+  DispatchResult expected;
+};
+
+// The scheduler fails in the middle of a slow job: a scheduler of each test's own, since it is
+// killed.
+class CupsSchedulerFaultTest : public ::testing::TestWithParam<SchedulerFaultCase> {
+ protected:
+  void SetUp() override {
+    const std::string missing = testing::PrivateCupsd::Missing();
+    if (!missing.empty()) GTEST_SKIP() << "no private CUPS scheduler: " << missing;
+    cupsd = std::make_unique<testing::PrivateCupsd>(folder.path());
+    cupsd->AddSlowQueue(kSlowQueue, kSlowPrinterSeconds);
+  }
+
+  // The printer goes on with a job whatever its scheduler does; waiting for its bytes also keeps
+  // it from writing into the folder after the test.
+  bool CapturedWhole(const std::string& bytes) const {
+    const auto limit = std::chrono::steady_clock::now() + kCaptureLimit;
+    while (cupsd->Captured(kSlowQueue) != bytes) {
+      if (std::chrono::steady_clock::now() >= limit) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+
+  static constexpr char kSlowQueue[] = "Lenta";
+  // Long enough to hit the scheduler in the middle of the job.
+  static constexpr int kSlowPrinterSeconds = 1;
+  static constexpr auto kCaptureLimit = 10s;
+  testing::TempFolder folder{u8"kalvero-cupsd-falha"};
+  std::unique_ptr<testing::PrivateCupsd> cupsd;
+  testing::TempFolder temp;
+  std::filesystem::path label = temp.path() / "Etiqueta_OS214Plus.txt";
+  testing::EventLog log;
+  testing::FakeUi ui{log};
+};
+
+// The copy timeout is far beyond the shortened silence limit and the restart: a dispatcher that
+// waits for it says so in its reason.
+TEST_P(CupsSchedulerFaultTest, TheJobIsFollowedThroughTheFaultAndASilentSchedulerIsGivenUp) {
+  std::string bytes;
+  for (int value = 0; value < 4096; ++value) bytes += static_cast<char>(value % 256);
+  WriteFile(label, bytes);
+  bool struck = false;
+  ui.onProcessMessages = [&] {
+    // Hit while the printer prints and the dispatcher follows the job: the label was sent whole.
+    if (struck || !cupsd->Printing(kSlowQueue) || !cupsd->Answered("Get-Job-Attributes")) return;
+    struck = true;
+    switch (GetParam().fault) {
+      case SchedulerFault::KilledAndRestarted:
+        cupsd->Kill();
+        cupsd->Restart();
+        break;
+      case SchedulerFault::Killed:
+        cupsd->Kill();
+        break;
+      case SchedulerFault::Frozen:
+        cupsd->Freeze();
+        break;
+    }
+  };
+  CupsDispatcher dispatcher(ui, {.queue = kSlowQueue,
+                                 .server = cupsd->Socket(),
+                                 .deadlines = {.copyTimeout = 20s},
+                                 .schedulerSilenceLimit = 3s});
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(dispatcher.Dispatch(label), GetParam().expected);
+  const auto took = std::chrono::steady_clock::now() - start;
+  std::cout << GetParam().name << ": "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+  EXPECT_TRUE(struck) << "the job ended before the scheduler could be hit";
+  if (GetParam().fault == SchedulerFault::Frozen) cupsd->Thaw();
+  EXPECT_TRUE(CapturedWhole(bytes));
+}
+
+const DispatchResult kSchedulerStopped{
+    DispatchOutcome::Failed,
+    "o serviço de impressão parou durante a impressão; a etiqueta pode ter saído: confira antes "
+    "de imprimir de novo"};
+
+const SchedulerFaultCase kSchedulerFaults[] = {
+    // The job and its number survive the restart, and the scheduler finishes it.
+    {"KilledAndRestarted", SchedulerFault::KilledAndRestarted, {DispatchOutcome::Printed, {}}},
+    {"Killed", SchedulerFault::Killed, kSchedulerStopped},
+    // Takes connections and never answers: each request gives up by itself.
+    {"Frozen", SchedulerFault::Frozen, kSchedulerStopped},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cups, CupsSchedulerFaultTest, ::testing::ValuesIn(kSchedulerFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Needs no scheduler: nothing listens on the socket.
 TEST(CupsDispatcherWithoutServiceTest, AServiceThatDoesNotAnswerIsNamed) {
