@@ -129,9 +129,11 @@ class SchedulerLink {
   bool stopEndsIt_ = true;
 };
 
-// The answer to a request; `silent` when the scheduler gave none.
+// The answer to a request; `silent` when the scheduler gave none, `lost` when it no longer
+// knows the job.
 struct JobAnswer {
   bool silent = false;
+  bool lost = false;
   JobState job;
 };
 
@@ -154,7 +156,7 @@ cups::IppMessage JobRequest(ipp_op_t operation, int job) {
 JobAnswer AskJobState(SchedulerLink& link, int job, std::chrono::milliseconds timeout,
                       bool stopEndsIt = true) {
   http_t* http = link.ForRequest(timeout, stopEndsIt);
-  if (!http) return {.silent = true, .job = {}};
+  if (!http) return {.silent = true, .lost = false, .job = {}};
   cups::IppMessage request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, job);
   static const char* const kWanted[] = {kAttributeJobState, kAttributeStateMessage};
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
@@ -164,8 +166,9 @@ JobAnswer AskJobState(SchedulerLink& link, int job, std::chrono::milliseconds ti
   if (!response) {
     if (!SchedulerSilent()) return {};
     link.Drop();
-    return {.silent = true, .job = {}};
+    return {.silent = true, .lost = false, .job = {}};
   }
+  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return {.lost = true, .job = {}};
   if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) return {};
   ipp_attribute_t* state = ippFindAttribute(response.get(), kAttributeJobState, IPP_TAG_ENUM);
   if (!state) return {};
@@ -278,6 +281,9 @@ DispatchResult FollowJob(SchedulerLink& link, const CupsDispatcherOptions& optio
     if (stop.stop_requested()) break;
     if (!answer.silent) {
       lastAnswer = Clock::now();
+      // The scheduler keeps ended jobs for its history, so a job it no longer knows was lost
+      // with a scheduler that stopped and came back without its records; it may have printed.
+      if (answer.lost) return {DispatchOutcome::Failed, kReasonSchedulerStopped};
       if (answer.job.known) last = answer.job;
       if (std::optional<DispatchResult> ended = EndOf(last, queue)) return *std::move(ended);
     } else if (Clock::now() - lastAnswer >= options.schedulerSilenceLimit) {

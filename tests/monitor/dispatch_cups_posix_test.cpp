@@ -152,7 +152,7 @@ TEST_F(CupsDispatcherTest, AnEmptyOrMissingLabelIsNeverSent) {
   EXPECT_EQ(ActiveJobs(kQueue), 0);
 }
 
-enum class SchedulerFault { KilledAndRestarted, Killed, Frozen };
+enum class SchedulerFault { KilledAndRestarted, RestartedWithoutTheJob, Killed, Frozen };
 
 struct SchedulerFaultCase {
   const char* name;
@@ -210,6 +210,10 @@ TEST_P(CupsSchedulerFaultTest, TheJobIsFollowedThroughTheFaultAndASilentSchedule
         cupsd->Kill();
         cupsd->Restart();
         break;
+      case SchedulerFault::RestartedWithoutTheJob:
+        cupsd->Kill();
+        cupsd->RestartWithoutJobs();
+        break;
       case SchedulerFault::Killed:
         cupsd->Kill();
         break;
@@ -241,6 +245,8 @@ const DispatchResult kSchedulerStopped{
 const SchedulerFaultCase kSchedulerFaults[] = {
     // The job and its number survive the restart, and the scheduler finishes it.
     {"KilledAndRestarted", SchedulerFault::KilledAndRestarted, {DispatchOutcome::Printed, {}}},
+    // Asked again, the scheduler no longer knows the job its printer goes on printing.
+    {"RestartedWithoutTheJob", SchedulerFault::RestartedWithoutTheJob, kSchedulerStopped},
     {"Killed", SchedulerFault::Killed, kSchedulerStopped},
     // Takes connections and never answers: each request gives up by itself.
     {"Frozen", SchedulerFault::Frozen, kSchedulerStopped},

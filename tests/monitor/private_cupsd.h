@@ -140,6 +140,15 @@ class PrivateCupsd {
   // Starts the scheduler again on the same socket, with the jobs and queues it had; returns once
   // it answers requests.
   void Restart() { Start(); }
+  // Starts the scheduler again without its records of the jobs, as one that died before it
+  // wrote them down: it no longer knows the job its printer is printing.
+  void RestartWithoutJobs() {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "spool")) {
+      if (entry.path().filename().string().starts_with("c")) std::filesystem::remove(entry.path());
+    }
+    std::filesystem::remove(folder_ / "cache/job.cache");
+    Start();
+  }
   // The scheduler hangs: it takes connections and answers nothing until Thaw.
   void Freeze() { kill(pid_, SIGSTOP); }
   void Thaw() { kill(pid_, SIGCONT); }
