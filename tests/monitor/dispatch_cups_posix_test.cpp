@@ -158,6 +158,9 @@ struct SchedulerFaultCase {
   const char* name;
   SchedulerFault fault;
   DispatchResult expected;
+  // The program is asked to end as the label goes out: the end grace, shorter than the silence
+  // limit, ends the wait.
+  bool endRequested = false;
 };
 
 // The scheduler fails in the middle of a slow job: a scheduler of each test's own, since it is
@@ -222,9 +225,10 @@ TEST_P(CupsSchedulerFaultTest, TheJobIsFollowedThroughTheFaultAndASilentSchedule
         break;
     }
   };
+  ui.terminated = GetParam().endRequested;
   CupsDispatcher dispatcher(ui, {.queue = kSlowQueue,
                                  .server = cupsd->Socket(),
-                                 .deadlines = {.copyTimeout = 20s},
+                                 .deadlines = {.copyTimeout = 20s, .endGrace = 1500ms},
                                  .schedulerSilenceLimit = 3s});
 
   const auto start = std::chrono::steady_clock::now();
@@ -250,6 +254,14 @@ const SchedulerFaultCase kSchedulerFaults[] = {
     {"Killed", SchedulerFault::Killed, kSchedulerStopped},
     // Takes connections and never answers: each request gives up by itself.
     {"Frozen", SchedulerFault::Frozen, kSchedulerStopped},
+    // The cancel cannot be sent: the label may still print, and what the job was doing before
+    // the scheduler fell silent is not claimed.
+    {"KilledThenEndRequested",
+     SchedulerFault::Killed,
+     {DispatchOutcome::Failed,
+      "a fila \"Lenta\" não imprimiu a etiqueta em 1 s depois do pedido para sair (sem resposta do "
+      "serviço de impressão; o trabalho não pôde ser cancelado e ainda pode ser impresso)"},
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cups, CupsSchedulerFaultTest, ::testing::ValuesIn(kSchedulerFaults),
