@@ -163,6 +163,11 @@ struct SchedulerFaultCase {
   bool endRequested = false;
 };
 
+// Names the case in a failure message instead of its bytes.
+void PrintTo(const SchedulerFaultCase& fault, std::ostream* out) {
+  *out << fault.name;
+}
+
 // The scheduler fails in the middle of a slow job: a scheduler of each test's own, since it is
 // killed.
 class CupsSchedulerFaultTest : public ::testing::TestWithParam<SchedulerFaultCase> {
