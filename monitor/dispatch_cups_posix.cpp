@@ -26,11 +26,11 @@ constexpr int kJobCompleted = 9;
 
 constexpr char kAttributeJobState[] = "job-state";
 constexpr char kAttributeStateMessage[] = "job-printer-state-message";
-constexpr char kOptionAccepting[] = "printer-is-accepting-jobs";
-constexpr char kOptionPrinterState[] = "printer-state";
+constexpr char kAttributeAccepting[] = "printer-is-accepting-jobs";
+constexpr char kAttributePrinterState[] = "printer-state";
+constexpr char kAttributeJobId[] = "job-id";
 // The printer-state of a paused (disabled) queue: its jobs wait until someone resumes it.
-constexpr char kPrinterStopped[] = "5";
-constexpr char kValueFalse[] = "false";
+constexpr int kPrinterStopped = 5;
 // Any host: the scheduler finds the job by the number in the path.
 constexpr char kJobUriHost[] = "localhost";
 
@@ -198,14 +198,66 @@ std::string Waiting(const JobState& job) {
   }
 }
 
-// True when the queue is paused now: the likeliest reason for a job that never started.
-bool QueuePaused(SchedulerLink& link, const char* queue) {
-  http_t* http = link.ForRequest(kFinalRequestTimeout, false);
-  if (!http) return false;
-  const cups::Destination dest(cupsGetNamedDest(http, queue, nullptr));
-  if (!dest) return false;
-  const char* state = cupsGetOption(kOptionPrinterState, dest->num_options, dest->options);
-  return state && std::string_view(state) == kPrinterStopped;
+// What the scheduler says of a queue. libcups' own look-up (cupsGetNamedDest) is not used: when
+// the scheduler hangs it ignores the request's deadline and waits minutes.
+struct QueueAnswer {
+  bool silent = false;
+  bool found = false;
+  bool accepting = true;
+  bool paused = false;
+};
+
+std::string QueueUri(const std::string& queue) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, kJobUriHost, ippPort(),
+                   "/printers/%s", queue.c_str());
+  return uri;
+}
+
+QueueAnswer AskQueue(SchedulerLink& link, const std::string& queue,
+                     std::chrono::milliseconds timeout, bool stopEndsIt = true) {
+  http_t* http = link.ForRequest(timeout, stopEndsIt);
+  if (!http) return {.silent = true};
+  cups::IppMessage request(ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES));
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+               QueueUri(queue).c_str());
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  static const char* const kWanted[] = {kAttributeAccepting, kAttributePrinterState};
+  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(std::size(kWanted)), nullptr, kWanted);
+  const cups::IppMessage response(cupsDoRequest(http, request.release(), "/"));
+  if (!response) {
+    if (!SchedulerSilent()) return {};
+    link.Drop();
+    return {.silent = true};
+  }
+  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) return {};
+  QueueAnswer answer{.found = true};
+  if (ipp_attribute_t* accepting =
+          ippFindAttribute(response.get(), kAttributeAccepting, IPP_TAG_BOOLEAN)) {
+    answer.accepting = ippGetBoolean(accepting, 0) != 0;
+  }
+  if (ipp_attribute_t* state =
+          ippFindAttribute(response.get(), kAttributePrinterState, IPP_TAG_ENUM)) {
+    answer.paused = ippGetInteger(state, 0) == kPrinterStopped;
+  }
+  return answer;
+}
+
+// A new job on `queue`, its number; 0 when refused (the reason in cupsLastError) or unanswered.
+// libcups' cupsCreateJob looks the queue up first, with the same wait as cupsGetNamedDest.
+int CreateJob(http_t* http, const std::string& queue, const std::string& title) {
+  cups::IppMessage request(ippNewRequest(IPP_OP_CREATE_JOB));
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+               QueueUri(queue).c_str());
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+  const cups::IppMessage response(cupsDoRequest(http, request.release(), "/"));
+  if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return 0;
+  ipp_attribute_t* id = ippFindAttribute(response.get(), kAttributeJobId, IPP_TAG_INTEGER);
+  return id ? ippGetInteger(id, 0) : 0;
 }
 
 // The result of a job that has ended; none while it still waits or prints.
@@ -264,8 +316,7 @@ DispatchResult SendBroken(SchedulerLink& link, int job, const std::string& reaso
 // stop is requested (then the job is cancelled). A stop request still asks once more, so a job
 // that completed meanwhile counts as printed rather than cancelled.
 DispatchResult FollowJob(SchedulerLink& link, const CupsDispatcherOptions& options,
-                         const std::string& queue, const char* queueName, int job,
-                         const std::stop_token& stop) {
+                         const std::string& queue, int job, const std::stop_token& stop) {
   std::mutex mutex;
   std::condition_variable_any pause;
   JobState last;
@@ -301,7 +352,7 @@ DispatchResult FollowJob(SchedulerLink& link, const CupsDispatcherOptions& optio
   } else {
     if (answer.job.known) last = answer.job;
     if (std::optional<DispatchResult> ended = EndOf(last, queue)) return *std::move(ended);
-    last.queuePaused = QueuePaused(link, queueName);
+    last.queuePaused = AskQueue(link, options.queue, kFinalRequestTimeout, false).paused;
   }
   return Cancelled(link, job, Waiting(last));
 }
@@ -329,30 +380,27 @@ DispatchResult PrintThroughQueue(const std::filesystem::path& file,
 
   const cups::ServerChoice server(options.server);
   SchedulerLink link(stop);
-  http_t* http = link.ForRequest(options.requestTimeout);
-  if (!http) return {DispatchOutcome::NotStarted, kReasonServiceDown};
-
   // Until the job exists nothing was sent: a silent scheduler means the label was not started.
-  const cups::Destination dest(cupsGetNamedDest(http, options.queue.c_str(), nullptr));
-  if (!dest) {
-    if (SchedulerSilent()) return {DispatchOutcome::NotStarted, kReasonServiceDown};
+  const QueueAnswer target = AskQueue(link, options.queue, options.requestTimeout);
+  if (target.silent) return {DispatchOutcome::NotStarted, kReasonServiceDown};
+  if (!target.found) {
     return {DispatchOutcome::NotStarted, "a fila de impressão " + queue + " não existe"};
   }
-  const char* accepting = cupsGetOption(kOptionAccepting, dest->num_options, dest->options);
-  if (accepting && std::string_view(accepting) == kValueFalse) {
+  if (!target.accepting) {
     return {DispatchOutcome::NotStarted, "a fila " + queue + " não está aceitando trabalhos"};
   }
 
   const std::string title = file.filename().string();
-  link.StartRequest(options.requestTimeout);
-  const int job = cupsCreateJob(http, dest->name, title.c_str(), 0, nullptr);
+  http_t* http = link.ForRequest(options.requestTimeout);
+  if (!http) return {DispatchOutcome::NotStarted, kReasonServiceDown};
+  const int job = CreateJob(http, options.queue, title);
   if (job == 0) {
     if (SchedulerSilent()) return {DispatchOutcome::NotStarted, kReasonServiceDown};
     return {DispatchOutcome::NotStarted, "a fila " + queue + " recusou a etiqueta: " + LastError()};
   }
   // From here on the job exists: each step has the request timeout of its own.
   link.StartRequest(options.requestTimeout);
-  if (cupsStartDocument(http, dest->name, job, title.c_str(), CUPS_FORMAT_RAW, 1) !=
+  if (cupsStartDocument(http, options.queue.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1) !=
       HTTP_STATUS_CONTINUE) {
     return SendBroken(link, job, "a fila " + queue + " recusou a etiqueta: " + LastError());
   }
@@ -369,13 +417,13 @@ DispatchResult PrintThroughQueue(const std::filesystem::path& file,
   }
   if (!label.eof()) return Cancelled(link, job, kReasonLabelUnreadable);
   link.StartRequest(options.requestTimeout);
-  if (cupsFinishDocument(http, dest->name) > IPP_STATUS_OK_CONFLICTING) {
+  if (cupsFinishDocument(http, options.queue.c_str()) > IPP_STATUS_OK_CONFLICTING) {
     if (SchedulerSilent()) return SendBroken(link, job, notWhole);
     return Cancelled(link, job, "a fila " + queue + " não aceitou a etiqueta: " + LastError());
   }
 
   // Accepted is not printed: follow the job until it ends.
-  return FollowJob(link, options, queue, dest->name, job, stop);
+  return FollowJob(link, options, queue, job, stop);
 }
 
 }  // namespace

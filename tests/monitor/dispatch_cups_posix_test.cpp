@@ -168,9 +168,8 @@ void PrintTo(const SchedulerFaultCase& fault, std::ostream* out) {
   *out << fault.name;
 }
 
-// The scheduler fails in the middle of a slow job: a scheduler of each test's own, since it is
-// killed.
-class CupsSchedulerFaultTest : public ::testing::TestWithParam<SchedulerFaultCase> {
+// A scheduler of each test's own, since it is killed or frozen, with a slow printer.
+class CupsSchedulerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string missing = testing::PrivateCupsd::Missing();
@@ -201,6 +200,10 @@ class CupsSchedulerFaultTest : public ::testing::TestWithParam<SchedulerFaultCas
   testing::EventLog log;
   testing::FakeUi ui{log};
 };
+
+// The scheduler fails in the middle of a slow job.
+class CupsSchedulerFaultTest : public CupsSchedulerTest,
+                               public ::testing::WithParamInterface<SchedulerFaultCase> {};
 
 // The copy timeout is far beyond the shortened silence limit and the restart: a dispatcher that
 // waits for it says so in its reason.
@@ -271,6 +274,23 @@ const SchedulerFaultCase kSchedulerFaults[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cups, CupsSchedulerFaultTest, ::testing::ValuesIn(kSchedulerFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A scheduler that takes the connection and never answers, before any job exists: nothing was
+// sent, and each request gives up by itself long before the copy timeout.
+TEST_F(CupsSchedulerTest, AHungSchedulerBeforeTheJobIsNamedAndNothingIsSent) {
+  WriteFile(label, "label");
+  cupsd->Freeze();
+  CupsDispatcher dispatcher(ui, {.queue = kSlowQueue,
+                                 .server = cupsd->Socket(),
+                                 .deadlines = {.copyTimeout = 20s},
+                                 .requestTimeout = 1s});
+
+  EXPECT_EQ(
+      dispatcher.Dispatch(label),
+      (DispatchResult{DispatchOutcome::NotStarted, "o serviço de impressão (CUPS) não responde"}));
+  cupsd->Thaw();
+  EXPECT_FALSE(cupsd->Answered("Create-Job"));
+}
 
 // Needs no scheduler: nothing listens on the socket.
 TEST(CupsDispatcherWithoutServiceTest, AServiceThatDoesNotAnswerIsNamed) {
