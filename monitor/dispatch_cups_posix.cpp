@@ -350,6 +350,7 @@ DispatchResult FollowJob(SchedulerLink& link, const CupsDispatcherOptions& optio
     // What the job was doing before the scheduler fell silent is no longer known.
     last.known = false;
   } else {
+    if (answer.lost) return {DispatchOutcome::Failed, kReasonSchedulerStopped};
     if (answer.job.known) last = answer.job;
     if (std::optional<DispatchResult> ended = EndOf(last, queue)) return *std::move(ended);
     last.queuePaused = AskQueue(link, options.queue, kFinalRequestTimeout, false).paused;
