@@ -24,11 +24,6 @@ struct IppDelete {
 };
 using IppMessage = std::unique_ptr<ipp_t, IppDelete>;
 
-struct DestFree {
-  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
-};
-using Destination = std::unique_ptr<cups_dest_t, DestFree>;
-
 // Chooses, for the calling thread and the lifetime of this object, the print service `server`
 // names ("/run/cups/cups.sock", "host", "host:port"); empty keeps the user's own (CUPS_SERVER,
 // client.conf, else the local one). The thread goes back to the user's own afterwards.

@@ -19,6 +19,16 @@ inline constexpr std::string_view kCupsTargetPrefix = "cups:";
 inline constexpr std::chrono::milliseconds kJobStatePoll{25};
 inline constexpr std::chrono::milliseconds kJobStatePollLimit{1000};
 
+// Each request to the print scheduler gives up after this long: a scheduler that hangs (rather
+// than closing its socket) is noticed within the silence limit instead of holding the label until
+// the copy timeout. A local request takes milliseconds.
+inline constexpr std::chrono::milliseconds kSchedulerRequestTimeout{std::chrono::seconds(5)};
+
+// A scheduler that has not answered for this long after the job was created is given up: the
+// label goes to "Erro" saying it may have printed. Long enough for a scheduler restart (its jobs
+// and their numbers survive it), short enough that the labels behind it do not wait minutes.
+inline constexpr std::chrono::milliseconds kSchedulerSilenceLimit{std::chrono::seconds(30)};
+
 struct CupsDispatcherOptions {
   std::string queue;
   // The print service, as CUPS_SERVER takes it; empty means the user's own.
@@ -26,6 +36,8 @@ struct CupsDispatcherOptions {
   DispatchDeadlines deadlines = {};
   // The first wait for the job's state.
   std::chrono::milliseconds jobStatePoll = kJobStatePoll;
+  std::chrono::milliseconds requestTimeout = kSchedulerRequestTimeout;
+  std::chrono::milliseconds schedulerSilenceLimit = kSchedulerSilenceLimit;
 };
 
 class CupsDispatcher final : public Dispatcher {
@@ -37,9 +49,12 @@ class CupsDispatcher final : public Dispatcher {
   bool IsBeingWritten(const std::filesystem::path&) override { return false; }
   // Sends the bytes unchanged (raw, no filter) on a worker thread, then waits, with the window
   // events running, for the job to complete: a job the queue accepted is not yet a printed
-  // label. Printed only when CUPS reports the job completed. A job still waiting at the copy
-  // timeout (a paused queue, a printer that does not answer) or at the end grace after the
-  // request to end is cancelled, so it cannot print later behind a label filed as failed.
+  // label. Printed only when CUPS reports the job completed. A scheduler that stops answering is
+  // asked again (it may be restarting; the job survives) until it has been silent for the
+  // silence limit: then the label failed, and the reason says it may have printed. A job still
+  // waiting at the copy timeout (a paused queue, a printer that does not answer) or at the end
+  // grace after the request to end is cancelled, so it cannot print later behind a label filed
+  // as failed.
   DispatchResult Dispatch(const std::filesystem::path& file) override;
 
   // The print queue the labels go to.

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iostream>
 #include <memory>
+#include <thread>
 
 #include "monitor/cups_posix.h"
 #include "print_result.h"
@@ -147,6 +150,146 @@ TEST_F(CupsDispatcherTest, AnEmptyOrMissingLabelIsNeverSent) {
                             "a etiqueta está vazia: a fila \"Argox\" não aceita um trabalho sem "
                             "dados"}));
   EXPECT_EQ(ActiveJobs(kQueue), 0);
+}
+
+enum class SchedulerFault { KilledAndRestarted, RestartedWithoutTheJob, Killed, Frozen };
+
+struct SchedulerFaultCase {
+  const char* name;
+  SchedulerFault fault;
+  DispatchResult expected;
+  // The program is asked to end as the label goes out: the end grace, shorter than the silence
+  // limit, ends the wait.
+  bool endRequested = false;
+};
+
+// Names the case in a failure message instead of its bytes.
+void PrintTo(const SchedulerFaultCase& fault, std::ostream* out) {
+  *out << fault.name;
+}
+
+// A scheduler of each test's own, since it is killed or frozen, with a slow printer.
+class CupsSchedulerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string missing = testing::PrivateCupsd::Missing();
+    if (!missing.empty()) GTEST_SKIP() << "no private CUPS scheduler: " << missing;
+    cupsd = std::make_unique<testing::PrivateCupsd>(folder.path());
+    cupsd->AddSlowQueue(kSlowQueue, kSlowPrinterSeconds);
+  }
+
+  // The printer goes on with a job whatever its scheduler does; waiting for its bytes also keeps
+  // it from writing into the folder after the test.
+  bool CapturedWhole(const std::string& bytes) const {
+    const auto limit = std::chrono::steady_clock::now() + kCaptureLimit;
+    while (cupsd->Captured(kSlowQueue) != bytes) {
+      if (std::chrono::steady_clock::now() >= limit) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+
+  static constexpr char kSlowQueue[] = "Lenta";
+  // Long enough to hit the scheduler in the middle of the job.
+  static constexpr int kSlowPrinterSeconds = 1;
+  static constexpr auto kCaptureLimit = 10s;
+  testing::TempFolder folder{u8"kalvero-cupsd-falha"};
+  std::unique_ptr<testing::PrivateCupsd> cupsd;
+  testing::TempFolder temp;
+  std::filesystem::path label = temp.path() / "Etiqueta_OS214Plus.txt";
+  testing::EventLog log;
+  testing::FakeUi ui{log};
+};
+
+// The scheduler fails in the middle of a slow job.
+class CupsSchedulerFaultTest : public CupsSchedulerTest,
+                               public ::testing::WithParamInterface<SchedulerFaultCase> {};
+
+// The copy timeout is far beyond the shortened silence limit and the restart: a dispatcher that
+// waits for it says so in its reason.
+TEST_P(CupsSchedulerFaultTest, TheJobIsFollowedThroughTheFaultAndASilentSchedulerIsGivenUp) {
+  std::string bytes;
+  for (int value = 0; value < 4096; ++value) bytes += static_cast<char>(value % 256);
+  WriteFile(label, bytes);
+  bool struck = false;
+  ui.onProcessMessages = [&] {
+    // Hit while the printer prints and the dispatcher follows the job: the label was sent whole.
+    if (struck || !cupsd->Printing(kSlowQueue) || !cupsd->Answered("Get-Job-Attributes")) return;
+    struck = true;
+    switch (GetParam().fault) {
+      case SchedulerFault::KilledAndRestarted:
+        cupsd->Kill();
+        cupsd->Restart();
+        break;
+      case SchedulerFault::RestartedWithoutTheJob:
+        cupsd->Kill();
+        cupsd->RestartWithoutJobs();
+        break;
+      case SchedulerFault::Killed:
+        cupsd->Kill();
+        break;
+      case SchedulerFault::Frozen:
+        cupsd->Freeze();
+        break;
+    }
+  };
+  ui.terminated = GetParam().endRequested;
+  CupsDispatcher dispatcher(ui, {.queue = kSlowQueue,
+                                 .server = cupsd->Socket(),
+                                 .deadlines = {.copyTimeout = 20s, .endGrace = 1500ms},
+                                 .schedulerSilenceLimit = 3s});
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(dispatcher.Dispatch(label), GetParam().expected);
+  const auto took = std::chrono::steady_clock::now() - start;
+  std::cout << GetParam().name << ": "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+  EXPECT_TRUE(struck) << "the job ended before the scheduler could be hit";
+  if (GetParam().fault == SchedulerFault::Frozen) cupsd->Thaw();
+  EXPECT_TRUE(CapturedWhole(bytes));
+}
+
+const DispatchResult kSchedulerStopped{
+    DispatchOutcome::Failed,
+    "o serviço de impressão parou durante a impressão; a etiqueta pode ter saído: confira antes "
+    "de imprimir de novo"};
+
+const SchedulerFaultCase kSchedulerFaults[] = {
+    // The job and its number survive the restart, and the scheduler finishes it.
+    {"KilledAndRestarted", SchedulerFault::KilledAndRestarted, {DispatchOutcome::Printed, {}}},
+    // Asked again, the scheduler no longer knows the job its printer goes on printing.
+    {"RestartedWithoutTheJob", SchedulerFault::RestartedWithoutTheJob, kSchedulerStopped},
+    {"Killed", SchedulerFault::Killed, kSchedulerStopped},
+    // Takes connections and never answers: each request gives up by itself.
+    {"Frozen", SchedulerFault::Frozen, kSchedulerStopped},
+    // The cancel cannot be sent: the label may still print, and what the job was doing before
+    // the scheduler fell silent is not claimed.
+    {"KilledThenEndRequested",
+     SchedulerFault::Killed,
+     {DispatchOutcome::Failed,
+      "a fila \"Lenta\" não imprimiu a etiqueta em 1 s depois do pedido para sair (sem resposta do "
+      "serviço de impressão; o trabalho não pôde ser cancelado e ainda pode ser impresso)"},
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cups, CupsSchedulerFaultTest, ::testing::ValuesIn(kSchedulerFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A scheduler that takes the connection and never answers, before any job exists: nothing was
+// sent, and each request gives up by itself long before the copy timeout.
+TEST_F(CupsSchedulerTest, AHungSchedulerBeforeTheJobIsNamedAndNothingIsSent) {
+  WriteFile(label, "label");
+  cupsd->Freeze();
+  CupsDispatcher dispatcher(ui, {.queue = kSlowQueue,
+                                 .server = cupsd->Socket(),
+                                 .deadlines = {.copyTimeout = 20s},
+                                 .requestTimeout = 1s});
+
+  EXPECT_EQ(
+      dispatcher.Dispatch(label),
+      (DispatchResult{DispatchOutcome::NotStarted, "o serviço de impressão (CUPS) não responde"}));
+  cupsd->Thaw();
+  EXPECT_FALSE(cupsd->Answered("Create-Job"));
 }
 
 // Needs no scheduler: nothing listens on the socket.

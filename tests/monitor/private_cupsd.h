@@ -1,7 +1,7 @@
 // A CUPS scheduler of the test's own: its own configuration, spool and socket in a test folder,
-// started and stopped by the test, with a "capture" backend that keeps each job's bytes in a
-// file. The system's CUPS and /etc/cups are never touched. A queue with a "file:" device would
-// report its jobs completed and write nothing, hence the backend.
+// started, killed and restarted by the test, with a "capture" backend that keeps each job's bytes
+// in a file. The system's CUPS and /etc/cups are never touched. A queue with a "file:" device
+// would report its jobs completed and write nothing, hence the backend.
 #pragma once
 
 #include <signal.h>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "fakes.h"
+#include "monitor/cups_posix.h"
 #include "monitor/fd_posix.h"
 
 namespace kalvero::testing {
@@ -39,6 +40,10 @@ class PrivateCupsd {
   static constexpr const char* kCupsExec = "/usr/lib/cups/daemon/cups-exec";
   // The capture backend's device URI path that makes it fail, as a broken printer would.
   static constexpr const char* kFailingCapture = "falha";
+  // What a slow printer's device URI adds: the seconds it takes before it writes the job.
+  static constexpr const char* kPauseQuery = "?pausa=";
+  // The file a slow printer makes beside its jobs when it starts one.
+  static constexpr const char* kPrintingMark = "-imprimindo";
 
   // Why the scheduler cannot be had here; empty when it can.
   static std::string Missing() {
@@ -67,15 +72,27 @@ class PrivateCupsd {
               "#!/bin/sh\n"
               "# Without arguments cupsd asks which devices the backend finds.\n"
               "[ $# -eq 0 ] && { echo 'direct capture \"Unknown\" \"capture\"'; exit 0; }\n"
-              "out=${DEVICE_URI#capture:}\n"
+              "uri=${DEVICE_URI#capture:}\n"
+              "out=${uri%%\\?*}\n"
               "[ \"${out##*/}\" = " +
                   std::string(kFailingCapture) +
                   " ] && exit 1\n"
+                  "# A slow printer: marks that it started, then takes its time.\n"
+                  "pause=${uri#\"$out\"}; pause=${pause#\\" +
+                  std::string(kPauseQuery) +
+                  "}\n"
+                  "[ -n \"$pause\" ] && { : > \"$out" +
+                  kPrintingMark +
+                  "\"; sleep \"$pause\"; }\n"
                   "if [ $# -ge 6 ]; then cat \"$6\"; else cat; fi > \"$out.$1\"\n");
     fs::permissions(backend, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
+    // Jobs and queues are written at once (DirtyCleanInterval 0), as a scheduler running for long
+    // has them, so they survive a kill; every request goes into the access log, where tests see
+    // a client reach a step.
     WriteFile(folder_ / "cupsd.conf", "Listen " + Socket() +
                                           "\nLogLevel warn\nBrowsing No\nWebInterface No\n"
+                                          "DirtyCleanInterval 0\nAccessLogLevel all\n"
                                           "<Location />\n  Order allow,deny\n  Allow all\n"
                                           "</Location>\n");
     const std::string f = folder_.string();
@@ -84,18 +101,10 @@ class PrivateCupsd {
                                                "/state\nServerBin " + f + "/bin\nErrorLog " + f +
                                                "/log/error_log\nAccessLog " + f +
                                                "/log/access_log\nPageLog " + f + "/log/page_log\n");
-    pid_ = Spawn({kCupsd, "-f", "-c", (folder_ / "cupsd.conf").string(), "-s",
-                  (folder_ / "cups-files.conf").string()});
-    WaitUntilListening();
+    Start();
   }
 
-  ~PrivateCupsd() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-  }
+  ~PrivateCupsd() { Stop(SIGTERM); }
   PrivateCupsd(const PrivateCupsd&) = delete;
   PrivateCupsd& operator=(const PrivateCupsd&) = delete;
 
@@ -117,6 +126,46 @@ class PrivateCupsd {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       throw std::runtime_error("failed: " + command.front());
     }
+  }
+
+  // A raw queue whose printer takes `seconds` before it keeps each job as AddQueue's does.
+  void AddSlowQueue(const std::string& queue, int seconds) {
+    AddQueueTo(queue,
+               "capture:" + (Output() / queue).string() + kPauseQuery + std::to_string(seconds),
+               {});
+  }
+
+  // The scheduler dies at once, as after a crash; its printers' backends go on by themselves.
+  void Kill() { Stop(SIGKILL); }
+  // Starts the scheduler again on the same socket, with the jobs and queues it had; returns once
+  // it answers requests.
+  void Restart() { Start(); }
+  // Starts the scheduler again without its records of the jobs, as one that died before it
+  // wrote them down: it no longer knows the job its printer is printing.
+  void RestartWithoutJobs() {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "spool")) {
+      if (entry.path().filename().string().starts_with("c")) std::filesystem::remove(entry.path());
+    }
+    std::filesystem::remove(folder_ / "cache/job.cache");
+    Start();
+  }
+  // The scheduler hangs: it takes connections and answers nothing until Thaw.
+  void Freeze() { kill(pid_, SIGSTOP); }
+  void Thaw() { kill(pid_, SIGCONT); }
+
+  // True once the slow printer of `queue` has started a job.
+  bool Printing(const std::string& queue) const {
+    std::error_code ignored;
+    return std::filesystem::exists(Output() / (queue + kPrintingMark), ignored);
+  }
+
+  // True once a client has sent a request of `operation` ("Get-Job-Attributes"), answered.
+  bool Answered(const std::string& operation) const {
+    std::ifstream log(folder_ / "log/access_log");
+    for (std::string line; std::getline(log, line);) {
+      if (line.find(" " + operation + " successful-ok") != std::string::npos) return true;
+    }
+    return false;
   }
 
   // Everything the printer of `queue` has received, job after job.
@@ -160,18 +209,35 @@ class PrivateCupsd {
     return pid;
   }
 
-  // cupsd takes well under a second to listen; a generous bound keeps a loaded machine from
-  // failing the test, and only a scheduler that never comes up waits this long.
-  void WaitUntilListening() const {
+  void Start() {
+    pid_ = Spawn({kCupsd, "-f", "-c", (folder_ / "cupsd.conf").string(), "-s",
+                  (folder_ / "cups-files.conf").string()});
+    WaitUntilAnswering();
+  }
+
+  void Stop(int signal) {
+    if (pid_ <= 0) return;
+    kill(pid_, signal);
+    // A frozen scheduler only ends once it runs again.
+    kill(pid_, SIGCONT);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+  // cupsd takes well under a second to answer; a generous bound keeps a loaded machine from
+  // failing the test, and only a scheduler that never comes up waits this long. A socket that
+  // takes connections is not enough: a killed scheduler's socket file stays behind, and the
+  // jobs are loaded before the first request is answered.
+  void WaitUntilAnswering() const {
     constexpr auto kStartLimit = std::chrono::seconds(20);
     const auto limit = std::chrono::steady_clock::now() + kStartLimit;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, Socket().c_str(), sizeof(address.sun_path) - 1);
+    const cups::ServerChoice choice(Socket());
     while (std::chrono::steady_clock::now() < limit) {
-      FileDescriptor probe(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-      if (connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
-        return;
+      if (const cups::Connection http = cups::Connect(std::chrono::seconds(1))) {
+        const cups::IppMessage response(
+            cupsDoRequest(http.get(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+        if (response) return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
