@@ -239,8 +239,11 @@ TEST_F(PrintersWinTest, NetworkFailuresAreFiledIntoErroWithTheirReason) {
   PrinterOptions options;
   options.timeout = kShortTimeout;
   EXPECT_EQ(Print(address, std::string(16u << 20, 'x'), options), "Erro");
-  EXPECT_EQ(result, (DispatchResult{DispatchOutcome::Failed,
-                                    "a impressora de rede " + address + " não respondeu em 1 s"}));
+  EXPECT_EQ(result,
+            (DispatchResult{DispatchOutcome::Failed,
+                            "a impressora de rede " + address +
+                                " não respondeu em 1 s; a etiqueta já tinha começado a ser enviada "
+                                "e ainda pode sair na impressora"}));
 }
 
 // --- Parallel ports and "Porta" texts that name no printer ---
