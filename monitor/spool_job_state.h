@@ -40,6 +40,9 @@ inline constexpr std::uint32_t kOffline = 0x00000080;
 inline constexpr std::uint32_t kNotAvailable = 0x00001000;
 inline constexpr std::uint32_t kUserIntervention = 0x00100000;
 inline constexpr std::uint32_t kDoorOpen = 0x00400000;
+// PRINTER_ATTRIBUTE_DIRECT: "Imprimir diretamente na impressora": no job stays in the queue;
+// the port has the bytes once EndDocPrinter returns.
+inline constexpr std::uint32_t kAttributeDirect = 0x00000002;
 // PRINTER_ATTRIBUTE_WORK_OFFLINE: "Usar impressora offline" in the printer's queue window.
 inline constexpr std::uint32_t kAttributeWorkOffline = 0x00000400;
 }  // namespace spool_printer

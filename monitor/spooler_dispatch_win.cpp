@@ -35,6 +35,7 @@ static_assert(spool_printer::kPaused == PRINTER_STATUS_PAUSED &&
               spool_printer::kNotAvailable == PRINTER_STATUS_NOT_AVAILABLE &&
               spool_printer::kUserIntervention == PRINTER_STATUS_USER_INTERVENTION &&
               spool_printer::kDoorOpen == PRINTER_STATUS_DOOR_OPEN &&
+              spool_printer::kAttributeDirect == PRINTER_ATTRIBUTE_DIRECT &&
               spool_printer::kAttributeWorkOffline == PRINTER_ATTRIBUTE_WORK_OFFLINE);
 
 namespace {
@@ -211,12 +212,14 @@ DispatchResult Spool(SpoolJob& job) {
 
   // Queued behind a pause nobody means to lift soon, the label would print whenever someone
   // does: on the wrong package.
-  if (const std::optional<PrinterState> state = ReadPrinterState(printer.get())) {
+  const std::optional<PrinterState> state = ReadPrinterState(printer.get());
+  if (state) {
     const std::string refusal = PrinterRefusal(state->status, state->attributes);
     if (!refusal.empty()) {
       return {DispatchOutcome::NotStarted, "a impressora " + job.shownPrinter + " " + refusal};
     }
   }
+  const bool direct = state && (state->attributes & PRINTER_ATTRIBUTE_DIRECT) != 0;
 
   const DWORD jobId = StartDocument(printer.get(), job.file);
   if (jobId == 0) {
@@ -258,6 +261,8 @@ DispatchResult Spool(SpoolJob& job) {
     return {DispatchOutcome::Failed, "a impressora " + job.shownPrinter +
                                          " não concluiu o trabalho" + ErrorCode(GetLastError())};
   }
+  // Without a queue there is no job to follow: the port took every byte.
+  if (direct) return {DispatchOutcome::Printed, {}};
   return Follow(printer.get(), jobId, job, follower);
 }
 
