@@ -172,15 +172,8 @@ DispatchResult Follow(HANDLE printer, DWORD jobId, SpoolJob& job, SpoolJobFollow
     }
     // A job printed just as the deadline passed was still seen first, above.
     if (StopRequested(job)) return GiveUp(printer, jobId, job, follower);
-    const auto wait = static_cast<DWORD>(follower.NextPoll().count());
-    if (WaitForSingleObject(job.stop.get(), wait) == WAIT_OBJECT_0) {
-      const SpoolJobStep last = follower.Observe(Look(printer, jobId));
-      if (last.verdict == SpoolJobStep::Verdict::Printed) return {DispatchOutcome::Printed, {}};
-      if (last.verdict == SpoolJobStep::Verdict::Failed) {
-        return {DispatchOutcome::Failed, last.reason};
-      }
-      return GiveUp(printer, jobId, job, follower);
-    }
+    // Woken early by the deadline: one more look before the job is cancelled.
+    WaitForSingleObject(job.stop.get(), static_cast<DWORD>(follower.NextPoll().count()));
   }
 }
 
