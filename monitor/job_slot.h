@@ -1,6 +1,6 @@
 // Never two print jobs in flight: a job given up at its deadline may still be running on a thread
-// of its own (the Windows spooler cannot be stopped mid-delivery), and the next one must wait for
-// it to end rather than pile up behind it.
+// of its own (a call that delivers to the port cannot be interrupted), and the next label must
+// wait for it to end rather than pile up behind it.
 #pragma once
 
 #include <atomic>

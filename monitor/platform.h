@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "support/ui_thread.h"
@@ -39,6 +40,11 @@ struct DispatchResult {
   bool operator==(const DispatchResult&) const = default;
 };
 
+// Told by a dispatcher, while it waits for its printer, of a condition the operator can fix
+// before the deadline: a whole sentence ("a impressora \"X\" está sem papel"). Called on the
+// window's thread, each condition once per label; it must not throw.
+using PrinterNoticeSink = std::function<void(const std::string& text)>;
+
 // Sends a label file's bytes, unchanged, to the label printer.
 class Dispatcher {
  public:
@@ -47,6 +53,9 @@ class Dispatcher {
   virtual bool IsBeingWritten(const std::filesystem::path& file) = 0;
   // Returns once the copy has read the whole file (or was given up).
   virtual DispatchResult Dispatch(const std::filesystem::path& file) = 0;
+  // Where to tell what holds the printer up while a label waits for it. A printer whose state
+  // cannot be known tells nothing, and ignores it.
+  virtual void SetPrinterNoticeSink(PrinterNoticeSink sink) { (void)sink; }
 };
 
 }  // namespace kalvero

@@ -4,15 +4,39 @@
 #include <winspool.h>
 
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "monitor/dispatch_win.h"
-#include "support/handle_win.h"
 #include "monitor/printer_target.h"
+#include "support/handle_win.h"
 #include "support/utf16_win.h"
 
 namespace kalvero {
+
+// The portable judgement reads the spooler's own bits.
+static_assert(spool_job::kPaused == JOB_STATUS_PAUSED && spool_job::kError == JOB_STATUS_ERROR &&
+              spool_job::kDeleting == JOB_STATUS_DELETING &&
+              spool_job::kOffline == JOB_STATUS_OFFLINE &&
+              spool_job::kPaperOut == JOB_STATUS_PAPEROUT &&
+              spool_job::kPrinted == JOB_STATUS_PRINTED &&
+              spool_job::kDeleted == JOB_STATUS_DELETED &&
+              spool_job::kBlockedDevq == JOB_STATUS_BLOCKED_DEVQ &&
+              spool_job::kUserIntervention == JOB_STATUS_USER_INTERVENTION &&
+              spool_job::kComplete == JOB_STATUS_COMPLETE);
+static_assert(spool_printer::kPaused == PRINTER_STATUS_PAUSED &&
+              spool_printer::kError == PRINTER_STATUS_ERROR &&
+              spool_printer::kPaperJam == PRINTER_STATUS_PAPER_JAM &&
+              spool_printer::kPaperOut == PRINTER_STATUS_PAPER_OUT &&
+              spool_printer::kPaperProblem == PRINTER_STATUS_PAPER_PROBLEM &&
+              spool_printer::kOffline == PRINTER_STATUS_OFFLINE &&
+              spool_printer::kNotAvailable == PRINTER_STATUS_NOT_AVAILABLE &&
+              spool_printer::kUserIntervention == PRINTER_STATUS_USER_INTERVENTION &&
+              spool_printer::kDoorOpen == PRINTER_STATUS_DOOR_OPEN &&
+              spool_printer::kAttributeDirect == PRINTER_ATTRIBUTE_DIRECT &&
+              spool_printer::kAttributeWorkOffline == PRINTER_ATTRIBUTE_WORK_OFFLINE);
 
 namespace {
 
@@ -20,10 +44,15 @@ namespace {
 constexpr DWORD kChunkSize = 64 * 1024;
 // The spooler's datatype that passes bytes to the port untouched.
 constexpr wchar_t kRawDatatype[] = L"RAW";
+// The same for drivers of the newer model, which refuse "RAW" and pass this one on unchanged.
+constexpr wchar_t kXpsPassDatatype[] = L"XPS_PASS";
 
 constexpr char kReasonGone[] = "a etiqueta sumiu antes da impressão";
 constexpr char kReasonUnreadable[] = "não foi possível ler a etiqueta";
 constexpr char kReasonNoThread[] = "não foi possível iniciar o trabalho de impressão";
+constexpr char kReasonBusy[] = "a impressora ainda está com o trabalho anterior";
+constexpr char kNotCancelled[] =
+    "; o trabalho não pôde ser cancelado e a etiqueta ainda pode sair na impressora";
 
 void ClosePrinterHandle(HANDLE printer) {
   ::ClosePrinter(printer);
@@ -40,11 +69,124 @@ struct SpoolJob {
   std::string shownPrinter;
   std::filesystem::path file;
   std::shared_ptr<JobSlot> slot;
-  Handle done;
+  std::chrono::milliseconds jobPoll{};
+  Handle done;    // set once `result` is final
+  Handle stop;    // set by the waiting side at the deadline: cancel the job
+  Handle notice;  // set when `notices` has something new for the window's thread
+
+  std::mutex mutex;  // guards what follows
+  std::vector<std::string> notices;
+  std::string late;  // which deadline passed, for the reason: "em 300 s"
   DispatchResult result;
 };
 
-DispatchResult Spool(const SpoolJob& job) {
+bool StopRequested(const SpoolJob& job) {
+  return WaitForSingleObject(job.stop.get(), 0) == WAIT_OBJECT_0;
+}
+
+std::string Late(SpoolJob& job) {
+  const std::lock_guard lock(job.mutex);
+  return job.late;
+}
+
+// The printer's status bits and attributes, as PRINTER_INFO_2 has them.
+struct PrinterState {
+  DWORD status = 0;
+  DWORD attributes = 0;
+};
+
+std::optional<PrinterState> ReadPrinterState(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  if (needed == 0) return std::nullopt;
+  std::vector<BYTE> buffer(needed);
+  if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return std::nullopt;
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  return PrinterState{info->Status, info->Attributes};
+}
+
+// Whether a GetJob that failed means "no such job": only if the spooler still answers for the
+// printer. The error code alone does not say it everywhere (Wine leaves none).
+SpoolObservation::Job MissingJob(HANDLE printer, DWORD error) {
+  if (error == RPC_S_SERVER_UNAVAILABLE || error == RPC_S_CALL_FAILED) {
+    return SpoolObservation::Job::NoAnswer;
+  }
+  return ReadPrinterState(printer) ? SpoolObservation::Job::NotListed
+                                   : SpoolObservation::Job::NoAnswer;
+}
+
+// One look at the job and its printer.
+SpoolObservation Look(HANDLE printer, DWORD jobId) {
+  SpoolObservation seen;
+  DWORD needed = 0;
+  SetLastError(ERROR_SUCCESS);
+  GetJobW(printer, jobId, 1, nullptr, 0, &needed);
+  if (needed == 0) {
+    seen.job = MissingJob(printer, GetLastError());
+    return seen;
+  }
+  std::vector<BYTE> buffer(needed);
+  SetLastError(ERROR_SUCCESS);
+  if (!GetJobW(printer, jobId, 1, buffer.data(), needed, &needed)) {
+    seen.job = MissingJob(printer, GetLastError());
+    return seen;
+  }
+  seen.job = SpoolObservation::Job::Listed;
+  seen.jobStatus = reinterpret_cast<const JOB_INFO_1W*>(buffer.data())->Status;
+  if (const std::optional<PrinterState> state = ReadPrinterState(printer)) {
+    seen.printerStatus = state->status;
+    seen.printerAttributes = state->attributes;
+  }
+  return seen;
+}
+
+void Tell(SpoolJob& job, const std::string& text) {
+  if (text.empty()) return;
+  {
+    const std::lock_guard lock(job.mutex);
+    job.notices.push_back(text);
+  }
+  SetEvent(job.notice.get());
+}
+
+// Cancels the job so that it cannot print after its label was filed as failed.
+DispatchResult GiveUp(HANDLE printer, DWORD jobId, SpoolJob& job,
+                      const SpoolJobFollower& follower) {
+  const bool cancelled = SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_DELETE) != FALSE;
+  return {DispatchOutcome::Failed, follower.GiveUpReason(Late(job), cancelled)};
+}
+
+// After EndDocPrinter: asks again and again, each time a little later, until the job is judged or
+// the waiting side gives up.
+DispatchResult Follow(HANDLE printer, DWORD jobId, SpoolJob& job, SpoolJobFollower& follower) {
+  for (;;) {
+    const SpoolJobStep step = follower.Observe(Look(printer, jobId));
+    Tell(job, step.notice);
+    switch (step.verdict) {
+      case SpoolJobStep::Verdict::Printed:
+        return {DispatchOutcome::Printed, {}};
+      case SpoolJobStep::Verdict::Failed:
+        return {DispatchOutcome::Failed, step.reason};
+      case SpoolJobStep::Verdict::Wait:
+        break;
+    }
+    // A job printed just as the deadline passed was still seen first, above.
+    if (StopRequested(job)) return GiveUp(printer, jobId, job, follower);
+    // Woken early by the deadline: one more look before the job is cancelled.
+    WaitForSingleObject(job.stop.get(), static_cast<DWORD>(follower.NextPoll().count()));
+  }
+}
+
+DWORD StartDocument(HANDLE printer, const std::filesystem::path& file) {
+  std::wstring documentName = file.filename().wstring();
+  DOC_INFO_1W document{documentName.data(), nullptr, const_cast<LPWSTR>(kRawDatatype)};
+  const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&document));
+  if (jobId != 0 || GetLastError() != ERROR_INVALID_DATATYPE) return jobId;
+  document.pDatatype = const_cast<LPWSTR>(kXpsPassDatatype);
+  return StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&document));
+}
+
+DispatchResult Spool(SpoolJob& job) {
   // Shared for deleting: a job given up at its deadline must not keep the label from being filed.
   FileHandle in(CreateFileW(job.file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -61,12 +203,26 @@ DispatchResult Spool(const SpoolJob& job) {
   }
   PrinterHandle printer(opened);
 
-  std::wstring documentName = job.file.filename().wstring();
-  DOC_INFO_1W document{documentName.data(), nullptr, const_cast<LPWSTR>(kRawDatatype)};
-  if (StartDocPrinterW(printer.get(), 1, reinterpret_cast<LPBYTE>(&document)) == 0) {
+  // Queued behind a pause nobody means to lift soon, the label would print whenever someone
+  // does: on the wrong package.
+  const std::optional<PrinterState> state = ReadPrinterState(printer.get());
+  if (state) {
+    const std::string refusal = PrinterRefusal(state->status, state->attributes);
+    if (!refusal.empty()) {
+      return {DispatchOutcome::NotStarted, "a impressora " + job.shownPrinter + " " + refusal};
+    }
+  }
+  const bool direct = state && (state->attributes & PRINTER_ATTRIBUTE_DIRECT) != 0;
+
+  const DWORD jobId = StartDocument(printer.get(), job.file);
+  if (jobId == 0) {
     return {DispatchOutcome::NotStarted,
             "a impressora " + job.shownPrinter + " recusou o trabalho" + ErrorCode(GetLastError())};
   }
+  SpoolJobFollower follower(job.shownPrinter, job.jobPoll);
+  // The job is in the queue from here on: seen once now, its leaving later means it was sent.
+  Tell(job, follower.Observe(Look(printer.get(), jobId)).notice);
+
   std::vector<char> buffer(kChunkSize);
   for (;;) {
     DWORD got = 0;
@@ -86,45 +242,76 @@ DispatchResult Spool(const SpoolJob& job) {
       }
       done += written;
     }
+    if (StopRequested(job)) {
+      // AbortPrinter deletes the unfinished job: nothing of it reaches the printer.
+      const bool cancelled = AbortPrinter(printer.get()) != FALSE;
+      return {DispatchOutcome::Failed, follower.GiveUpReason(Late(job), cancelled)};
+    }
   }
   in.reset();
-  // Where the spooler delivers to the port, and where a port that fails shows.
+  // Where the spooler may deliver to the port, and where a port that fails shows.
   if (!EndDocPrinter(printer.get())) {
     return {DispatchOutcome::Failed, "a impressora " + job.shownPrinter +
                                          " não concluiu o trabalho" + ErrorCode(GetLastError())};
   }
-  return {DispatchOutcome::Printed, {}};
+  // Without a queue there is no job to follow: the port took every byte.
+  if (direct) return {DispatchOutcome::Printed, {}};
+  return Follow(printer.get(), jobId, job, follower);
 }
 
 void RunJob(const std::shared_ptr<SpoolJob>& job) {
+  DispatchResult result;
   try {
-    job->result = Spool(*job);
+    result = Spool(*job);
   } catch (const std::exception&) {
     // Nothing may leave the job's thread; the label is not printed for sure.
-    job->result = {DispatchOutcome::Failed, kReasonNoThread};
+    result = {DispatchOutcome::Failed, kReasonNoThread};
+  }
+  {
+    const std::lock_guard lock(job->mutex);
+    job->result = std::move(result);
   }
   job->slot->Release();
   SetEvent(job->done.get());
 }
 
-enum class WaitResult { Ended, GivenUp };
-
-WaitResult WaitWhilePumping(HANDLE done, UiThread& ui, DispatchDeadline& deadline) {
-  for (;;) {
-    const std::chrono::milliseconds left = deadline.Remaining();
-    if (left.count() == 0) {
-      // A job that ended while this thread was held elsewhere is judged by its own result.
-      return WaitForSingleObject(done, 0) == WAIT_OBJECT_0 ? WaitResult::Ended
-                                                           : WaitResult::GivenUp;
+// Hands the conditions the job's thread found to the sink, here on the window's thread.
+void DeliverNotices(SpoolJob& job, const PrinterNoticeSink& sink) {
+  std::vector<std::string> notices;
+  {
+    const std::lock_guard lock(job.mutex);
+    notices.swap(job.notices);
+  }
+  if (!sink) return;
+  for (const std::string& text : notices) {
+    try {
+      sink(text);
+    } catch (...) {
+      // A balloon that cannot be shown changes nothing of the label's fate.
     }
-    const DWORD wait = MsgWaitForMultipleObjectsEx(1, &done, static_cast<DWORD>(left.count()),
-                                                   QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    if (wait == WAIT_OBJECT_0) return WaitResult::Ended;
+  }
+}
+
+// Waits for the job with the window's events running, until it ends or `left` says the time is
+// over. True when it ended.
+template <typename Remaining>
+bool WaitWhilePumping(SpoolJob& job, UiThread& ui, const PrinterNoticeSink& sink, Remaining left) {
+  const HANDLE handles[] = {job.done.get(), job.notice.get()};
+  for (;;) {
+    const std::chrono::milliseconds remaining = left();
+    if (remaining.count() == 0) {
+      // A job that ended while this thread was held elsewhere is judged by its own result.
+      return WaitForSingleObject(job.done.get(), 0) == WAIT_OBJECT_0;
+    }
+    const DWORD wait = MsgWaitForMultipleObjectsEx(
+        2, handles, static_cast<DWORD>(remaining.count()), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (wait == WAIT_OBJECT_0) return true;
     if (wait == WAIT_OBJECT_0 + 1) {
+      DeliverNotices(job, sink);
+    } else if (wait == WAIT_OBJECT_0 + 2) {
       ui.ProcessMessages();
     } else if (wait == WAIT_FAILED) {
-      return WaitForSingleObject(done, 0) == WAIT_OBJECT_0 ? WaitResult::Ended
-                                                           : WaitResult::GivenUp;
+      return WaitForSingleObject(job.done.get(), 0) == WAIT_OBJECT_0;
     }
   }
 }
@@ -143,17 +330,18 @@ bool SpoolerDispatcher::IsBeingWritten(const std::filesystem::path& file) {
 
 DispatchResult SpoolerDispatcher::Dispatch(const std::filesystem::path& file) {
   const std::string shown = QuotedPrinterName(printer_);
-  if (!options_.slot->TryTake()) {
-    return {DispatchOutcome::Refused,
-            "o trabalho anterior ainda não terminou no spooler do Windows"};
-  }
+  // Never a second job behind one that may still print: the label waits for a later pass.
+  if (!options_.slot->TryTake()) return {DispatchOutcome::Deferred, kReasonBusy};
   auto job = std::make_shared<SpoolJob>();
   job->printer = Widen(printer_);
   job->shownPrinter = shown;
   job->file = file;
   job->slot = options_.slot;
+  job->jobPoll = options_.jobPoll;
   job->done.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!job->done) {
+  job->stop.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  job->notice.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  if (!job->done || !job->stop || !job->notice) {
     options_.slot->Release();
     return {DispatchOutcome::NotStarted, kReasonNoThread};
   }
@@ -164,10 +352,32 @@ DispatchResult SpoolerDispatcher::Dispatch(const std::filesystem::path& file) {
     options_.slot->Release();
     return {DispatchOutcome::NotStarted, kReasonNoThread};
   }
-  if (WaitWhilePumping(job->done.get(), ui_, deadline) == WaitResult::GivenUp) {
-    return {DispatchOutcome::Failed, deadline.GiveUpReason("a impressora " + shown)};
+  const auto result = [&] {
+    DeliverNotices(*job, notice_);
+    const std::lock_guard lock(job->mutex);
+    return job->result;
+  };
+  if (WaitWhilePumping(*job, ui_, notice_, [&] { return deadline.Remaining(); })) return result();
+
+  // The deadline passed: the job's thread cancels the job and says how that went.
+  const std::string late = ui_.Terminated() ? "em " + DispatchDeadline::Seconds(options_.endGrace) +
+                                                  " depois do pedido para sair"
+                                            : "em " + DispatchDeadline::Seconds(options_.timeout);
+  {
+    const std::lock_guard lock(job->mutex);
+    job->late = late;
   }
-  return job->result;
+  SetEvent(job->stop.get());
+  const auto answerBy = std::chrono::steady_clock::now() + options_.cancelAnswer;
+  const bool answered = WaitWhilePumping(*job, ui_, nullptr, [&] {
+    const auto now = std::chrono::steady_clock::now();
+    return now >= answerBy ? std::chrono::milliseconds::zero()
+                           : std::chrono::ceil<std::chrono::milliseconds>(answerBy - now);
+  });
+  if (answered) return result();
+  // Still inside a call that delivers to the port: nothing can be cancelled from here.
+  return {DispatchOutcome::Failed,
+          "a impressora " + shown + " não respondeu " + late + kNotCancelled};
 }
 
 }  // namespace kalvero

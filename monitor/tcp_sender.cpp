@@ -23,6 +23,8 @@ constexpr std::size_t kChunkSize = 64 * 1024;
 
 constexpr char kReasonGone[] = "a etiqueta sumiu antes da impressão";
 constexpr char kReasonUnreadable[] = "não foi possível ler a etiqueta";
+constexpr char kMayStillPrint[] =
+    "; a etiqueta já tinha começado a ser enviada e ainda pode sair na impressora";
 
 struct Printer {
   std::string shown;    // as the reasons name it: "192.168.0.50:9100"
@@ -134,6 +136,13 @@ DispatchResult SendFileOverTcp(UiThread& ui, const std::filesystem::path& file,
             FailureReason(socket.LastFailure(), socket.LastCode(), target, printer)};
   }
 
+  // Bytes handed to the connection may already be in the printer: a reset stops the rest, not
+  // those.
+  std::size_t handed = 0;
+  const auto giveUp = [&] {
+    socket.Abort();
+    return Failed(deadline.GiveUpReason(printer.subject) + (handed > 0 ? kMayStillPrint : ""));
+  };
   std::vector<char> buffer(kChunkSize);
   while (in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -146,10 +155,11 @@ DispatchResult SendFileOverTcp(UiThread& ui, const std::filesystem::path& file,
         return Failed(FailureReason(socket.LastFailure(), socket.LastCode(), target, printer));
       }
       done += sent;
+      handed += sent;
       if (step == Io::Pending) {
         const Io wait =
             WaitFor([&](auto slice) { return socket.WaitWritable(slice); }, ui, deadline);
-        if (wait == Io::Pending) return Failed(deadline.GiveUpReason(printer.subject));
+        if (wait == Io::Pending) return giveUp();
         if (wait == Io::Failed) {
           return Failed(FailureReason(socket.LastFailure(), socket.LastCode(), target, printer));
         }
@@ -157,7 +167,7 @@ DispatchResult SendFileOverTcp(UiThread& ui, const std::filesystem::path& file,
     }
     // A large label on a fast network never waits: the window's events still run between pieces.
     ui.ProcessMessages();
-    if (deadline.Passed()) return Failed(deadline.GiveUpReason(printer.subject));
+    if (deadline.Passed()) return giveUp();
   }
   if (!in.eof()) return Failed(kReasonUnreadable);
 
@@ -169,7 +179,7 @@ DispatchResult SendFileOverTcp(UiThread& ui, const std::filesystem::path& file,
   std::size_t answered = 0;
   for (;;) {
     const Io wait = WaitFor([&](auto slice) { return socket.WaitReadable(slice); }, ui, deadline);
-    if (wait == Io::Pending) return Failed(deadline.GiveUpReason(printer.subject));
+    if (wait == Io::Pending) return giveUp();
     std::size_t received = 0;
     const Io step =
         wait == Io::Failed ? wait : socket.Receive(buffer.data(), buffer.size(), received);

@@ -29,7 +29,9 @@ struct TcpSenderOptions {
 };
 
 // Printed only when every byte was handed to the connection and the printer then closed its
-// side: proof that it read them all. Name lookup, connect, send and close share one deadline.
+// side: proof that it read them all. Name lookup, connect, send and close share one deadline; at
+// the deadline the connection is reset, so bytes still on their way are dropped instead of
+// printing after the label was filed as failed, and the reason says when some may have arrived.
 DispatchResult SendFileOverTcp(UiThread& ui, const std::filesystem::path& file,
                                const NetworkPrinter& printer, const TcpSenderOptions& options = {});
 

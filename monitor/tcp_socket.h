@@ -60,6 +60,10 @@ class TcpSocket {
   // Reads what has arrived; `received` is 0 once the peer has closed its side.
   Io Receive(char* data, std::size_t size, std::size_t& received);
 
+  // Ends the connection at once with a reset: whatever this system still holds unsent is dropped
+  // rather than delivered after the caller has given the printer up.
+  void Abort();
+
   Failure LastFailure() const { return lastFailure_; }
   int LastCode() const { return lastCode_; }
 

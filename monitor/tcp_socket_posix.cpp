@@ -73,6 +73,14 @@ Resolution Resolve(const std::string& host, std::uint16_t port) {
   return resolution;
 }
 
+void TcpSocket::Abort() {
+  if (socket_ == kNoSocket) return;
+  // A zero linger time makes close send a reset and drop the unsent bytes.
+  const linger reset{1, 0};
+  setsockopt(Fd(socket_), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+  Close();
+}
+
 void TcpSocket::Close() {
   if (socket_ != kNoSocket) ::close(Fd(socket_));
   socket_ = kNoSocket;

@@ -77,6 +77,15 @@ Resolution Resolve(const std::string& host, std::uint16_t port) {
   return resolution;
 }
 
+void TcpSocket::Abort() {
+  if (socket_ == kNoSocket) return;
+  // A zero linger time makes closesocket send a reset and drop the unsent bytes.
+  const linger reset{1, 0};
+  setsockopt(Socket(socket_), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset),
+             sizeof(reset));
+  Close();
+}
+
 void TcpSocket::Close() {
   if (socket_ != kNoSocket) closesocket(Socket(socket_));
   socket_ = kNoSocket;

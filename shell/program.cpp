@@ -200,7 +200,14 @@ void Program::CarregarPorta() {
 }
 
 void Program::UsarPorta() {
-  monitor_.ReplaceDispatcher(ports_.printers.MakeDispatcher(porta_));
+  std::unique_ptr<Dispatcher> dispatcher = ports_.printers.MakeDispatcher(porta_);
+  // Out of paper, offline, paused: the operator can fix it while the label still waits.
+  if (dispatcher) {
+    dispatcher->SetPrinterNoticeSink([this](const std::string& text) {
+      Reported([&] { ports_.tray.ShowNotice(kNoticePrinterWaitingTitle, text); });
+    });
+  }
+  monitor_.ReplaceDispatcher(std::move(dispatcher));
   const PortaMeaning meaning = ports_.printers.Meaning(porta_);
   ports_.view.ShowPrintTarget(meaning.error.empty()
                                   ? meaning.sentence

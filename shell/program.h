@@ -31,6 +31,8 @@ inline constexpr char kTituloSelecaoPasta[] = "Selecione a pasta de monitorament
 inline constexpr char kTextoJaEmExecucao[] = "O módulo Argox já está em execução.";
 // Shown in the error box for an error that carries no message of its own.
 inline constexpr char kErroInesperado[] = "Unexpected error";
+// The balloon's title over what holds the printer up while a label waits for it.
+inline constexpr char kNoticePrinterWaitingTitle[] = "Etiqueta aguardando a impressora";
 
 // The shell's side of the program. Not owned: each outlives the program.
 struct ProgramPorts {

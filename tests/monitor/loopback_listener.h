@@ -15,6 +15,7 @@
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -55,9 +56,15 @@ inline bool Readable(NativeSocket s) {
   return select(static_cast<int>(s) + 1, &set, nullptr, nullptr, &wait) > 0;
 }
 
+// The receive buffer of a listener that holds its connection unread: small, so that what the
+// sender hands over beyond it waits in the sender's own system, where a reset drops it.
+inline constexpr int kHeldReceiveBuffer = 4 * 1024;
+
 class LoopbackListener {
  public:
-  enum class Mode { ReadAll, NeverRead };
+  // ReadAll: accepts and reads to the end. NeverRead: never even accepts. Held: accepts, then
+  // reads nothing until ReadNow, like a printer that took the connection and stopped.
+  enum class Mode { ReadAll, NeverRead, Held };
   static constexpr bool kIpv4 = false;
   static constexpr bool kIpv6 = true;
 
@@ -78,6 +85,12 @@ class LoopbackListener {
       in4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
       size = sizeof(in4);
     }
+    if (mode == Mode::Held) {
+      // Inherited by the accepted connection; set before listening, as the window depends on it.
+      const int size = kHeldReceiveBuffer;
+      setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size),
+                 sizeof(size));
+    }
     if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
         ::listen(listener_, 1) != 0 ||
         getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
@@ -88,7 +101,7 @@ class LoopbackListener {
     port_ = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
                        : reinterpret_cast<sockaddr_in&>(address).sin_port);
     // Never read: the connection waits in the queue, unaccepted, and the system's buffers fill.
-    if (mode == Mode::ReadAll) thread_ = std::thread([this] { ReadAll(); });
+    if (mode != Mode::NeverRead) thread_ = std::thread([this, mode] { ReadAll(mode); });
   }
   ~LoopbackListener() {
     stop_ = true;
@@ -105,6 +118,8 @@ class LoopbackListener {
     if (thread_.joinable()) thread_.join();
     return received_;
   }
+  // A held connection starts reading now, to its end or its reset.
+  void ReadNow() { readNow_ = true; }
   // A port nobody listens on: this one, after the listener has gone.
   std::uint16_t CloseAndKeepPort() {
     stop_ = true;
@@ -115,12 +130,15 @@ class LoopbackListener {
   }
 
  private:
-  void ReadAll() {
+  void ReadAll(Mode mode) {
     while (!stop_ && !Readable(listener_)) {
     }
     if (stop_) return;
     const NativeSocket peer = ::accept(listener_, nullptr, nullptr);
     if (peer == kNoNativeSocket) return;
+    while (mode == Mode::Held && !stop_ && !readNow_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kListenerPollMs));
+    }
     char buffer[64 * 1024];
     while (!stop_) {
       if (!Readable(peer)) continue;
@@ -135,6 +153,7 @@ class LoopbackListener {
   NativeSocket listener_ = kNoNativeSocket;
   std::uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> readNow_{false};
   std::thread thread_;
   std::string received_;
 };

@@ -15,6 +15,7 @@
 #include "monitor/printer_catalog_win.h"
 #include "monitor/printer_factory.h"
 #include "monitor/printer_target.h"
+#include "print_result.h"
 #include "registry_printer_win.h"
 #include "shell/event_loop_win.h"
 #include "support/utf16_win.h"
@@ -36,6 +37,7 @@ constexpr std::chrono::seconds kShortTimeout{1};
 constexpr char kPrinter[] = "kalvero Argox Teste";
 constexpr char kFailingPrinter[] = "kalvero Argox Falha";
 constexpr char kSlowPrinter[] = "kalvero Argox Lenta";
+constexpr char kOfflinePrinter[] = "kalvero Argox Offline";
 // How long the slow printer's port takes to deliver, during EndDocPrinter.
 constexpr int kSlowPortSeconds = 4;
 
@@ -109,7 +111,10 @@ class SpoolerWinTest : public PrintersWinTest {
     failing.emplace(kFailingPrinter, "|cat > /dev/null; exit 3");
     slow.emplace(kSlowPrinter, "|sleep " + std::to_string(kSlowPortSeconds) + "; cat > '" +
                                    *unixFolder + "/slow.out'");
-    ASSERT_TRUE(printer->ok() && failing->ok() && slow->ok());
+    // Set to work offline in its queue window: Windows would keep its jobs for later.
+    offline.emplace(kOfflinePrinter, "|cat > '" + *unixFolder + "/offline.out'",
+                    PRINTER_ATTRIBUTE_WORK_OFFLINE);
+    ASSERT_TRUE(printer->ok() && failing->ok() && slow->ok() && offline->ok());
   }
 
   fs::path output;
@@ -117,6 +122,7 @@ class SpoolerWinTest : public PrintersWinTest {
   std::optional<RegistryPrinter> printer;
   std::optional<RegistryPrinter> failing;
   std::optional<RegistryPrinter> slow;
+  std::optional<RegistryPrinter> offline;
 };
 
 TEST_F(SpoolerWinTest, EveryByteReachesThePrinterUnchanged) {
@@ -139,14 +145,20 @@ TEST_F(SpoolerWinTest, FailuresAreFiledIntoErroWithTheirReason) {
       {kFailingPrinter,
        {DispatchOutcome::Failed,
         "a impressora \"kalvero Argox Falha\" não concluiu o trabalho (erro 6)"}},
+      {kOfflinePrinter,
+       {DispatchOutcome::NotStarted,
+        "a impressora \"kalvero Argox Offline\" está configurada para usar offline"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Print(c.porta, "label"), "Erro") << c.porta;
     EXPECT_EQ(result, c.result);
   }
   EXPECT_FALSE(fs::exists(output));
+  EXPECT_FALSE(fs::exists(temp.path() / "offline.out"));
 }
 
+// Wine delivers inside EndDocPrinter, where nothing can cancel the job: the label is given up
+// saying it may still print, and the next one waits for the printer rather than go to "Erro".
 TEST_F(SpoolerWinTest, AJobPastItsDeadlineHoldsBackTheNextUntilItEnds) {
   auto slot = std::make_shared<JobSlot>();
   PrinterOptions options;
@@ -157,25 +169,27 @@ TEST_F(SpoolerWinTest, AJobPastItsDeadlineHoldsBackTheNextUntilItEnds) {
 
   EXPECT_EQ(Print(kSlowPrinter, "first", options), "Erro");
   EXPECT_EQ(result, (DispatchResult{DispatchOutcome::Failed,
-                                    "a impressora \"kalvero Argox Lenta\" não respondeu em 1 s"}));
+                                    "a impressora \"kalvero Argox Lenta\" não respondeu em 1 s; o "
+                                    "trabalho não pôde ser cancelado e a etiqueta ainda pode sair "
+                                    "na impressora"}));
   // The window ran while the spooler held the job.
   EXPECT_GE(timerTicks, 5);
 
-  // Still in the spooler: the next label, to any printer, is not a second job beside it.
-  EXPECT_EQ(Print(kPrinter, "second", options), "Erro");
-  EXPECT_EQ(result,
-            (DispatchResult{DispatchOutcome::Refused,
-                            "o trabalho anterior ainda não terminou no spooler do Windows"}));
+  // Still in the spooler: the next label, to any printer, waits at its usual name.
+  EXPECT_EQ(Print(kPrinter, "second", options), "");
+  EXPECT_EQ(result, (DispatchResult{DispatchOutcome::Deferred,
+                                    "a impressora ainda está com o trabalho anterior"}));
+  EXPECT_EQ(ReadFile(Label()), "second");
   EXPECT_FALSE(fs::exists(output));
 
   const ULONGLONG giveUp = GetTickCount64() + (kSlowPortSeconds + 10) * 1000;
   while (slot->Busy() && GetTickCount64() < giveUp) Sleep(50);
   KillTimer(nullptr, timer);
   ASSERT_FALSE(slot->Busy());
-  // The given-up job did reach its port in the end; the next one goes through.
   EXPECT_EQ(ReadFile(slowOutput), "first");
-  EXPECT_EQ(Print(kPrinter, "third", options), "Impressos");
-  EXPECT_EQ(ReadFile(output), "third");
+  // The label that waited goes through at the next pass.
+  EXPECT_EQ(Print(kPrinter, "second", options), "Impressos");
+  EXPECT_EQ(ReadFile(output), "second");
 }
 
 TEST_F(SpoolerWinTest, TheCatalogListsThePrintersAndPorts) {
@@ -225,8 +239,11 @@ TEST_F(PrintersWinTest, NetworkFailuresAreFiledIntoErroWithTheirReason) {
   PrinterOptions options;
   options.timeout = kShortTimeout;
   EXPECT_EQ(Print(address, std::string(16u << 20, 'x'), options), "Erro");
-  EXPECT_EQ(result, (DispatchResult{DispatchOutcome::Failed,
-                                    "a impressora de rede " + address + " não respondeu em 1 s"}));
+  EXPECT_EQ(result,
+            (DispatchResult{DispatchOutcome::Failed,
+                            "a impressora de rede " + address +
+                                " não respondeu em 1 s; a etiqueta já tinha começado a ser enviada "
+                                "e ainda pode sair na impressora"}));
 }
 
 // --- Parallel ports and "Porta" texts that name no printer ---

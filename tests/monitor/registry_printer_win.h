@@ -34,7 +34,9 @@ inline std::optional<std::string> UnixPath(const std::filesystem::path& file) {
 // shell command that takes the job's bytes on its input during EndDocPrinter.
 class RegistryPrinter {
  public:
-  RegistryPrinter(const std::string& name, const std::string& portCommand)
+  // `attributes` are added to the local printer's: PRINTER_ATTRIBUTE_WORK_OFFLINE is the one
+  // state Wine's spooler reads back (it keeps no printer status and cannot pause a printer).
+  RegistryPrinter(const std::string& name, const std::string& portCommand, DWORD attributes = 0)
       : key_(kPrintersKey + Widen(name)) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -50,9 +52,9 @@ class RegistryPrinter {
     text(L"Printer Driver", L"Generic / Text Only");
     text(L"Print Processor", L"WinPrint");
     text(L"Datatype", L"RAW");
-    const DWORD attributes = PRINTER_ATTRIBUTE_LOCAL;
-    RegSetValueExW(key, L"Attributes", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&attributes),
-                   sizeof(attributes));
+    const DWORD all = PRINTER_ATTRIBUTE_LOCAL | attributes;
+    RegSetValueExW(key, L"Attributes", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&all),
+                   sizeof(all));
     RegCloseKey(key);
     ok_ = true;
   }

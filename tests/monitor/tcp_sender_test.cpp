@@ -27,6 +27,14 @@ std::string EveryByteValue() {
 // More than loopback's buffers on either side hold, so a listener that never reads stops it.
 const std::string kLargeLabel(64u << 20, 'x');
 
+// Whole in this computer's buffers when the printer holds its connection unread: sent in full, it
+// would arrive in full after a graceful close.
+constexpr std::size_t kHeldLabelSize = 256 * 1024;
+
+// What a reason adds once bytes were handed to the connection.
+const std::string kMayStillPrint =
+    "; a etiqueta já tinha começado a ser enviada e ainda pode sair na impressora";
+
 class TcpSenderTest : public ::testing::Test {
  protected:
   void SetUp() override { WriteFile(label, EveryByteValue()); }
@@ -97,11 +105,32 @@ TEST_F(TcpSenderTest, APrinterThatNeverReadsIsGivenUpAtTheDeadlineWhileTheWindow
 
   const DispatchResult result = Send("127.0.0.1", printer.port());
 
-  EXPECT_EQ(result, (DispatchResult{DispatchOutcome::Failed, "a impressora de rede 127.0.0.1:" +
-                                                                 std::to_string(printer.port()) +
-                                                                 " não respondeu em 1 s"}));
+  EXPECT_EQ(result,
+            (DispatchResult{DispatchOutcome::Failed,
+                            "a impressora de rede 127.0.0.1:" + std::to_string(printer.port()) +
+                                " não respondeu em 1 s" + kMayStillPrint}));
   // Slices of at most kEventSlice: a second's wait lets the window run many times.
   EXPECT_GE(Pumps(), 10u);
+}
+
+// The label was handed to the connection, but the printer took the connection and stopped
+// reading: given up, the connection is reset, so what still waits in this computer's buffers never
+// reaches the printer after the label was filed into "Erro".
+TEST_F(TcpSenderTest, AConnectionGivenUpIsResetSoTheLabelDoesNotArriveLate) {
+  LoopbackListener printer(LoopbackListener::kIpv4, LoopbackListener::Mode::Held);
+  ASSERT_TRUE(printer.ok());
+  const std::string bytes(kHeldLabelSize, 'x');
+  WriteFile(label, bytes);
+  options.timeout = std::chrono::seconds(1);
+
+  const DispatchResult result = Send("127.0.0.1", printer.port());
+  printer.ReadNow();
+
+  EXPECT_EQ(result,
+            (DispatchResult{DispatchOutcome::Failed,
+                            "a impressora de rede 127.0.0.1:" + std::to_string(printer.port()) +
+                                " não respondeu em 1 s" + kMayStillPrint}));
+  EXPECT_LT(printer.Received().size(), bytes.size() / 4);
 }
 
 TEST_F(TcpSenderTest, AnEndRequestCutsTheWaitToTheEndGrace) {
@@ -115,7 +144,8 @@ TEST_F(TcpSenderTest, AnEndRequestCutsTheWaitToTheEndGrace) {
 
   EXPECT_EQ(result, (DispatchResult{DispatchOutcome::Failed,
                                     "a impressora de rede [::1]:" + std::to_string(printer.port()) +
-                                        " não terminou em 1 s depois do pedido para sair"}));
+                                        " não terminou em 1 s depois do pedido para sair" +
+                                        kMayStillPrint}));
 }
 
 TEST_F(TcpSenderTest, ANameNobodyKnowsIsReportedByName) {

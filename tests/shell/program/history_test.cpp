@@ -290,6 +290,19 @@ TEST_F(RecordTest, ALabelAKilledRunLeftIsRecordedAtStartUp) {
   EXPECT_EQ(tray.notices.size(), 1u);
 }
 
+TEST_F(RecordTest, WhatHoldsThePrinterUpIsToldWhileTheLabelWaits) {
+  Prog().FormCreate();
+  printers.printerNotice = "a impressora \"Argox\" está sem papel";
+  PutLabel();
+
+  Prog().TimerMonitorArgoxTimer();
+
+  EXPECT_EQ(tray.notices,
+            std::vector<std::string>{
+                "Etiqueta aguardando a impressora: a impressora \"Argox\" está sem papel"});
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
 TEST_F(RecordTest, ClickingTheNoticeShowsTheHistoryPageOnceTheWindowIsMain) {
   Prog().FormCreate();
   Mark();

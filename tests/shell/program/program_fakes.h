@@ -292,6 +292,8 @@ class FakePrinters final : public Printers {
   DispatchOutcome outcome = DispatchOutcome::Printed;
   // What every dispatch answers with `outcome`.
   std::string reason;
+  // What every dispatch tells, while it waits, of its printer (none when empty).
+  std::string printerNotice;
 
  private:
   class Printer final : public Dispatcher {
@@ -304,14 +306,18 @@ class FakePrinters final : public Printers {
       owner_.sent.push_back(ReadFile(file));
       owner_.sentTo.push_back(porta_);
       if (owner_.duringDispatch) owner_.duringDispatch();
+      if (!owner_.printerNotice.empty() && notice_) notice_(owner_.printerNotice);
       const std::string error = owner_.Meaning(porta_).error;
       if (!error.empty()) return {DispatchOutcome::Refused, error};
       return {owner_.outcome, owner_.reason};
     }
 
+    void SetPrinterNoticeSink(PrinterNoticeSink sink) override { notice_ = std::move(sink); }
+
    private:
     FakePrinters& owner_;
     std::string porta_;
+    PrinterNoticeSink notice_;
   };
 
   EventLog& log_;
