@@ -333,6 +333,8 @@ bool LabelLog::Append(const LogEntry& entry) noexcept {
     }
     // A line cut short by a crash must not swallow the next event.
     if (size > 0 && !EndsWithLineEnd(file_, size)) line.insert(line.begin(), kLineEnd);
+    // The settings' folder may not exist yet on a new account: its first record is kept.
+    if (size == 0) fs::create_directories(file_.parent_path(), error);
     std::ofstream out(file_, std::ios::binary | std::ios::app);
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
     out.flush();
