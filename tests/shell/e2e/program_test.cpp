@@ -351,14 +351,16 @@ TEST_F(ProgramTest, TheCloseBoxAndTheSessionsEndEndTheProgram) {
 // to end, files the label and ends by itself. The port never answers here, so the label is
 // filed into "Erro" once the grace is over.
 TEST_F(ProgramTest, TheSessionWaitsWhileALabelIsBeingPrinted) {
+  // More than a pipe's buffer: the copy blocks once the port's FIFO is full.
+  const std::string largeLabel(1 << 20, 'x');
   ASSERT_TRUE(port.MakeStuck());
   Program program(exe);
-  DropLabel();
+  std::ofstream(labels / kLabelFileName, std::ios::binary) << largeLabel;
   const HWND tray = program.WaitForTrayIcon();
   ASSERT_NE(tray, nullptr);
   ASSERT_NE(program.WaitForMainWindow("hidden"), nullptr);
 
-  // The pass makes sure the subfolders exist before it sends the label: the tick is under way.
+  // The pass (the pick-up's, at once) makes sure the subfolders exist before it sends the label.
   const bool ticking = WaitUntil(program.StartedAt() + kMonitorInterval + kTickSlack, [&] {
     return fs::exists(labels / "Impressos") || fs::exists(labels / "Erro");
   });
@@ -370,7 +372,7 @@ TEST_F(ProgramTest, TheSessionWaitsWhileALabelIsBeingPrinted) {
   EXPECT_TRUE(program.EndsCleanly());
   std::printf("asked to end to the program's end: %lld ms\n", Milliseconds(Clock::now() - asked));
   EXPECT_FALSE(fs::exists(labels / kLabelFileName));
-  EXPECT_TRUE(fs::exists(labels / "Erro" / kLabelFileName));
+  EXPECT_EQ(ReadBytes(labels / "Erro" / kLabelFileName), largeLabel);
   EXPECT_TRUE(IconIs(tray, "absent"));
 }
 
