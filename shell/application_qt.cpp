@@ -63,7 +63,8 @@ int RunApplication(int argc, char** argv) {
   });
   // Asked once, here: the copy that may run keeps the lock until the process ends.
   const bool anotherCopy = JaEstaEmExecucao();
-  if (anotherCopy && ShowsNothing(QGuiApplication::platformName().toStdString())) {
+  const bool unseen = ShowsNothing(QGuiApplication::platformName().toStdString());
+  if (anotherCopy && unseen) {
     // Its warning box would wait, unseen, forever: the warning goes to the standard error and
     // the copy ends at once.
     std::fprintf(stderr, "%s\n", kTextoJaEmExecucao);
@@ -74,8 +75,13 @@ int RunApplication(int argc, char** argv) {
   try {
     program.emplace(loop, std::move(options));
   } catch (const std::exception& error) {
-    // Without its window or its settings file the program cannot run: it says why and ends.
-    ShowErrorBox(nullptr, error.what());
+    // Without its window or its settings file the program cannot run: it says why and ends
+    // (where no box is seen, on the standard error).
+    if (unseen) {
+      std::fprintf(stderr, "%s\n", error.what());
+    } else {
+      ShowErrorBox(nullptr, error.what());
+    }
     return kCodigoFalhaAoIniciar;
   }
   program->Programa().Start();
