@@ -336,6 +336,8 @@ bool LabelLog::Append(const LogEntry& entry) noexcept {
     }
     // A line cut short by a crash must not swallow the next event.
     if (size > 0 && !EndsWithLineEnd(file_, size)) line.insert(line.begin(), kLineEnd);
+    // The settings' folder may not exist yet on a new account: its first record is kept.
+    if (size == 0) fs::create_directories(file_.parent_path(), error);
     // The stream keeps no cause of its own; the system's error of the failed open or write does.
     errno = 0;
     std::ofstream out(file_, std::ios::binary | std::ios::app);

@@ -66,6 +66,17 @@ void GravarValorNoIni(const fs::path& ini, std::string_view chave, const std::st
   }
 }
 
+// The program's settings file, its folder made first: the user's configuration folder may not
+// exist yet on a new account (the executable's folder always does), whichever value is stored
+// first.
+fs::path IniDoProgramaComPasta() {
+  const fs::path ini = NomeArquivoIni();
+  // A failure here is reported by the write that follows, with the file's whole path.
+  std::error_code erro;
+  fs::create_directories(ini.parent_path(), erro);
+  return ini;
+}
+
 }  // namespace
 
 std::string LerPastaMonitorada() {
@@ -77,12 +88,7 @@ std::string LerPastaMonitorada(const fs::path& ini) {
 }
 
 void GravarPastaMonitorada(const std::string& folder) {
-  const fs::path ini = NomeArquivoIni();
-  // The user's configuration folder may not exist yet on a new account; the executable's
-  // folder always does.
-  std::error_code erro;
-  fs::create_directories(ini.parent_path(), erro);
-  GravarPastaMonitorada(folder, ini);
+  GravarPastaMonitorada(folder, IniDoProgramaComPasta());
 }
 
 void GravarPastaMonitorada(const std::string& folder, const fs::path& ini) {
@@ -98,7 +104,7 @@ std::string LerPorta(const fs::path& ini) {
 }
 
 void GravarPorta(const std::string& porta) {
-  GravarPorta(porta, NomeArquivoIni());
+  GravarPorta(porta, IniDoProgramaComPasta());
 }
 
 void GravarPorta(const std::string& porta, const fs::path& ini) {

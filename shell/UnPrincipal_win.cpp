@@ -735,9 +735,18 @@ LRESULT CALLBACK TfrmPrincipal::WindowProc(HWND window, UINT message, WPARAM wPa
       // Closing only asks the program to end; the window goes with its owner.
       form->Forward([](MainWindowEvents& events) { events.FormClose(); });
       return 0;
-    case WM_QUERYENDSESSION:
-      // Logging off or shutting down: agreed at once.
-      return TRUE;
+    case WM_QUERYENDSESSION: {
+      // Logging off, shutting down, an installer closing the program: agreed at once between
+      // passes. During a pass the program ends by itself once the label being printed is filed
+      // (within the grace of a program asked to end); until then the session waits and the
+      // system tells the user why.
+      static constexpr wchar_t kMotivoDaEspera[] = L"Terminando de imprimir uma etiqueta";
+      bool agora = true;
+      form->Forward([&](MainWindowEvents& events) { agora = events.FormQueryEndSession(); });
+      if (agora) return TRUE;
+      ShutdownBlockReasonCreate(window, kMotivoDaEspera);
+      return FALSE;
+    }
     case WM_ENDSESSION:
       form->Forward([&](MainWindowEvents& events) { events.FormEndSession(wParam != FALSE); });
       return 0;

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <utility>
 
+#include "shell/instance_guard_posix.h"
 #include "shell/program_qt.h"
 
 namespace kalvero {
@@ -16,6 +19,9 @@ constexpr char kVariavelDisplay[] = "DISPLAY";
 constexpr char kVariavelWayland[] = "WAYLAND_DISPLAY";
 // The exit code of a program that could not be built.
 constexpr int kCodigoFalhaAoIniciar = 1;
+// The exit code of a second copy refused where nobody sees a window: the service manager or the
+// script that started it learns that it did not run.
+constexpr int kCodigoJaEmExecucao = 2;
 
 bool Vazio(const char* text) {
   return !text || !*text;
@@ -26,6 +32,10 @@ std::string_view HeadlessPlatform(const char* display, const char* waylandDispla
                                   const char* chosenPlatform) {
   if (!Vazio(chosenPlatform) || !Vazio(display) || !Vazio(waylandDisplay)) return {};
   return kPlataformaSemTela;
+}
+
+bool ShowsNothing(std::string_view platform) {
+  return platform == kPlataformaSemTela || platform == kPlataformaMinima;
 }
 
 int RunApplication(int argc, char** argv) {
@@ -41,11 +51,37 @@ int RunApplication(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   QtProgramLoop loop;
   std::optional<QtProgram> program;
+  // From here on the system's requests to end (logout, systemctl, kill, Ctrl+C) are the user's
+  // "Sair": a label being printed is finished and filed first. Before the program exists nothing
+  // prints, and the loop only has to end.
+  const QtEndSignals endSignals([&] {
+    if (program) {
+      program->Programa().Sair1Click();
+    } else {
+      loop.Terminate();
+    }
+  });
+  // Asked once, here: the copy that may run keeps the lock until the process ends.
+  const bool anotherCopy = JaEstaEmExecucao();
+  const bool unseen = ShowsNothing(QGuiApplication::platformName().toStdString());
+  if (anotherCopy && unseen) {
+    // Its warning box would wait, unseen, forever: the warning goes to the standard error and
+    // the copy ends at once.
+    std::fprintf(stderr, "%s\n", kTextoJaEmExecucao);
+    return kCodigoJaEmExecucao;
+  }
+  QtProgramOptions options;
+  options.jaEstaEmExecucao = [anotherCopy] { return anotherCopy; };
   try {
-    program.emplace(loop);
+    program.emplace(loop, std::move(options));
   } catch (const std::exception& error) {
-    // Without its window or its settings file the program cannot run: it says why and ends.
-    ShowErrorBox(nullptr, error.what());
+    // Without its window or its settings file the program cannot run: it says why and ends
+    // (where no box is seen, on the standard error).
+    if (unseen) {
+      std::fprintf(stderr, "%s\n", error.what());
+    } else {
+      ShowErrorBox(nullptr, error.what());
+    }
     return kCodigoFalhaAoIniciar;
   }
   program->Programa().Start();

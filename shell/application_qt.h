@@ -8,6 +8,12 @@ namespace kalvero {
 // The Qt platform used when there is no display at all: the monitor works on a headless machine.
 inline constexpr char kPlataformaSemTela[] = "offscreen";
 
+// Qt's platform that draws nowhere at all, as "offscreen" does.
+inline constexpr char kPlataformaMinima[] = "minimal";
+
+// True for a Qt platform on which no window is ever seen: nobody can answer a box there.
+bool ShowsNothing(std::string_view platform);
+
 // Qt's platform for this environment: kPlataformaSemTela when neither an X display nor a Wayland
 // display is named (and the user chose no platform); empty: Qt's own choice.
 std::string_view HeadlessPlatform(const char* display, const char* waylandDisplay,

@@ -1,11 +1,17 @@
 // The Qt event loop and the monitor timer behind the portable interfaces of support/ui_thread.h.
 #pragma once
 
+#include <signal.h>
+
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <array>
 #include <chrono>
 #include <functional>
+#include <optional>
 
+#include "monitor/fd_posix.h"
 #include "support/ui_thread.h"
 
 namespace kalvero {
@@ -40,6 +46,35 @@ class QtMonitorTimer final : public MonitorTimer {
 
  private:
   QTimer timer_;
+};
+
+// The signals with which the system asks a program to end: SIGTERM (the desktop's logout,
+// systemctl stop, kill), SIGHUP (the terminal or the session went), SIGINT (Ctrl+C).
+inline constexpr std::array<int, 3> kEndSignals{SIGTERM, SIGHUP, SIGINT};
+
+// Turns kEndSignals into a call on the user-interface thread, the same request to end as "Sair":
+// a label being printed gets its grace and is filed before the program ends, where the default
+// action would end the process in the middle of the copy. The handler only writes a byte into a
+// pipe (async-signal-safe); a socket notifier reads it in the event loop, which also runs while a
+// pass waits for the printer. One per process at a time; the handlers it replaced come back when
+// it goes.
+class QtEndSignals {
+ public:
+  // `onEndRequested` runs on the user-interface thread, in the event loop.
+  explicit QtEndSignals(std::function<void()> onEndRequested);
+  ~QtEndSignals();
+  QtEndSignals(const QtEndSignals&) = delete;
+  QtEndSignals& operator=(const QtEndSignals&) = delete;
+
+ private:
+  void Received();
+
+  std::function<void()> onEndRequested_;
+  FileDescriptor readEnd_;
+  FileDescriptor writeEnd_;
+  std::optional<QSocketNotifier> notifier_;
+  std::array<struct sigaction, kEndSignals.size()> previous_{};
+  int previousWriteEnd_ = -1;
 };
 
 }  // namespace kalvero

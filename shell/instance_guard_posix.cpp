@@ -1,31 +1,41 @@
 #include "shell/instance_guard_posix.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <system_error>
+#include <vector>
 
 namespace kalvero {
 
 namespace {
 
-constexpr char kRuntimeFolderVariable[] = "XDG_RUNTIME_DIR";
+// Where systemd-logind (and elogind) make each user's runtime folder: /run/user/<uid>.
+constexpr char kRuntimeFoldersRoot[] = "/run/user";
+// The user's cache folder inside the home (the XDG default; $XDG_CACHE_HOME is the environment's
+// and is not read) and the program's folder inside it.
+constexpr char kCacheFolderInHome[] = ".cache";
+constexpr char kProgramCacheFolder[] = "kalveroMonitorArgox";
 constexpr char kLockExtension[] = ".lock";
 // Read and write for the owner only: the file holds nothing, but nobody else needs it.
 constexpr mode_t kLockFileMode = 0600;
+// The program's cache folder: the owner's alone.
+constexpr mode_t kPrivateFolderMode = 0700;
 // Rights of the group and the others on a folder or file.
 constexpr mode_t kRightsOfOthers = 0077;
+// Room for the password entry when the system does not suggest a size.
+constexpr std::size_t kPasswordEntrySize = 16384;
 
 std::string PathText(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
 }
 
-// A runtime folder as the XDG base directory rules make it: absolute, a real folder, this user's
-// own, closed to everyone else.
+// An absolute path to a real folder (not a link to one) of this user, closed to everyone else.
 bool IsPrivateFolder(const std::filesystem::path& folder) {
   if (folder.empty() || !folder.is_absolute()) return false;
   struct stat status {};
@@ -33,27 +43,60 @@ bool IsPrivateFolder(const std::filesystem::path& folder) {
          status.st_uid == geteuid() && (status.st_mode & kRightsOfOthers) == 0;
 }
 
+// The home the password database gives the user; empty when there is none.
+std::filesystem::path HomeOf(uid_t uid) {
+  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested)
+                                         : kPasswordEntrySize);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+      !found->pw_dir) {
+    return {};
+  }
+  return found->pw_dir;
+}
+
+// Makes the program's cache folder for this user alone (its parents as the user's umask makes
+// them); empty when that worked, else why not.
+std::string PrepareCacheFolder(const std::filesystem::path& folder) {
+  const std::string text = PathText(folder);
+  if (folder.empty() || !folder.is_absolute()) return "não há pasta para o arquivo de trava";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder.parent_path(), ignored);
+  if (mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
+    return "não foi possível criar a pasta " + text + " (código " + std::to_string(errno) + ")";
+  }
+  if (!IsPrivateFolder(folder)) return "a pasta " + text + " não é só deste usuário";
+  return {};
+}
+
 }  // namespace
 
-InstanceLockPlace UserLockPlace() {
+InstanceLockPlace LockPlaceOf(uid_t uid, const std::filesystem::path& home) {
   InstanceLockPlace place;
-  if (const char* runtime = std::getenv(kRuntimeFolderVariable)) place.runtimeFolder = runtime;
+  place.runtimeFolder = std::filesystem::path(kRuntimeFoldersRoot) / std::to_string(uid);
+  if (!home.empty()) place.cacheFolder = home / kCacheFolderInHome / kProgramCacheFolder;
   return place;
 }
 
+InstanceLockPlace UserLockPlace() {
+  return LockPlaceOf(geteuid(), HomeOf(geteuid()));
+}
+
 std::filesystem::path InstanceLockFile(std::string_view name, const InstanceLockPlace& place) {
-  if (IsPrivateFolder(place.runtimeFolder)) {
-    return place.runtimeFolder / (std::string(name) + kLockExtension);
-  }
-  return place.sharedFolder /
-         (std::string(name) + "-" + std::to_string(geteuid()) + kLockExtension);
+  const std::string file = std::string(name) + kLockExtension;
+  return (IsPrivateFolder(place.runtimeFolder) ? place.runtimeFolder : place.cacheFolder) / file;
 }
 
 InstanceGuard::InstanceGuard(std::string_view name, const InstanceLockPlace& place) {
+  if (!IsPrivateFolder(place.runtimeFolder)) {
+    problem_ = PrepareCacheFolder(place.cacheFolder);
+    if (!problem_.empty()) return;
+  }
   const std::filesystem::path file = InstanceLockFile(name, place);
   const std::string text = PathText(file);
-  // No following of a link planted in a shared folder; non-blocking so that a FIFO planted in
-  // its place cannot hold the start.
+  // No following of a link; non-blocking so that a FIFO in its place cannot hold the start.
   lock_.reset(open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                    kLockFileMode));
   if (!lock_) {

@@ -1,7 +1,13 @@
 // The single-instance guard on Linux: an exclusive flock(2) on a per-user lock file that the
 // first copy of the program holds until it ends. The kernel drops the lock the instant the
 // process ends, however it ends (kill -9 included), so no stale lock is ever left behind.
+//
+// The lock's place depends on the user alone and lies where no other user can create anything:
+// every session of the user (a desktop, an ssh login, a service) finds the same file, and no file
+// planted by someone else keeps the program from starting.
 #pragma once
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <string>
@@ -13,18 +19,22 @@ namespace kalvero {
 
 // The lock file is named after this (the name of the program's mutex on Windows).
 inline constexpr char kInstanceLockName[] = "KALVERO_ASSISTENTE_ARGOX";
-// Where the lock goes when the user has no private runtime folder; shared by every user.
-inline const std::filesystem::path kSharedTempFolder = "/tmp";
 
 struct InstanceLockPlace {
-  // The user's private runtime folder ($XDG_RUNTIME_DIR). Used only when it is an absolute path
-  // to a folder of this user that nobody else may write to.
+  // The runtime folder the system makes for the user at login (/run/user/<uid>). Used only when
+  // it is a real folder of this user that nobody else may write to.
   std::filesystem::path runtimeFolder;
-  // The fallback, a folder every user writes to: the file name there carries the user id.
-  std::filesystem::path sharedFolder = kSharedTempFolder;
+  // Otherwise this folder of the program inside the user's own cache folder, made by the guard
+  // for this user alone.
+  std::filesystem::path cacheFolder;
 };
 
-// The place for the current user: $XDG_RUNTIME_DIR, else the shared temporary folder.
+// The place for the user `uid` whose home (from the password database) is `home`.
+InstanceLockPlace LockPlaceOf(uid_t uid, const std::filesystem::path& home);
+
+// The place for the current user. Taken from the user id and the password database only: the
+// environment ($XDG_RUNTIME_DIR, $HOME) differs between the sessions of one user, and two copies
+// reading it could each take a lock of their own.
 InstanceLockPlace UserLockPlace();
 
 // The lock file for `name` at `place`.
@@ -32,10 +42,10 @@ std::filesystem::path InstanceLockFile(std::string_view name, const InstanceLock
 
 class InstanceGuard {
  public:
-  // Opens (creating it if needed) the lock file, close-on-exec so no program started later
-  // keeps the lock alive, and tries to take the lock without waiting. In the shared folder, a
-  // lock file that is a symbolic link, belongs to another user or has other names is not used:
-  // another user could otherwise make this copy write through it or hold its lock.
+  // Opens (creating it, and its folder in the cache, if needed) the lock file, close-on-exec so
+  // no program started later keeps the lock alive, and tries to take the lock without waiting. A
+  // lock file that is a symbolic link, belongs to another user or has other names is not used,
+  // nor a cache folder that is not this user's alone.
   explicit InstanceGuard(std::string_view name = kInstanceLockName,
                          const InstanceLockPlace& place = UserLockPlace());
 

@@ -344,6 +344,12 @@ void Program::FormClose() {
   ports_.loop.Terminate();
 }
 
+bool Program::FormQueryEndSession() {
+  if (!passTarget_) return true;
+  ports_.loop.Terminate();
+  return false;
+}
+
 void Program::FormEndSession(bool ending) {
   // The session ends: the program ends as if closed, asking and saving nothing.
   if (ending) ports_.loop.Terminate();

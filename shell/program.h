@@ -126,6 +126,11 @@ class Program final : public MainWindowEvents,
   void btnGravarPortaClick() override;
   // The close box: asks the loop to end.
   void FormClose() override;
+  // Between passes: yes, and the session's end then ends the program (FormEndSession). During a
+  // pass: not yet, and the loop is asked to end as by "Sair": the label being printed gets the
+  // grace of a program asked to end and is filed, then the program ends by itself, which lets the
+  // session go on.
+  bool FormQueryEndSession() override;
   void FormEndSession(bool ending) override;
   // The window went under its owner: the icon goes and the loop is asked to end.
   void FormDestroy() override;

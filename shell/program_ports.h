@@ -186,6 +186,9 @@ class MainWindowEvents {
   virtual void btnGravarPortaClick() = 0;
   // The close box (or any request to close the window).
   virtual void FormClose() = 0;
+  // The session asks whether it may end (logout, shutdown, an installer closing the program):
+  // true to let it end now, false for "not yet".
+  virtual bool FormQueryEndSession() = 0;
   // The session ends (`ending`) or goes on after all.
   virtual void FormEndSession(bool ending) = 0;
   // The window went without its owner asking: the program cannot go on.

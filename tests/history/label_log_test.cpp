@@ -149,9 +149,11 @@ TEST_F(LabelLogTest, NoRecordYetReadsAsEmpty) {
 }
 
 TEST_F(LabelLogTest, AnUnwritableRecordReportsFailureWithoutThrowing) {
+  // A file where its folder would be made.
+  WriteFile(temp_.path() / "taken", "");
   const fs::path cases[] = {
-      temp_.path(),                                          // a folder, not a file
-      temp_.path() / "missing" / std::string(kLogFileName),  // its folder is gone
+      temp_.path(),                                        // a folder, not a file
+      temp_.path() / "taken" / std::string(kLogFileName),  // its folder cannot be made
   };
   for (const fs::path& path : cases) {
     LabelLog log(path);

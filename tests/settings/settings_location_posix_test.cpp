@@ -68,31 +68,54 @@ TEST(FolderWritable, AMissingFolderIsNotWritable) {
 
 // The whole path an installed program takes: the program's folder (here, the test program's) is
 // not the user's to write and holds no settings file, so the settings go to the user's
-// configuration folder, created on the first save.
+// configuration folder, created on the first save, whichever value is saved first (a new account
+// may choose its printer before its folder).
 TEST(ProgramaInstalado, GravaNaPastaDeConfiguracaoDoUsuario) {
   const passwd* nobody = getpwnam("nobody");
   if (geteuid() != 0 || !nobody) {
     GTEST_SKIP() << "needs root to play a user who may not write beside the program";
   }
-  const testing::PastaTemporaria pasta;
-  const fs::path casa = pasta.path() / "casa";
-  fs::create_directory(casa);
-  ASSERT_EQ(chown(casa.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-  const fs::path config = casa / "config" / "kalvero";
+  struct Caso {
+    const char* nome;
+    std::string (*gravarELer)();
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"pasta",
+       [] {
+         GravarPastaMonitorada("/srv/etiquetas/");
+         return LerPastaMonitorada();
+       },
+       "/srv/etiquetas/"},
+      {"impressora",
+       [] {
+         GravarPorta("/dev/usb/lp0");
+         return LerPorta();
+       },
+       "/dev/usb/lp0"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const testing::PastaTemporaria pasta;
+    const fs::path casa = pasta.path() / "casa";
+    fs::create_directory(casa);
+    ASSERT_EQ(chown(casa.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const fs::path config = casa / "config" / "kalvero";
 
-  const std::optional<std::string> visto = testing::RunAsUnprivilegedUser([&] {
-    // The child's own environment: the test process keeps its own.
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    try {
-      GravarPastaMonitorada("/srv/etiquetas/");
-      return testing::Texto(NomeArquivoIni()) + "\n" + LerPastaMonitorada();
-    } catch (const std::exception& erro) {
-      return std::string(erro.what());
-    }
-  });
+    const std::optional<std::string> visto = testing::RunAsUnprivilegedUser([&] {
+      // The child's own environment: the test process keeps its own.
+      setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+      try {
+        const std::string lido = caso.gravarELer();
+        return testing::Texto(NomeArquivoIni()) + "\n" + lido;
+      } catch (const std::exception& erro) {
+        return std::string(erro.what());
+      }
+    });
 
-  ASSERT_TRUE(visto.has_value());
-  EXPECT_EQ(*visto, testing::Texto(config / "kalveroMonitorArgox.ini") + "\n/srv/etiquetas/");
+    ASSERT_TRUE(visto.has_value());
+    EXPECT_EQ(*visto, testing::Texto(config / "kalveroMonitorArgox.ini") + "\n" + caso.esperado);
+  }
 }
 
 }  // namespace

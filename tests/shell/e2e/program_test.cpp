@@ -346,5 +346,35 @@ TEST_F(ProgramTest, TheCloseBoxAndTheSessionsEndEndTheProgram) {
   }
 }
 
+// Logging off, shutting down or an installer closing the program while a label is being printed:
+// the program answers "not yet" (the session waits), gives the copy the grace of a program asked
+// to end, files the label and ends by itself. The port never answers here, so the label is
+// filed into "Erro" once the grace is over.
+TEST_F(ProgramTest, TheSessionWaitsWhileALabelIsBeingPrinted) {
+  // More than a pipe's buffer: the copy blocks once the port's FIFO is full.
+  const std::string largeLabel(1 << 20, 'x');
+  ASSERT_TRUE(port.MakeStuck());
+  Program program(exe);
+  std::ofstream(labels / kLabelFileName, std::ios::binary) << largeLabel;
+  const HWND tray = program.WaitForTrayIcon();
+  ASSERT_NE(tray, nullptr);
+  ASSERT_NE(program.WaitForMainWindow("hidden"), nullptr);
+
+  // The pass (the pick-up's, at once) makes sure the subfolders exist before it sends the label.
+  const bool ticking = WaitUntil(program.StartedAt() + kMonitorInterval + kTickSlack, [&] {
+    return fs::exists(labels / "Impressos") || fs::exists(labels / "Erro");
+  });
+  ASSERT_TRUE(ticking) << "no tick came";
+  const Clock::time_point asked = Clock::now();
+  const ProcessResult query = program.MainWindowMessage("WM_QUERYENDSESSION", "0", true);
+  EXPECT_TRUE(query.output.find(" result 0") != std::string::npos) << query.output;
+
+  EXPECT_TRUE(program.EndsCleanly());
+  std::printf("asked to end to the program's end: %lld ms\n", Milliseconds(Clock::now() - asked));
+  EXPECT_FALSE(fs::exists(labels / kLabelFileName));
+  EXPECT_EQ(ReadBytes(labels / "Erro" / kLabelFileName), largeLabel);
+  EXPECT_TRUE(IconIs(tray, "absent"));
+}
+
 }  // namespace
 }  // namespace kalvero

@@ -1,5 +1,5 @@
-// The Linux single-instance guard: one copy per user, released by the kernel however the copy
-// ends, and not fooled by files another user plants in the shared temporary folder.
+// The Linux single-instance guard: one copy per user whatever the session's environment says,
+// released by the kernel however the copy ends, and not fooled by files another user plants.
 #include "shell/instance_guard_posix.h"
 
 #include <signal.h>
@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "../../monitor/temp_folder.h"
 
@@ -30,17 +32,14 @@ class InstanceGuardTest : public ::testing::Test {
   InstanceGuardTest() {
     fs::create_directory(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    fs::create_directory(shared);
   }
-  InstanceLockPlace Private() const { return {runtime, shared}; }
-  InstanceLockPlace SharedOnly() const { return {{}, shared}; }
-  fs::path SharedLock() const {
-    return shared / ("KALVERO_ASSISTENTE_ARGOX-" + std::to_string(geteuid()) + ".lock");
-  }
+  InstanceLockPlace Private() const { return {runtime, cache}; }
+  InstanceLockPlace CacheOnly() const { return {temp.path() / "no-runtime", cache}; }
+  fs::path CacheLock() const { return cache / "KALVERO_ASSISTENTE_ARGOX.lock"; }
 
   testing::TempFolder temp;
   fs::path runtime = temp.path() / "runtime";
-  fs::path shared = temp.path() / "tmp";
+  fs::path cache = temp.path() / "home" / ".cache" / "kalveroMonitorArgox";
 };
 
 TEST_F(InstanceGuardTest, OneCopyAtATimeAndTheNextOnceItHasEnded) {
@@ -112,13 +111,14 @@ struct PlaceCase {
 class InstanceLockPlaceTest : public InstanceGuardTest,
                               public ::testing::WithParamInterface<PlaceCase> {};
 
-TEST_P(InstanceLockPlaceTest, ThePrivateRuntimeFolderOrElseAPerUserFileInTheSharedOne) {
+TEST_P(InstanceLockPlaceTest, TheUsersRuntimeFolderOrElseTheProgramsFolderInTheUsersCache) {
   GetParam().prepare(runtime);
   const fs::path expected =
-      GetParam().usesRuntimeFolder ? runtime / "KALVERO_ASSISTENTE_ARGOX.lock" : SharedLock();
+      GetParam().usesRuntimeFolder ? runtime / "KALVERO_ASSISTENTE_ARGOX.lock" : CacheLock();
   EXPECT_EQ(InstanceLockFile(kInstanceLockName, Private()), expected);
   EXPECT_TRUE(InstanceGuard(kInstanceLockName, Private()).HoldsLock());
   EXPECT_TRUE(fs::is_regular_file(expected));
+  EXPECT_EQ(fs::exists(cache), !GetParam().usesRuntimeFolder);
 }
 
 const PlaceCase kPlaces[] = {
@@ -137,44 +137,110 @@ const PlaceCase kPlaces[] = {
 INSTANTIATE_TEST_SUITE_P(Place, InstanceLockPlaceTest, ::testing::ValuesIn(kPlaces),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(InstanceGuardTest, ARelativeOrEmptyRuntimeFolderFallsBackToTheSharedFolder) {
-  for (const fs::path& runtimeFolder : {fs::path(), fs::path("runtime")}) {
-    EXPECT_EQ(InstanceLockFile(kInstanceLockName, {runtimeFolder, shared}), SharedLock());
-  }
+TEST_F(InstanceGuardTest, TheCacheFolderIsMadeForThisUserAlone) {
+  ASSERT_TRUE(InstanceGuard(kInstanceLockName, CacheOnly()).HoldsLock());
+  EXPECT_EQ(fs::status(cache).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(CacheLock()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A cache folder open to others, or a link to a folder elsewhere, could be prepared by someone
+// else: the guard refuses it rather than lock there.
+TEST_F(InstanceGuardTest, ACacheFolderNotThisUsersAloneIsNotUsed) {
+  fs::create_directories(cache);
+  fs::permissions(cache, fs::perms::all);
+  const InstanceGuard open(kInstanceLockName, CacheOnly());
+  EXPECT_TRUE(open.AnotherCopyRuns());
+  EXPECT_EQ(open.Problem(), "a pasta " + cache.string() + " não é só deste usuário");
+  EXPECT_FALSE(fs::exists(CacheLock()));
+
+  fs::remove(cache);
+  const fs::path elsewhere = temp.path() / "elsewhere";
+  fs::create_directory(elsewhere);
+  fs::permissions(elsewhere, fs::perms::owner_all, fs::perm_options::replace);
+  fs::create_directory_symlink(elsewhere, cache);
+  EXPECT_TRUE(InstanceGuard(kInstanceLockName, CacheOnly()).AnotherCopyRuns());
+  EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 TEST_F(InstanceGuardTest, ARuntimeFolderOfAnotherUserIsNotUsed) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
   ASSERT_EQ(chown(runtime.c_str(), kOtherUser, kOtherGroup), 0);
-  EXPECT_EQ(InstanceLockFile(kInstanceLockName, Private()), SharedLock());
+  EXPECT_EQ(InstanceLockFile(kInstanceLockName, Private()), CacheLock());
 }
 
-// What another user could plant at this user's lock file name in the shared folder.
+// The place comes from the user id and the password database: the sessions of one user (a
+// desktop, an ssh login, a service) name different runtime folders and homes in their
+// environments, and every one of them must find the same lock. Never in /tmp, where any user
+// could create the file first.
+TEST(UserLockPlace, DependsOnTheUserAloneAndIsNeverInTheTemporaryFolder) {
+  const InstanceLockPlace place = UserLockPlace();
+  EXPECT_EQ(place.runtimeFolder, fs::path("/run/user") / std::to_string(geteuid()));
+  EXPECT_EQ(place.cacheFolder.filename(), "kalveroMonitorArgox");
+  EXPECT_EQ(place.cacheFolder.parent_path().filename(), ".cache");
+
+  struct Environment {
+    const char* runtime;
+    const char* home;
+  };
+  const Environment environments[] = {
+      {nullptr, nullptr}, {"/tmp", "/tmp"}, {"/run/user/0", "/root"}, {"relative", "elsewhere"}};
+  const char* const names[] = {"XDG_RUNTIME_DIR", "HOME"};
+  std::optional<InstanceLockPlace> first;
+  for (const Environment& environment : environments) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // In a child: the test process's environment stays as it was.
+      const char* const values[] = {environment.runtime, environment.home};
+      for (std::size_t i = 0; i < std::size(names); ++i) {
+        if (values[i]) {
+          setenv(names[i], values[i], 1);
+        } else {
+          unsetenv(names[i]);
+        }
+      }
+      const InstanceLockPlace there = UserLockPlace();
+      _exit(there.runtimeFolder == place.runtimeFolder && there.cacheFolder == place.cacheFolder
+                ? 0
+                : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "XDG_RUNTIME_DIR=" << (environment.runtime ? environment.runtime : "(unset)")
+        << " HOME=" << (environment.home ? environment.home : "(unset)");
+  }
+}
+
+// What could stand at the lock file's name in the cache folder.
 TEST_F(InstanceGuardTest, APlantedLinkIsNeitherFollowedNorTakenForAnotherCopy) {
   const fs::path victim = temp.path() / "victim";
-  fs::create_symlink(victim, SharedLock());
+  ASSERT_TRUE(InstanceGuard(kInstanceLockName, CacheOnly()).HoldsLock());
+  fs::remove(CacheLock());
+  fs::create_symlink(victim, CacheLock());
 
-  const InstanceGuard guard(kInstanceLockName, SharedOnly());
+  const InstanceGuard guard(kInstanceLockName, CacheOnly());
 
   EXPECT_TRUE(guard.AnotherCopyRuns());
-  EXPECT_EQ(guard.Problem(),
-            "o arquivo de trava " + SharedLock().string() + " é um link simbólico");
+  EXPECT_EQ(guard.Problem(), "o arquivo de trava " + CacheLock().string() + " é um link simbólico");
   EXPECT_FALSE(fs::exists(victim));
 }
 
 TEST_F(InstanceGuardTest, APlantedFileOfAnotherUserOrWithTwoNamesIsNotUsed) {
   const std::string problem =
-      "o arquivo de trava " + SharedLock().string() + " não é um arquivo comum só deste usuário";
+      "o arquivo de trava " + CacheLock().string() + " não é um arquivo comum só deste usuário";
   const fs::path elsewhere = temp.path() / "elsewhere";
   testing::WriteFile(elsewhere, "");
-  fs::create_hard_link(elsewhere, SharedLock());
-  EXPECT_EQ(InstanceGuard(kInstanceLockName, SharedOnly()).Problem(), problem);
+  ASSERT_TRUE(InstanceGuard(kInstanceLockName, CacheOnly()).HoldsLock());
+  fs::remove(CacheLock());
+  fs::create_hard_link(elsewhere, CacheLock());
+  EXPECT_EQ(InstanceGuard(kInstanceLockName, CacheOnly()).Problem(), problem);
 
   if (geteuid() != 0) return;  // only root can give a file to another user
-  fs::remove(SharedLock());
-  testing::WriteFile(SharedLock(), "");
-  ASSERT_EQ(chown(SharedLock().c_str(), kOtherUser, kOtherGroup), 0);
-  const InstanceGuard guard(kInstanceLockName, SharedOnly());
+  fs::remove(CacheLock());
+  testing::WriteFile(CacheLock(), "");
+  ASSERT_EQ(chown(CacheLock().c_str(), kOtherUser, kOtherGroup), 0);
+  const InstanceGuard guard(kInstanceLockName, CacheOnly());
   EXPECT_TRUE(guard.AnotherCopyRuns());
   EXPECT_EQ(guard.Problem(), problem);
 }

@@ -391,5 +391,28 @@ TEST_F(CommandTest, ACloseRequestDuringATickTakesEffectAfterTheTick) {
   EXPECT_TRUE(timer.enabled);
 }
 
+// The session asks to end (logout, shutdown, an installer): between passes the program agrees and
+// waits for the session's end; during a pass it answers "not yet" and ends as after "Sair", the
+// label printed and filed first.
+TEST_F(CommandTest, TheSessionWaitsForTheLabelBeingPrinted) {
+  const fs::path labels = temp.path() / "Etiquetas";
+  fs::create_directories(labels);
+  settings.stored = Folder(labels);
+  Prog().FormCreate();
+  Mark();
+  EXPECT_TRUE(Prog().FormQueryEndSession());
+  EXPECT_FALSE(loop.endRequested);
+
+  testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
+  std::optional<bool> answerDuringPass;
+  printers.duringDispatch = [&] { answerDuringPass = Prog().FormQueryEndSession(); };
+  Prog().TimerMonitorArgoxTimer();
+
+  EXPECT_EQ(answerDuringPass, false);
+  EXPECT_TRUE(loop.endRequested);
+  EXPECT_TRUE(fs::exists(labels / std::string(kPrintedFolderName) / std::string(kLabelFileName)));
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
 }  // namespace
 }  // namespace kalvero

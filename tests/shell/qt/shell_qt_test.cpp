@@ -1,8 +1,12 @@
 // The Qt shell on Qt's offscreen platform: the window's controls as drawn, the status pause, the
 // program layer's behaviour through the Qt ports, and labels sent through the printer "Porta"
 // names. The tray itself is tested under Xvfb with a real notification area (tray_xvfb_test.sh).
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,10 +23,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "history/label_log.h"
 #include "history/pass_journal.h"
 #include "loopback_listener.h"
 #include "monitor/label_job.h"
@@ -61,6 +68,57 @@ std::string TodosOsBytes() {
   return bytes;
 }
 
+// A printer device that takes a label slowly: a FIFO read a little at a time, so a label larger
+// than the pipe holds is still being sent a second after its first bytes arrived.
+class SlowPrinter {
+ public:
+  static constexpr std::size_t kChunk = 4096;
+  static constexpr std::chrono::milliseconds kPace{25};
+
+  explicit SlowPrinter(const std::filesystem::path& fifo) {
+    if (mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    fd_.reset(open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd_) throw std::runtime_error("cannot open the FIFO for reading");
+    thread_ = std::thread([this] { Read(); });
+  }
+  ~SlowPrinter() {
+    if (thread_.joinable()) thread_.join();
+  }
+  SlowPrinter(const SlowPrinter&) = delete;
+  SlowPrinter& operator=(const SlowPrinter&) = delete;
+
+  std::size_t ReceivedSoFar() const { return receivedSoFar_; }
+  // Everything read, once the writer has closed.
+  const std::string& Received() {
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+
+ private:
+  void Read() {
+    char buffer[kChunk];
+    for (;;) {
+      // Until a writer has come and gone, Linux reports no hang-up for a FIFO: this waits.
+      pollfd entry{fd_.get(), POLLIN, 0};
+      if (poll(&entry, 1, -1) < 0 && errno != EINTR) return;
+      const ssize_t got = read(fd_.get(), buffer, sizeof(buffer));
+      if (got == 0) return;
+      if (got < 0) {
+        if (errno == EAGAIN || errno == EINTR) continue;
+        return;
+      }
+      received_.append(buffer, static_cast<std::size_t>(got));
+      receivedSoFar_ = received_.size();
+      std::this_thread::sleep_for(kPace);
+    }
+  }
+
+  FileDescriptor fd_;
+  std::thread thread_;
+  std::string received_;
+  std::atomic<std::size_t> receivedSoFar_{0};
+};
+
 // What the window reports, in order.
 class RecordedEvents final : public MainWindowEvents {
  public:
@@ -75,6 +133,10 @@ class RecordedEvents final : public MainWindowEvents {
   void btnGravarPortaClick() override { log.push_back("btnGravarPortaClick"); }
   void btnImprimirDeNovoClick() override { log.push_back("btnImprimirDeNovoClick"); }
   void FormClose() override { log.push_back("FormClose"); }
+  bool FormQueryEndSession() override {
+    log.push_back("FormQueryEndSession");
+    return true;
+  }
   void FormEndSession(bool) override { log.push_back("FormEndSession"); }
   void FormDestroy() override { log.push_back("FormDestroy"); }
   std::vector<std::string> log;
@@ -523,6 +585,86 @@ class ShellQtTest : public QObject {
     QVERIFY(f.errors.empty());
   }
 
+  // The system asks the program to end (a logout, systemctl or kill; a closed terminal; Ctrl+C)
+  // while a label is being printed: the label is printed whole and filed in "Impressos/", then
+  // the program ends normally, as after "Sair".
+  void sinalDeFimDuranteAImpressao_data() {
+    QTest::addColumn<int>("sinal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT") << SIGINT;
+  }
+  void sinalDeFimDuranteAImpressao() {
+    QFETCH(int, sinal);
+    // Four times what the pipe holds: about a second and a half at the printer's pace.
+    constexpr std::size_t kTamanhoEtiqueta = 256 * 1024;
+    // The code the loop returns when the test's own watchdog ends it.
+    constexpr int kCodigoDoVigia = 99;
+    ProgramFixture f;
+    const std::filesystem::path porta = f.folder.path() / "lp0";
+    SlowPrinter printer(porta);
+    GravarPastaMonitorada(f.labels.string() + "/", f.ini);
+    GravarPorta(porta.string(), f.ini);
+    QtProgram program(f.loop, f.FastOptions());
+    // As the entry wires it.
+    const QtEndSignals sinais([&] { program.Programa().Sair1Click(); });
+    program.Programa().Start();
+    std::string etiqueta(kTamanhoEtiqueta, '\0');
+    for (std::size_t i = 0; i < etiqueta.size(); ++i) etiqueta[i] = static_cast<char>(i * 7);
+    WriteFile(f.labels / kLabelFileName, etiqueta);
+
+    std::atomic<std::size_t> recebidoNoSinal{0};
+    std::jthread remetente([&](std::stop_token stop) {
+      while (!stop.stop_requested() && printer.ReceivedSoFar() == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      if (stop.stop_requested()) return;
+      recebidoNoSinal = printer.ReceivedSoFar();
+      kill(getpid(), sinal);
+    });
+    QTimer::singleShot(kEsperaMaxima * 3, [] { QCoreApplication::exit(kCodigoDoVigia); });
+    const int codigo = f.loop.Run();
+    remetente.request_stop();
+    remetente.join();
+
+    QCOMPARE(codigo, 0);
+    QVERIFY(f.loop.Terminated());
+    QVERIFY2(recebidoNoSinal > 0 && recebidoNoSinal < kTamanhoEtiqueta,
+             "the signal came outside the print");
+    QVERIFY(std::filesystem::exists(f.labels / kPrintedFolderName / kLabelFileName));
+    QVERIFY(printer.Received() == etiqueta);
+    QVERIFY(!std::filesystem::exists(f.labels / kFailedFolderName / kLabelFileName));
+    QVERIFY(f.errors.empty());
+  }
+
+  // A new account has no configuration folder yet: the first pass's problem (no folder chosen)
+  // is the first record, and a printer saved before any folder is stored.
+  void contaNovaSemPastaDeConfiguracao() {
+    ProgramFixture f;
+    const std::filesystem::path config = f.folder.path() / "home" / ".config";
+    const std::filesystem::path registro = config / kLogFileName;
+    QtProgramOptions options = f.FastOptions();
+    options.settingsFile = config / "kalveroMonitorArgox.ini";
+    options.catalog.deviceFolder = f.folder.path();
+    options.catalog.cupsServer = (f.folder.path() / "sem-cups.sock").string();
+    QtProgram program(f.loop, options);
+    program.Programa().Start();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.notices.empty(), kEsperaMaxima);
+    const std::vector<LogEntry> registrados = LabelLog(registro).ReadLatest(kHistoryEntries);
+    QCOMPARE(registrados.size(), std::size_t{1});
+    QCOMPARE(registrados.front().outcome, LogOutcome::ProblemStarted);
+
+    std::filesystem::remove_all(config);
+    program.Janela().ShowInFront();
+    const auto& c = program.Janela().Controls();
+    c.pcPrincipal->setCurrentIndex(1);
+    static_cast<QLineEdit*>(c.edtPorta)->setText("/dev/usb/lp0");
+    QTest::mouseClick(c.btnGravarPorta, Qt::LeftButton);
+    QVERIFY(TextOf(c.lblMensagemPorta).startsWith("Escolha gravada. "));
+    QCOMPARE(LerPorta(options.settingsFile), std::string("/dev/usb/lp0"));
+    QVERIFY(f.errors.empty());
+  }
+
   // A second copy warns and ends without showing its window or its icon, tray or not.
   void segundaCopia_data() {
     QTest::addColumn<bool>("bandeja");
@@ -568,7 +710,9 @@ class ShellQtTest : public QObject {
   void pastaNaoGravada() {
     ProgramFixture f;
     QtProgramOptions options = f.Options(true);
-    options.settingsFile = f.folder.path() / "sem-pasta" / "kalveroMonitorArgox.ini";
+    // A missing folder is made; one that cannot be (a file has its name) fails the write.
+    WriteFile(f.folder.path() / "arquivo", "");
+    options.settingsFile = f.folder.path() / "arquivo" / "kalveroMonitorArgox.ini";
     QtProgram program(f.loop, options);
     program.Programa().Start();
     f.chosenFolder = f.labels.string();
