@@ -1,7 +1,9 @@
 // Why the record could not be written, with the system's real errors: a folder at its name, a
-// missing folder, and a read-only file met by an ordinary user (root ignores file modes).
+// file in its folder's place, and a read-only file met by an ordinary user (root ignores file
+// modes).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "history/label_log.h"
@@ -30,8 +32,13 @@ TEST_F(LabelLogFailureTest, AFailedAppendSaysWhy) {
   } cases[] = {
       {"a folder at the record's name", [&] { fs::create_directories(file_); },
        std::errc::is_a_directory},
-      {"its folder is gone", [&] { fs::remove_all(temp_.path()); },
-       std::errc::no_such_file_or_directory},
+      // A missing folder is made; a file in its place cannot be.
+      {"a file where its folder would be",
+       [&] {
+         fs::remove_all(temp_.path());
+         std::ofstream(temp_.path()) << "not a folder";
+       },
+       std::errc::not_a_directory},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

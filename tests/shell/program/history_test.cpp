@@ -184,8 +184,13 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenNeverStopsPrinting) {
     bool told;  // a record that exists but cannot be written is a problem on the page
   };
   const Case cases[] = {
-      // The settings folder is gone: no file can be made there.
-      {"missing folder", [&] { settings.folder = temp.path() / "nao-existe"; }, true},
+      // A file stands where the settings folder would be made: no record can be written there.
+      {"a file in the folder's place",
+       [&] {
+         settings.folder = temp.path() / "um-arquivo";
+         WriteFile(settings.folder, "not a folder");
+       },
+       true},
       // Something else holds the record's name.
       {"a folder at the record's name", [&] { fs::create_directories(logFile); }, true},
       // The executable's place is unknown.
