@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <system_error>
 #include <vector>
 
@@ -27,6 +30,12 @@ constexpr mode_t kLockFileMode = 0600;
 constexpr mode_t kPrivateFolderMode = 0700;
 // Rights of the group and the others on a folder or file.
 constexpr mode_t kRightsOfOthers = 0077;
+// The abstract socket name of the lock of an account with no folder of its own (see
+// TakeAbstractName): "<prefix><lock name>/<uid>" after the leading NUL of an abstract name.
+constexpr char kAbstractNamePrefix[] = "kalveroMonitorArgox/";
+// Checks by later copies wait in the holder's queue, never accepted: room for a few at a time; a
+// full queue answers EAGAIN, which only a holder causes.
+constexpr int kAbstractNameBacklog = 8;
 // Room for the password entry when the system does not suggest a size.
 constexpr std::size_t kPasswordEntrySize = 16384;
 
@@ -57,18 +66,24 @@ std::filesystem::path HomeOf(uid_t uid) {
   return found->pw_dir;
 }
 
+enum class CacheFolder {
+  Ready,
+  // No home, or one where nothing can be made (a service account's /nonexistent).
+  CannotBeMade,
+  // It exists, but is a link or open to others: someone else may have made it.
+  NotPrivate,
+};
+
 // Makes the program's cache folder for this user alone (its parents as the user's umask makes
-// them); empty when that worked, else why not.
-std::string PrepareCacheFolder(const std::filesystem::path& folder) {
-  const std::string text = PathText(folder);
-  if (folder.empty() || !folder.is_absolute()) return "não há pasta para o arquivo de trava";
+// them).
+CacheFolder PrepareCacheFolder(const std::filesystem::path& folder) {
+  if (folder.empty() || !folder.is_absolute()) return CacheFolder::CannotBeMade;
   std::error_code ignored;
   std::filesystem::create_directories(folder.parent_path(), ignored);
   if (mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
-    return "não foi possível criar a pasta " + text + " (código " + std::to_string(errno) + ")";
+    return CacheFolder::CannotBeMade;
   }
-  if (!IsPrivateFolder(folder)) return "a pasta " + text + " não é só deste usuário";
-  return {};
+  return IsPrivateFolder(folder) ? CacheFolder::Ready : CacheFolder::NotPrivate;
 }
 
 }  // namespace
@@ -91,8 +106,16 @@ std::filesystem::path InstanceLockFile(std::string_view name, const InstanceLock
 
 InstanceGuard::InstanceGuard(std::string_view name, const InstanceLockPlace& place) {
   if (!IsPrivateFolder(place.runtimeFolder)) {
-    problem_ = PrepareCacheFolder(place.cacheFolder);
-    if (!problem_.empty()) return;
+    switch (PrepareCacheFolder(place.cacheFolder)) {
+      case CacheFolder::Ready:
+        break;
+      case CacheFolder::CannotBeMade:
+        TakeAbstractName(name);
+        return;
+      case CacheFolder::NotPrivate:
+        problem_ = "a pasta " + PathText(place.cacheFolder) + " não é só deste usuário";
+        return;
+    }
   }
   const std::filesystem::path file = InstanceLockFile(name, place);
   const std::string text = PathText(file);
@@ -121,6 +144,52 @@ InstanceGuard::InstanceGuard(std::string_view name, const InstanceLockPlace& pla
     return;
   }
   anotherCopyRuns_ = false;
+}
+
+void InstanceGuard::TakeAbstractName(std::string_view name) {
+  const uid_t uid = geteuid();
+  const std::string text =
+      std::string(kAbstractNamePrefix) + std::string(name) + "/" + std::to_string(uid);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (text.size() + 1 > sizeof(address.sun_path)) {
+    problem_ = "o nome de trava " + text + " é longo demais";
+    return;
+  }
+  // sun_path[0] stays NUL: an abstract name, no file anywhere.
+  text.copy(address.sun_path + 1, text.size());
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + text.size());
+  const auto* generic = reinterpret_cast<const sockaddr*>(&address);
+
+  FileDescriptor holder(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (holder && bind(holder.get(), generic, length) == 0 &&
+      listen(holder.get(), kAbstractNameBacklog) == 0) {
+    lock_ = std::move(holder);
+    anotherCopyRuns_ = false;
+    return;
+  }
+  const int bindError = errno;
+  if (bindError != EADDRINUSE) {
+    problem_ = "não foi possível travar " + text + " (código " + std::to_string(bindError) + ")";
+    return;
+  }
+  // Held already: by another copy of this user, or taken first by another user.
+  FileDescriptor check(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!check) return;
+  if (connect(check.get(), generic, length) != 0) {
+    if (errno != EAGAIN) {
+      problem_ =
+          "não foi possível conferir a trava " + text + " (código " + std::to_string(errno) + ")";
+    }
+    return;
+  }
+  ucred holderCredentials{};
+  socklen_t size = sizeof(holderCredentials);
+  if (getsockopt(check.get(), SOL_SOCKET, SO_PEERCRED, &holderCredentials, &size) == 0 &&
+      holderCredentials.uid != uid) {
+    problem_ = "a trava " + text + " foi tomada por outro usuário (" +
+               std::to_string(holderCredentials.uid) + ")";
+  }
 }
 
 bool JaEstaEmExecucao(std::string_view name) {

@@ -25,7 +25,8 @@ struct InstanceLockPlace {
   // it is a real folder of this user that nobody else may write to.
   std::filesystem::path runtimeFolder;
   // Otherwise this folder of the program inside the user's own cache folder, made by the guard
-  // for this user alone.
+  // for this user alone. When it cannot be made (no home), an abstract socket name of the user's
+  // takes the lock's place.
   std::filesystem::path cacheFolder;
 };
 
@@ -60,6 +61,13 @@ class InstanceGuard {
   void KeepUntilProcessEnds() { lock_.release(); }
 
  private:
+  // The lock of an account with no folder of its own to hold a lock file (neither a runtime
+  // folder nor a home, as some service accounts): an abstract Unix socket named after the lock
+  // and the user id, which the kernel drops the instant the process ends, as it drops a flock.
+  // Any user could bind such a name first: the holder's credentials tell a copy of this user from
+  // someone else.
+  void TakeAbstractName(std::string_view name);
+
   FileDescriptor lock_;
   bool anotherCopyRuns_ = true;
   std::string problem_;

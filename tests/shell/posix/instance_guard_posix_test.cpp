@@ -162,6 +162,35 @@ TEST_F(InstanceGuardTest, ACacheFolderNotThisUsersAloneIsNotUsed) {
   EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
+// An account with no runtime folder and no home where anything can be made (a service account's
+// /nonexistent) still runs one copy at a time: its lock is a name of its own that the kernel drops
+// with the process.
+TEST_F(InstanceGuardTest, AnAccountWithNoFolderOfItsOwnStillRunsOneCopyAtATime) {
+  const std::string name = "KALVERO_TESTE_" + std::to_string(getpid());
+  // A file where the home would be: nothing can be made below it, not even by root.
+  const fs::path notAHome = temp.path() / "not-a-home";
+  testing::WriteFile(notAHome, "");
+  const struct {
+    const char* what;
+    InstanceLockPlace place;
+  } cases[] = {
+      {"no home", {temp.path() / "no-runtime", {}}},
+      {"a home where nothing can be made",
+       {temp.path() / "no-runtime", notAHome / ".cache" / "kalveroMonitorArgox"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      const InstanceGuard first(name, c.place);
+      ASSERT_TRUE(first.HoldsLock()) << first.Problem();
+      const InstanceGuard second(name, c.place);
+      EXPECT_TRUE(second.AnotherCopyRuns());
+      EXPECT_EQ(second.Problem(), "") << "another copy of this user, not a failure";
+    }
+    EXPECT_TRUE(InstanceGuard(name, c.place).HoldsLock()) << "released with the first copy";
+  }
+}
+
 TEST_F(InstanceGuardTest, ARuntimeFolderOfAnotherUserIsNotUsed) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
   ASSERT_EQ(chown(runtime.c_str(), kOtherUser, kOtherGroup), 0);
