@@ -17,10 +17,16 @@ constexpr wchar_t kMachineGuidValue[] = L"MachineGuid";
 constexpr DWORD kMachineGuidChars = 64;
 
 std::string MachineId() {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kMachineGuidKey, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
+                    &opened) != ERROR_SUCCESS) {
+    return {};
+  }
+  const RegistryKey key(opened);
   wchar_t guid[kMachineGuidChars] = {};
   DWORD bytes = sizeof(guid);
-  if (RegGetValueW(HKEY_LOCAL_MACHINE, kMachineGuidKey, kMachineGuidValue,
-                   RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, guid, &bytes) != ERROR_SUCCESS) {
+  if (RegGetValueW(key.get(), nullptr, kMachineGuidValue, RRF_RT_REG_SZ, nullptr, guid, &bytes) !=
+      ERROR_SUCCESS) {
     return {};
   }
   return ClaimMachineId(Narrow(std::wstring_view(guid)));

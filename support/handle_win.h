@@ -62,6 +62,9 @@ inline void DeleteGdiObject(HGDIOBJ h) {
 inline void DestroyWindowHandle(HWND h) {
   ::DestroyWindow(h);
 }
+inline void CloseRegistryKey(HKEY h) {
+  ::RegCloseKey(h);
+}
 }  // namespace handle_detail
 
 // Process, mutex and other kernel objects (null when absent).
@@ -77,5 +80,7 @@ using BitmapHandle =
     UniqueHandle<HBITMAP, handle_detail::DeleteGdiObject, handle_detail::Null<HBITMAP>>;
 using WindowHandle =
     UniqueHandle<HWND, handle_detail::DestroyWindowHandle, handle_detail::Null<HWND>>;
+// Registry keys opened with RegOpenKeyExW.
+using RegistryKey = UniqueHandle<HKEY, handle_detail::CloseRegistryKey, handle_detail::Null<HKEY>>;
 
 }  // namespace kalvero
