@@ -144,13 +144,24 @@ std::string JobUri(int job) {
   return uri;
 }
 
-cups::IppMessage JobRequest(ipp_op_t operation, int job) {
+// A request about the object at `uri` ("job-uri" or "printer-uri" names its kind), from this user.
+cups::IppMessage RequestFor(ipp_op_t operation, const char* uriKind, const std::string& uri) {
   cups::IppMessage request(ippNewRequest(operation));
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
-               JobUri(job).c_str());
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, uriKind, nullptr, uri.c_str());
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                cupsUser());
   return request;
+}
+
+cups::IppMessage JobRequest(ipp_op_t operation, int job) {
+  return RequestFor(operation, "job-uri", JobUri(job));
+}
+
+// Only these attributes in the answer.
+template <std::size_t N>
+void AskOnlyFor(const cups::IppMessage& request, const char* const (&wanted)[N]) {
+  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(N), nullptr, wanted);
 }
 
 JobAnswer AskJobState(SchedulerLink& link, int job, std::chrono::milliseconds timeout,
@@ -159,8 +170,7 @@ JobAnswer AskJobState(SchedulerLink& link, int job, std::chrono::milliseconds ti
   if (!http) return {.silent = true, .lost = false, .job = {}};
   cups::IppMessage request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, job);
   static const char* const kWanted[] = {kAttributeJobState, kAttributeStateMessage};
-  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                static_cast<int>(std::size(kWanted)), nullptr, kWanted);
+  AskOnlyFor(request, kWanted);
   // cupsDoRequest takes the request over.
   const cups::IppMessage response(cupsDoRequest(http, request.release(), "/"));
   if (!response) {
@@ -218,14 +228,10 @@ QueueAnswer AskQueue(SchedulerLink& link, const std::string& queue,
                      std::chrono::milliseconds timeout, bool stopEndsIt = true) {
   http_t* http = link.ForRequest(timeout, stopEndsIt);
   if (!http) return {.silent = true};
-  cups::IppMessage request(ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES));
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-               QueueUri(queue).c_str());
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               cupsUser());
+  cups::IppMessage request =
+      RequestFor(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", QueueUri(queue));
   static const char* const kWanted[] = {kAttributeAccepting, kAttributePrinterState};
-  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                static_cast<int>(std::size(kWanted)), nullptr, kWanted);
+  AskOnlyFor(request, kWanted);
   const cups::IppMessage response(cupsDoRequest(http, request.release(), "/"));
   if (!response) {
     if (!SchedulerSilent()) return {};
@@ -248,11 +254,7 @@ QueueAnswer AskQueue(SchedulerLink& link, const std::string& queue,
 // A new job on `queue`, its number; 0 when refused (the reason in cupsLastError) or unanswered.
 // libcups' cupsCreateJob looks the queue up first, with the same wait as cupsGetNamedDest.
 int CreateJob(http_t* http, const std::string& queue, const std::string& title) {
-  cups::IppMessage request(ippNewRequest(IPP_OP_CREATE_JOB));
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-               QueueUri(queue).c_str());
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               cupsUser());
+  cups::IppMessage request = RequestFor(IPP_OP_CREATE_JOB, "printer-uri", QueueUri(queue));
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
   const cups::IppMessage response(cupsDoRequest(http, request.release(), "/"));
   if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return 0;
