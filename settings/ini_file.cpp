@@ -1,10 +1,12 @@
 #include "settings/ini_file.h"
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace kalvero::ini {
@@ -201,6 +203,85 @@ std::size_t SequenceLength(std::string_view text, std::size_t pos) {
   return length;
 }
 
+// The characters of Windows-1252 bytes 0x80 to 0x9F; the rest of the code page is Latin-1, byte
+// and code point alike. The undefined bytes map to the control characters of the same number.
+constexpr char32_t kWindows1252From80To9F[] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+constexpr unsigned char kFirstByteOutsideAscii = 0x80;
+constexpr unsigned char kFirstLatin1ByteAfterTable = 0xA0;
+constexpr char32_t kLastLatin1 = 0xFF;
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    // Every character of the table is below U+10000.
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The code point of the valid UTF-8 sequence at `pos`, with its length; nullopt when there is no
+// valid sequence there (RFC 3629 table 3: the second byte's range depends on the lead byte, which
+// rules out overlong forms, surrogates and code points above U+10FFFF).
+std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text, std::size_t pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return std::pair<char32_t, std::size_t>{lead, 1};
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  char32_t c = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    c = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    c = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    c = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return std::nullopt;
+  }
+  if (pos + length > text.size() || byte(1) < low || byte(1) > high) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (byte(i) & 0x3F);
+  }
+  return std::pair<char32_t, std::size_t>{c, length};
+}
+
+bool IsUtf8File(std::string_view bytes) {
+  return bytes.starts_with(kUtf8ByteOrderMark) || IsValidUtf8(bytes);
+}
+
+// WithValue on a file's bytes taken as `encoding` says.
+std::optional<std::string> WithValueIn(std::string_view bytes, std::string_view section,
+                                       std::string_view key, std::string_view value,
+                                       FileEncoding encoding) {
+  if (encoding == FileEncoding::kUtf8 || IsUtf8File(bytes)) {
+    return WithValue(bytes, section, key, value);
+  }
+  const auto sectionAnsi = Windows1252FromUtf8(section);
+  const auto keyAnsi = Windows1252FromUtf8(key);
+  const auto valueAnsi = Windows1252FromUtf8(value);
+  if (sectionAnsi && keyAnsi && valueAnsi)
+    return WithValue(bytes, *sectionAnsi, *keyAnsi, *valueAnsi);
+  return WithValue(Utf8FromWindows1252(bytes), section, key, value);
+}
+
 std::optional<std::string> ReadAll(std::istream& in) {
   std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) return std::nullopt;
@@ -247,6 +328,50 @@ bool ReplaceFile(const fs::path& file, std::string_view content, std::optional<f
 }
 
 }  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto decoded = DecodeUtf8(text, pos);
+    if (!decoded) return false;
+    pos += decoded->second;
+  }
+  return true;
+}
+
+std::string Utf8FromWindows1252(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= kFirstByteOutsideAscii && byte < kFirstLatin1ByteAfterTable) {
+      AppendUtf8(utf8, kWindows1252From80To9F[byte - kFirstByteOutsideAscii]);
+    } else {
+      AppendUtf8(utf8, byte);
+    }
+  }
+  return utf8;
+}
+
+std::optional<std::string> Windows1252FromUtf8(std::string_view text) {
+  std::string ansi;
+  ansi.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto decoded = DecodeUtf8(text, pos);
+    if (!decoded) return std::nullopt;
+    const char32_t c = decoded->first;
+    pos += decoded->second;
+    if (c < kFirstByteOutsideAscii || (c >= kFirstLatin1ByteAfterTable && c <= kLastLatin1)) {
+      ansi += static_cast<char>(c);
+      continue;
+    }
+    const auto* const end = std::end(kWindows1252From80To9F);
+    const auto* const found = std::find(std::begin(kWindows1252From80To9F), end, c);
+    if (found == end) return std::nullopt;
+    ansi +=
+        static_cast<char>(kFirstByteOutsideAscii + (found - std::begin(kWindows1252From80To9F)));
+  }
+  return ansi;
+}
 
 std::optional<std::string> FindValue(std::string_view text, std::string_view section,
                                      std::string_view key) {
@@ -308,11 +433,14 @@ std::string_view FirstChars(std::string_view text, std::size_t maxChars) {
 }
 
 std::string ReadValue(const std::filesystem::path& file, std::string_view section,
-                      std::string_view key, std::size_t maxChars) {
+                      std::string_view key, std::size_t maxChars, FileEncoding encoding) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return {};
-  const std::optional<std::string> content = ReadAll(in);
+  std::optional<std::string> content = ReadAll(in);
   if (!content) return {};
+  if (encoding == FileEncoding::kUtf8OrWindows1252 && !IsUtf8File(*content)) {
+    content = Utf8FromWindows1252(*content);
+  }
   std::optional<std::string> value = FindValue(*content, section, key);
   if (!value) return {};
   value->resize(FirstChars(*value, maxChars).size());
@@ -320,7 +448,7 @@ std::string ReadValue(const std::filesystem::path& file, std::string_view sectio
 }
 
 bool WriteValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                std::string_view value) noexcept {
+                std::string_view value, FileEncoding encoding) noexcept {
   try {
     std::error_code error;
     // Write through a symbolic link to the file it names instead of replacing the link.
@@ -341,7 +469,7 @@ bool WriteValue(const std::filesystem::path& file, std::string_view section, std
     } else if (error && error != std::errc::no_such_file_or_directory) {
       return false;
     }
-    const std::optional<std::string> updated = WithValue(old, section, key, value);
+    const std::optional<std::string> updated = WithValueIn(old, section, key, value, encoding);
     return updated && ReplaceFile(target, *updated, perms);
   } catch (const std::exception&) {
     return false;

@@ -12,7 +12,15 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kExtensaoIni = ".ini";
 constexpr char kInicioExtensao = '.';
-constexpr std::string_view kFalhaAoGravar = "Unable to write to ";
+// What the operator reads when the settings cannot be saved, around the file's full path: what
+// went wrong and what to check, in their language.
+constexpr std::string_view kFalhaAoGravar = "Não foi possível gravar as configurações em ";
+constexpr std::string_view kFalhaAoGravarOQueFazer =
+    ": verifique se a pasta existe e se você tem permissão para gravar nela.";
+// A value the file cannot keep is the operator's text, not the file's fault: say so.
+constexpr std::string_view kValorComQuebraDeLinha =
+    "O texto informado tem uma quebra de linha e não pode ser gravado nas configurações em ";
+constexpr std::string_view kValorComQuebraDeLinhaOQueFazer = ": informe-o em uma só linha.";
 // A value holding these would end its line in the file (or, for the null, end the text the
 // profile functions see): refused rather than stored cut short or as extra lines.
 constexpr std::string_view kProibidosNoValor{"\r\n\0", 3};
@@ -60,9 +68,13 @@ void GravarValorNoIni(const fs::path& ini, std::string_view chave, const std::st
   std::error_code erro;
   fs::path completo = fs::absolute(ini, erro);
   if (erro) completo = ini;
-  if (valor.find_first_of(kProibidosNoValor) != std::string::npos ||
-      !settings_platform::GravarValor(completo, kSecaoIni, chave, valor)) {
-    throw SettingsError(std::string(kFalhaAoGravar) + TextFromPath(completo));
+  if (valor.find_first_of(kProibidosNoValor) != std::string::npos) {
+    throw SettingsError(std::string(kValorComQuebraDeLinha) + TextFromPath(completo) +
+                        std::string(kValorComQuebraDeLinhaOQueFazer));
+  }
+  if (!settings_platform::GravarValor(completo, kSecaoIni, chave, valor)) {
+    throw SettingsError(std::string(kFalhaAoGravar) + TextFromPath(completo) +
+                        std::string(kFalhaAoGravarOQueFazer));
   }
 }
 

@@ -12,8 +12,8 @@
 
 namespace kalvero {
 
-// Raised when the settings file cannot be written. what() is "Unable to write to " followed by the
-// settings file's full path.
+// Raised when the settings file cannot be written. what() is a Portuguese sentence for the
+// operator that names the settings file's full path and says what to check.
 class SettingsError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -49,7 +49,9 @@ std::filesystem::path NomeArquivoIni();
 std::filesystem::path PastaDoArquivoIni();
 
 // The stored monitored folder, at most kMaximoCaracteresValor characters; empty when the file, the
-// section or the key is missing or the file cannot be read.
+// section or the key is missing or the file cannot be read. On Linux a file that is not UTF-8 is
+// read as Windows-1252, and a missing or empty value falls back to the machine's defaults for
+// every user (settings_location_posix.h).
 std::string LerPastaMonitorada();
 std::string LerPastaMonitorada(const std::filesystem::path& ini);
 

@@ -1,11 +1,14 @@
 // The settings file where there are no profile functions: the INI reader and writer of
-// ini_file.h on a UTF-8 file, beside the executable or in the user's configuration folder.
+// ini_file.h on a UTF-8 file (or a Windows-1252 one copied from a Windows desk), beside the
+// executable or in the user's configuration folder, with the machine's defaults for every user
+// behind it.
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -21,8 +24,13 @@ extern const std::string_view kSeparadoresDePasta = "/";
 namespace {
 constexpr char kVariavelConfig[] = "XDG_CONFIG_HOME";
 constexpr char kVariavelHome[] = "HOME";
-// The configuration folder inside the home when $XDG_CONFIG_HOME is not set (XDG base directory rules).
+// The configuration folder inside the home when $XDG_CONFIG_HOME is not set (XDG base directory
+// rules).
 constexpr char kPastaConfigPadrao[] = ".config";
+constexpr char kVariavelPastasDoSistema[] = "XDG_CONFIG_DIRS";
+// The machine's configuration folder when $XDG_CONFIG_DIRS is not set (XDG base directory rules).
+constexpr char kPastaDoSistemaPadrao[] = "/etc/xdg";
+constexpr char kSeparadorDeCaminhos = ':';
 // Room for the password entry when the system does not suggest a size.
 constexpr std::size_t kTamanhoEntradaSenha = 16384;
 
@@ -64,6 +72,35 @@ std::filesystem::path ChooseIniLocation(
   return config / kNomeIniDoUsuario;
 }
 
+std::vector<std::filesystem::path> SystemConfigFolders(const char* xdgConfigDirs) {
+  std::vector<std::filesystem::path> pastas;
+  std::string_view lista = xdgConfigDirs ? xdgConfigDirs : "";
+  while (!lista.empty()) {
+    const auto fim = lista.find(kSeparadorDeCaminhos);
+    const std::filesystem::path pasta(std::string(lista.substr(0, fim)));
+    if (pasta.is_absolute()) pastas.push_back(pasta);
+    lista = fim == std::string_view::npos ? std::string_view() : lista.substr(fim + 1);
+  }
+  if (pastas.empty()) pastas.emplace_back(kPastaDoSistemaPadrao);
+  return pastas;
+}
+
+std::vector<std::filesystem::path> CurrentSystemConfigFolders() {
+  return SystemConfigFolders(std::getenv(kVariavelPastasDoSistema));
+}
+
+std::string ReadValueOrMachineDefault(const std::filesystem::path& userIni,
+                                      const std::vector<std::filesystem::path>& systemFolders,
+                                      std::string_view section, std::string_view key) {
+  std::string valor = ini::ReadValue(userIni, section, key, kMaximoCaracteresValor,
+                                     ini::FileEncoding::kUtf8OrWindows1252);
+  for (auto pasta = systemFolders.begin(); valor.empty() && pasta != systemFolders.end(); ++pasta) {
+    valor = ini::ReadValue(*pasta / kNomeIniDoUsuario, section, key, kMaximoCaracteresValor,
+                           ini::FileEncoding::kUtf8OrWindows1252);
+  }
+  return valor;
+}
+
 namespace settings_platform {
 
 std::filesystem::path LocalDoIni(const std::filesystem::path& aoLadoDoExecutavel) {
@@ -72,12 +109,12 @@ std::filesystem::path LocalDoIni(const std::filesystem::path& aoLadoDoExecutavel
 
 std::string LerValor(const std::filesystem::path& ini, std::string_view section,
                      std::string_view key) {
-  return ini::ReadValue(ini, section, key, kMaximoCaracteresValor);
+  return ReadValueOrMachineDefault(ini, CurrentSystemConfigFolders(), section, key);
 }
 
 bool GravarValor(const std::filesystem::path& ini, std::string_view section, std::string_view key,
                  std::string_view value) {
-  return ini::WriteValue(ini, section, key, value);
+  return ini::WriteValue(ini, section, key, value, ini::FileEncoding::kUtf8OrWindows1252);
 }
 
 }  // namespace settings_platform

@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "tests/settings/pasta_temporaria.h"
 
@@ -207,6 +208,114 @@ TEST(WriteValue, CriaOArquivoEMantemOsOutrosBytes) {
   EXPECT_EQ(LerArquivo(ini), esperado);
   // Nothing is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(pasta.path()), fs::directory_iterator()), 1);
+}
+
+TEST(Windows1252, CadaByteTemUmCaractereEVoltaIgual) {
+  std::string todos;
+  for (int byte = 0; byte < 256; ++byte) todos += static_cast<char>(byte);
+  const std::string utf8 = Utf8FromWindows1252(todos);
+  EXPECT_TRUE(IsValidUtf8(utf8));
+  EXPECT_EQ(Windows1252FromUtf8(utf8), todos);
+
+  struct Caso {
+    std::string_view ansi;
+    std::string_view utf8;
+  };
+  const Caso casos[] = {
+      {"Expedi\xE7\xE3o", "Expedição"},
+      {"\x80 \x8C \x9F", "€ Œ Ÿ"},
+      // Undefined in the code page: the control character of the same number, as on Windows.
+      {"\x81\x9D", "\xC2\x81\xC2\x9D"},
+      {"\xA0\xFF", "\xC2\xA0ÿ"},
+  };
+  for (const Caso& caso : casos) {
+    EXPECT_EQ(Utf8FromWindows1252(caso.ansi), caso.utf8) << caso.utf8;
+    EXPECT_EQ(Windows1252FromUtf8(caso.utf8), caso.ansi) << caso.utf8;
+  }
+  // Characters the code page lacks, and bytes that are no UTF-8 at all.
+  for (const std::string_view semAnsi : {"日本", "ção 日", "\xE7\xE3", "\xC2"}) {
+    EXPECT_EQ(Windows1252FromUtf8(semAnsi), std::nullopt) << semAnsi;
+  }
+}
+
+TEST(IsValidUtf8, SoSequenciasCompletasENaMenorForma) {
+  struct Caso {
+    std::string_view texto;
+    bool valido;
+  };
+  const Caso casos[] = {
+      {"", true},
+      {"ASCII puro", true},
+      {"Expedição 日本 \xF0\x9F\x93\xA6", true},
+      {"\xEF\xBB\xBF[S]", true},
+      {"Expedi\xE7\xE3o", false},   // Windows-1252
+      {"\xC0\x80", false},          // overlong null
+      {"\xE0\x80\xAF", false},      // overlong "/"
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xE6\x97", false},          // cut short
+      {"\x80", false},              // a continuation byte alone
+  };
+  for (const Caso& caso : casos) EXPECT_EQ(IsValidUtf8(caso.texto), caso.valido) << caso.texto;
+}
+
+TEST(ReadValue, ArquivoQueNaoEUtf8ELidoComoWindows1252) {
+  const PastaTemporaria pasta;
+  const fs::path ini = pasta / "config.ini";
+  const auto ler = [&](std::string_view chave) {
+    return ReadValue(ini, "IniSistema", chave, kLimite, FileEncoding::kUtf8OrWindows1252);
+  };
+  EscreverArquivo(ini,
+                  "[IniSistema]\r\nPastaLeituraArquivo=/srv/Expedi\xE7\xE3o/\r\nPorta=\x80\r\n");
+  EXPECT_EQ(ler("PastaLeituraArquivo"), "/srv/Expedição/");
+  EXPECT_EQ(ler("Porta"), "€");
+  // The limit counts the characters read, each one byte in the file.
+  EscreverArquivo(ini, "[IniSistema]\nPorta=" + std::string(kLimite + 5, '\xE7') + "\n");
+  std::string cedilhas;
+  for (std::size_t i = 0; i < kLimite; ++i) cedilhas += "ç";
+  EXPECT_EQ(ler("Porta"), cedilhas);
+
+  // UTF-8, with or without its mark, stays UTF-8; a mark with bad bytes after it too.
+  EscreverArquivo(ini, "[IniSistema]\nPorta=Expedição\n");
+  EXPECT_EQ(ler("Porta"), "Expedição");
+  EscreverArquivo(ini, "\xEF\xBB\xBF[IniSistema]\nPorta=Expedição \xFF\n");
+  EXPECT_EQ(ler("Porta"), "Expedição \xFF");
+}
+
+struct CasoGravacao1252 {
+  const char* nome;
+  std::string antes;
+  std::string_view valor;
+  std::string depois;
+};
+
+TEST(WriteValue, ArquivoWindows1252FicaEm1252OuPassaInteiroParaUtf8) {
+  const std::string ansi = "; configura\xE7\xE3o\r\n[IniSistema]\r\nPorta=T\xE9rmica\r\n";
+  const CasoGravacao1252 casos[] = {
+      {"a value the code page holds is written in it, the rest untouched", ansi,
+       "/srv/Expedição €/", ansi + "PastaLeituraArquivo=/srv/Expedi\xE7\xE3o \x80/\r\n"},
+      {"a value it cannot hold turns the whole file into UTF-8", ansi, "/srv/日本/",
+       "; configuração\r\n[IniSistema]\r\nPorta=Térmica\r\nPastaLeituraArquivo=/srv/日本/\r\n"},
+      {"a UTF-8 file stays UTF-8", "[IniSistema]\nPorta=Térmica\n", "/srv/Expedição/",
+       "[IniSistema]\nPorta=Térmica\nPastaLeituraArquivo=/srv/Expedição/\n"},
+      {"a new file is UTF-8", "", "/srv/Expedição/",
+       "[IniSistema]\nPastaLeituraArquivo=/srv/Expedição/\n"},
+  };
+  for (const CasoGravacao1252& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const PastaTemporaria pasta;
+    const fs::path ini = pasta / "config.ini";
+    if (!caso.antes.empty()) EscreverArquivo(ini, caso.antes);
+    ASSERT_TRUE(WriteValue(ini, "IniSistema", "PastaLeituraArquivo", caso.valor,
+                           FileEncoding::kUtf8OrWindows1252));
+    EXPECT_EQ(LerArquivo(ini), caso.depois);
+    for (const auto& [chave, valor] : {std::pair{"PastaLeituraArquivo", caso.valor},
+                                       std::pair{"Porta", std::string_view("Térmica")}}) {
+      if (caso.antes.empty() && std::string_view(chave) == "Porta") continue;
+      EXPECT_EQ(ReadValue(ini, "IniSistema", chave, kLimite, FileEncoding::kUtf8OrWindows1252),
+                valor);
+    }
+  }
 }
 
 TEST(WriteValue, FalhaSemMexerNoArquivo) {

@@ -9,6 +9,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "../unprivileged_user.h"
 #include "pasta_temporaria.h"
@@ -116,6 +119,78 @@ TEST(ProgramaInstalado, GravaNaPastaDeConfiguracaoDoUsuario) {
     ASSERT_TRUE(visto.has_value());
     EXPECT_EQ(*visto, testing::Texto(config / "kalveroMonitorArgox.ini") + "\n" + caso.esperado);
   }
+}
+
+struct ConfigFoldersCase {
+  const char* xdgConfigDirs;
+  std::vector<fs::path> expected;
+};
+
+TEST(SystemConfigFolders, TheAbsoluteEntriesInOrderElseEtcXdg) {
+  const ConfigFoldersCase cases[] = {
+      {nullptr, {"/etc/xdg"}},
+      {"", {"/etc/xdg"}},
+      {"/opt/kalvero/etc:/etc/xdg", {"/opt/kalvero/etc", "/etc/xdg"}},
+      // Relative and empty entries are ignored, as the XDG base directory rules say.
+      {"config::/srv/config:", {"/srv/config"}},
+      {"relativa:outra", {"/etc/xdg"}},
+  };
+  for (const ConfigFoldersCase& c : cases) {
+    EXPECT_EQ(SystemConfigFolders(c.xdgConfigDirs), c.expected)
+        << (c.xdgConfigDirs ? c.xdgConfigDirs : "(unset)");
+  }
+}
+
+// The user's file, and the machine's defaults in two configuration folders.
+class MachineDefaultsTest : public ::testing::Test {
+ protected:
+  void Write(const fs::path& file, std::string_view content) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+  }
+  std::string Read(std::string_view key) {
+    return ReadValueOrMachineDefault(userIni, {first, second}, kSecaoIni, key);
+  }
+
+  const testing::PastaTemporaria pasta;
+  const fs::path userIni = pasta / "home" / ".config" / "kalveroMonitorArgox.ini";
+  const fs::path first = pasta / "first";
+  const fs::path second = pasta / "second";
+};
+
+TEST_F(MachineDefaultsTest, TheUsersValueElseTheFirstFolderThatHasOne) {
+  Write(second / "kalveroMonitorArgox.ini",
+        "[IniSistema]\nPastaLeituraArquivo=/srv/segunda/\nPorta=LPT9:\n");
+  // Without a file of the user's, the defaults; a folder without the file is passed over.
+  EXPECT_EQ(Read(kChavePastaLeitura), "/srv/segunda/");
+
+  // The first folder wins; a Windows-1252 file there reads too.
+  Write(first / "kalveroMonitorArgox.ini",
+        "[IniSistema]\r\nPastaLeituraArquivo=/srv/Expedi\xE7\xE3o/\r\nPorta=\r\n");
+  EXPECT_EQ(Read(kChavePastaLeitura), "/srv/Expedição/");
+  // An empty value is no value: the next folder's.
+  EXPECT_EQ(Read(kChavePorta), "LPT9:");
+
+  // The user's own choice wins over every default, key by key.
+  Write(userIni, "[IniSistema]\nPastaLeituraArquivo=/home/operador/etiquetas/\n");
+  EXPECT_EQ(Read(kChavePastaLeitura), "/home/operador/etiquetas/");
+  EXPECT_EQ(Read(kChavePorta), "LPT9:");
+  EXPECT_EQ(ReadValueOrMachineDefault(userIni, {}, kSecaoIni, kChavePorta), "");
+}
+
+// Storing a choice writes the user's file only: the defaults stay as the administrator left them.
+TEST_F(MachineDefaultsTest, AChoiceGoesToTheUsersFile) {
+  const std::string defaults = "[IniSistema]\nPastaLeituraArquivo=/srv/padrao/\nPorta=LPT9:\n";
+  Write(first / "kalveroMonitorArgox.ini", defaults);
+  fs::create_directories(userIni.parent_path());
+
+  GravarPorta("127.0.0.1:9100", userIni);
+
+  std::ifstream in(first / "kalveroMonitorArgox.ini", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            defaults);
+  EXPECT_EQ(Read(kChavePorta), "127.0.0.1:9100");
+  EXPECT_EQ(Read(kChavePastaLeitura), "/srv/padrao/");
 }
 
 }  // namespace

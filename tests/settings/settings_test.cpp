@@ -32,7 +32,15 @@ constexpr bool kWindows = true;
 constexpr bool kWindows = false;
 #endif
 
-constexpr std::string_view kFalhaAoGravar = "Unable to write to ";
+// What the operator reads when the file cannot be written, and when the text cannot be kept.
+std::string FalhaAoGravar(const fs::path& ini) {
+  return "Não foi possível gravar as configurações em " + Texto(ini) +
+         ": verifique se a pasta existe e se você tem permissão para gravar nela.";
+}
+std::string TextoEmVariasLinhas(const fs::path& ini) {
+  return "O texto informado tem uma quebra de linha e não pode ser gravado nas configurações em " +
+         Texto(ini) + ": informe-o em uma só linha.";
+}
 constexpr std::string_view kPastaUnicode = "C:\\Usuários\\Ação\\Etiquetas ç 日本\\";
 // Written by the renamed copy of this program into its own settings file.
 constexpr std::string_view kMarcaDaCopia = "D:\\gravado pela cópia\\";
@@ -206,6 +214,29 @@ TEST(LerPastaMonitorada, DevolveOValorGravadoAMaoSemMudar) {
   EXPECT_EQ(LerPastaMonitorada(ini), "C:\\Etiquetas sem barra");
 }
 
+// A settings file copied from a Windows desk, saved in Windows-1252: its folder reads as the text
+// the operator typed, so it is found, and storing another value keeps it readable.
+TEST(LerPastaMonitorada, ArquivoEmWindows1252VindoDoWindows) {
+  const PastaTemporaria pasta;
+  const fs::path ini = pasta / "config.ini";
+  const std::string separador = kWindows ? "\\" : "/";
+  const std::string inicio = Texto(pasta.path()) + separador;
+  const std::string expedicao = inicio + "Expedição" + separador;
+  fs::create_directory(Caminho(expedicao));
+  EscreverArquivo(ini, "[IniSistema]\r\nPastaLeituraArquivo=" + inicio + "Expedi\xE7\xE3o" +
+                           separador + "\r\nPorta=Argox T\xE9rmica\r\n");
+
+  EXPECT_EQ(LerPastaMonitorada(ini), expedicao);
+  EXPECT_TRUE(fs::is_directory(Caminho(LerPastaMonitorada(ini))));
+  EXPECT_EQ(LerPorta(ini), "Argox Térmica");
+
+  for (const std::string& porta : {std::string("Argox Ré"), std::string("Argox 日本")}) {
+    GravarPorta(porta, ini);
+    EXPECT_EQ(LerPorta(ini), porta);
+    EXPECT_EQ(LerPastaMonitorada(ini), expedicao);
+  }
+}
+
 TEST(LerPastaMonitorada, ValorLongoVoltaCortadoNoLimite) {
   const PastaTemporaria pasta;
   const fs::path ini = pasta / "config.ini";
@@ -274,12 +305,12 @@ TEST(GravarPastaMonitorada, FalhaComOCaminhoCompletoNaMensagem) {
   const std::string_view conteudo = "[IniSistema]\r\nPastaLeituraArquivo=C:\\antes\\\r\n";
 
   const fs::path semPasta = pasta / "pasta que falta" / "config.ini";
-  EXPECT_EQ(ErroAoGravar("C:\\nova\\", semPasta), std::string(kFalhaAoGravar) + Texto(semPasta));
+  EXPECT_EQ(ErroAoGravar("C:\\nova\\", semPasta), FalhaAoGravar(semPasta));
   EXPECT_FALSE(fs::exists(semPasta.parent_path()));
 
   const fs::path umaPasta = pasta / "pasta.ini";
   fs::create_directory(umaPasta);
-  EXPECT_EQ(ErroAoGravar("C:\\nova\\", umaPasta), std::string(kFalhaAoGravar) + Texto(umaPasta));
+  EXPECT_EQ(ErroAoGravar("C:\\nova\\", umaPasta), FalhaAoGravar(umaPasta));
 
   // A line break would put a line of its own into the file; a null would cut the value short.
   const fs::path ini = pasta / "config.ini";
@@ -287,7 +318,7 @@ TEST(GravarPastaMonitorada, FalhaComOCaminhoCompletoNaMensagem) {
   for (const std::string& pastaInvalida :
        {std::string("C:\\a\r\nPastaLeituraArquivo=C:\\b\\"), std::string("C:\\a\nX=1"),
         std::string("C:\\a\rX=1"), std::string("C:\\a\0b", 6)}) {
-    EXPECT_EQ(ErroAoGravar(pastaInvalida, ini), std::string(kFalhaAoGravar) + Texto(ini));
+    EXPECT_EQ(ErroAoGravar(pastaInvalida, ini), TextoEmVariasLinhas(ini));
   }
   EXPECT_EQ(LerArquivo(ini), conteudo);
 }
@@ -301,7 +332,7 @@ TEST(GravarPastaMonitorada, FalhaEmArquivoSomenteLeitura) {
   if (SistemaIgnoraSomenteLeitura(ini)) {
     GTEST_SKIP() << "this user can write read-only files here (Wine run as root)";
   }
-  EXPECT_EQ(ErroAoGravar("C:\\nova\\", ini), std::string(kFalhaAoGravar) + Texto(ini));
+  EXPECT_EQ(ErroAoGravar("C:\\nova\\", ini), FalhaAoGravar(ini));
   EXPECT_EQ(LerPastaMonitorada(ini), "C:\\antes\\");
 }
 

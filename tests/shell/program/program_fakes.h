@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fakes.h"
@@ -185,13 +186,18 @@ class FakeInstance final : public InstanceCheck {
   EventLog& log_;
 };
 
+// The message of a settings file that cannot be written, as the real store words it.
+inline constexpr std::string_view kSettingsWriteFailure =
+    "Não foi possível gravar as configurações em C:\\kalvero\\kalveroMonitorArgox.ini: verifique "
+    "se a pasta existe e se você tem permissão para gravar nela.";
+
 class FakeSettings final : public SettingsStore {
  public:
   explicit FakeSettings(EventLog& log) : log_(log) {}
   std::string LerPastaMonitorada() override { return stored; }
   void GravarPastaMonitorada(const std::string& folder) override {
     log_.push_back("saved " + folder);
-    if (failWrite) throw SettingsError("Unable to write to C:\\kalvero\\kalveroMonitorArgox.ini");
+    if (failWrite) throw SettingsError(std::string(kSettingsWriteFailure));
     stored = folder;
   }
   std::filesystem::path SettingsFolder() override {
@@ -202,7 +208,7 @@ class FakeSettings final : public SettingsStore {
   std::string LerPorta() override { return storedPorta; }
   void GravarPorta(const std::string& porta) override {
     log_.push_back("saved Porta " + porta);
-    if (failWrite) throw SettingsError("Unable to write to C:\\kalvero\\kalveroMonitorArgox.ini");
+    if (failWrite) throw SettingsError(std::string(kSettingsWriteFailure));
     storedPorta = porta;
   }
   std::string stored;

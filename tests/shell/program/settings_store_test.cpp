@@ -47,7 +47,10 @@ TEST(IniSettingsStore, StoresAndLoadsTheFolderAndPortaAndReportsAFileItCannotWri
     unwritable.GravarPastaMonitorada(folder);
     ADD_FAILURE() << "no error";
   } catch (const SettingsError& error) {
-    EXPECT_EQ(std::string(error.what()), "Unable to write to " + TextFromPath(blocked));
+    EXPECT_EQ(std::string(error.what()), "Não foi possível gravar as configurações em " +
+                                             TextFromPath(blocked) +
+                                             ": verifique se a pasta existe e se você tem "
+                                             "permissão para gravar nela.");
   }
 }
 

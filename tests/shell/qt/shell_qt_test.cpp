@@ -718,7 +718,10 @@ class ShellQtTest : public QObject {
     f.chosenFolder = f.labels.string();
     QTest::mouseClick(program.Janela().Controls().spPastaMonitorArgox, Qt::LeftButton);
     QCOMPARE(f.errors,
-             std::vector<std::string>{"Unable to write to " + options.settingsFile.string()});
+             std::vector<std::string>{"Não foi possível gravar as configurações em " +
+                                      options.settingsFile.string() +
+                                      ": verifique se a pasta existe e se você tem permissão "
+                                      "para gravar nela."});
     QCOMPARE(program.Programa().PastaLeituraArquivo(), f.labels.string() + "/");
   }
 

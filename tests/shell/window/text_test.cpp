@@ -72,7 +72,7 @@ struct ErrorTextCase {
 
 TEST(ErrorBoxText, AFullStopOnlyAfterACharacterAboveTheFullStop) {
   const ErrorTextCase cases[] = {
-      {"Unable to write to C:\\a\\b.ini", "Unable to write to C:\\a\\b.ini."},
+      {"Não foi possível gravar em C:\\a\\b.ini", "Não foi possível gravar em C:\\a\\b.ini."},
       {"Not enough timers available", "Not enough timers available."},
       {"Done.", "Done."},
       {"Stop!", "Stop!"},

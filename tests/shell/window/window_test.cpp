@@ -204,7 +204,10 @@ TEST_F(FolderFieldTest, AFailedWriteReachesTheErrorBoxAndTheFieldKeepsTheChoice)
 
   EXPECT_EQ(Form().Programa().PastaLeituraArquivo(), "C:\\nova\\");
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], "Unable to write to " + Utf8(ini) + ".");
+  // The message ends in its own full stop: the error box adds none.
+  EXPECT_EQ(errors[0], "Não foi possível gravar as configurações em " + Utf8(ini) +
+                           ": verifique se a pasta existe e se você tem permissão para gravar "
+                           "nela.");
 }
 
 using WindowLifeTest = testing::WindowTest;
