@@ -287,8 +287,8 @@ TEST_F(PrinterChoiceTest, AChoiceThatCannotBeStoredReachesTheErrorBoxAndIsNotPut
 
   Save("127.0.0.1:9100");
 
-  EXPECT_EQ(
-      log, (EventLog{"saved Porta 127.0.0.1:9100", "error " + std::string(kSettingsWriteFailure)}));
+  EXPECT_EQ(log, (EventLog{"saved Porta 127.0.0.1:9100",
+                           "error " + std::string(testing::kSettingsWriteFailure)}));
   EXPECT_EQ(Prog().Porta(), "LPT2:");
   Prog().TimerMonitorArgoxTimer();
   EXPECT_EQ(printers.sentTo, std::vector<std::string>{"LPT2:"});

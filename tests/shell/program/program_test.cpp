@@ -278,7 +278,7 @@ TEST_F(FolderTest, AFailedWriteReachesTheErrorBoxAndTheChoiceStaysInForce) {
 
   EXPECT_EQ(Prog().PastaLeituraArquivo(), "C:\\nova" + std::string(1, kPathSeparator));
   EXPECT_EQ(window.folder, Prog().PastaLeituraArquivo());
-  EXPECT_EQ(dialogs.errors, std::vector<std::string>{std::string(kSettingsWriteFailure)});
+  EXPECT_EQ(dialogs.errors, std::vector<std::string>{std::string(testing::kSettingsWriteFailure)});
 }
 
 TEST_F(FolderTest, OnlyAnExistingFolderIsHandedToTheFileManager) {
