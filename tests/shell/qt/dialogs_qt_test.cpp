@@ -28,6 +28,11 @@ using kalvero::testing::TempFolder;
 
 namespace {
 
+// The program's boxes, one row each.
+constexpr int kAviso = 0;
+constexpr int kErro = 1;
+constexpr int kPergunta = 2;
+
 // Whether the program's own loading of Qt's Portuguese catalogue worked in main().
 bool qtPortugueseInstalled = false;
 
@@ -90,37 +95,32 @@ class DialogsQtTest : public QObject {
     QCOMPARE(buttons, QStringList({"Cancelar", "Escolher"}));
   }
 
-  // Our boxes are titled in Portuguese (or with the program's name), as on Windows.
+  // Our boxes: warnings titled "Aviso"; errors and questions carry the program's name, as on
+  // Windows. Their buttons speak Portuguese too.
   void titulosDasCaixas_data() {
     QTest::addColumn<int>("caixa");
     QTest::addColumn<QString>("titulo");
-    QTest::newRow("aviso") << 0 << "Aviso";
-    QTest::newRow("erro") << 1 << QString::fromUtf8(kApplicationTitle);
-    QTest::newRow("pergunta") << 2 << QString::fromUtf8(kApplicationTitle);
+    QTest::addColumn<QStringList>("botoes");
+    QTest::newRow("aviso") << kAviso << "Aviso" << QStringList{"OK"};
+    QTest::newRow("erro") << kErro << QString::fromUtf8(kApplicationTitle) << QStringList{"OK"};
+    QTest::newRow("pergunta") << kPergunta << QString::fromUtf8(kApplicationTitle)
+                              << QStringList{"Não", "Sim"};
   }
   void titulosDasCaixas() {
     QFETCH(int, caixa);
     QFETCH(QString, titulo);
+    QFETCH(QStringList, botoes);
     QString seen;
     QStringList buttons;
     WhenModalOpens([&](QDialog& dialog) {
       seen = dialog.windowTitle();
       buttons = ButtonTexts(dialog);
     });
-    switch (caixa) {
-      case 0:
-        ShowWarningBox(nullptr, "O módulo Argox já está em execução.");
-        break;
-      case 1:
-        ShowErrorBox(nullptr, "Falhou.");
-        break;
-      default:
-        QVERIFY(!AskYesNo(nullptr, "Continuar?"));
-        break;
-    }
+    if (caixa == kAviso) ShowWarningBox(nullptr, "O módulo Argox já está em execução.");
+    if (caixa == kErro) ShowErrorBox(nullptr, "Falhou.");
+    if (caixa == kPergunta) QVERIFY(!AskYesNo(nullptr, "Continuar?"));
     QCOMPARE(seen, titulo);
-    for (const QString& button : buttons)
-      QVERIFY2(button != "Cancel" && button != "Yes" && button != "No", qPrintable(button));
+    QCOMPARE(buttons, botoes);
   }
 
   // The folder browser opens at the preselected folder when it exists, else at the user's home,
