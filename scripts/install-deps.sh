@@ -15,6 +15,8 @@ packages=(
   # Wine's own Tahoma, MS Sans Serif and Marlett, for screenshots that look like Windows.
   fonts-wine
   qt6-base-dev
+  # Qt's Brazilian Portuguese words for its folder browser and message boxes.
+  qt6-translations-l10n
   # Printer queues on Linux: libcups for the program, and a scheduler (cupsd) and its admin
   # tools for the tests, which start a private scheduler and never use the system's.
   libcups2-dev cups cups-client

@@ -1,6 +1,7 @@
 #include "shell/application_qt.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,10 @@ constexpr int kCodigoFalhaAoIniciar = 1;
 // script that started it learns that it did not run.
 constexpr int kCodigoJaEmExecucao = 2;
 
+// The catalogue is missing (the package was removed): the program still works, in Qt's English.
+constexpr char kSemCatalogoDoQt[] =
+    "Tradução do Qt (qtbase_pt_BR) não encontrada: as janelas padrão ficam em inglês.";
+
 bool Vazio(const char* text) {
   return !text || !*text;
 }
@@ -38,6 +43,12 @@ bool ShowsNothing(std::string_view platform) {
   return platform == kPlataformaSemTela || platform == kPlataformaMinima;
 }
 
+bool InstallQtPortuguese(QTranslator& translator) {
+  return translator.load(QString::fromLatin1(kCatalogoDoQt),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+         QCoreApplication::installTranslator(&translator);
+}
+
 int RunApplication(int argc, char** argv) {
   // Chosen before the application object exists: Qt ends the process when it finds no display.
   const std::string_view headless =
@@ -49,6 +60,11 @@ int RunApplication(int argc, char** argv) {
   QApplication application(argc, argv);
   // The program lives in the tray: hiding or closing the window ends nothing by itself.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Before any window: the folder browser and the boxes' buttons speak Portuguese from the first.
+  QTranslator qtPortuguese;
+  if (!InstallQtPortuguese(qtPortuguese)) {
+    std::fprintf(stderr, "%s\n", kSemCatalogoDoQt);
+  }
   QtProgramLoop loop;
   std::optional<QtProgram> program;
   // From here on the system's requests to end (logout, systemctl, kill, Ctrl+C) are the user's

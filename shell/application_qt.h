@@ -1,6 +1,8 @@
 // The Qt program's entry: the platform choice, the application object, start, run, end.
 #pragma once
 
+#include <QTranslator>
+
 #include <string_view>
 
 namespace kalvero {
@@ -18,6 +20,15 @@ bool ShowsNothing(std::string_view platform);
 // display is named (and the user chose no platform); empty: Qt's own choice.
 std::string_view HeadlessPlatform(const char* display, const char* waylandDisplay,
                                   const char* chosenPlatform);
+
+// Qt's own catalogue of its standard dialogs' words (qt6-translations-l10n), in Brazilian
+// Portuguese whatever the system's language: the users read Portuguese.
+inline constexpr char kCatalogoDoQt[] = "qtbase_pt_BR";
+
+// Loads kCatalogoDoQt from Qt's translations folder into `translator` and installs it on the
+// running application, which must outlive neither; false when the catalogue is missing (the
+// dialogs then keep Qt's English words).
+bool InstallQtPortuguese(QTranslator& translator);
 
 // Runs the program until it is asked to end; returns the process's exit code.
 int RunApplication(int argc, char** argv);

@@ -4,11 +4,15 @@
 #include <time.h>
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
+
+#include <filesystem>
+#include <system_error>
 
 #include "shell/app_info.h"
 #include "support/executable.h"
@@ -38,10 +42,19 @@ void Caixa(QWidget* owner, QMessageBox::Icon icon, const char* title, const std:
 
 }  // namespace
 
+std::string FolderChooserStart(const FolderRequest& request) {
+  std::error_code ignored;
+  if (!request.initialSelection.empty() &&
+      std::filesystem::is_directory(std::filesystem::path(request.initialSelection), ignored)) {
+    return request.initialSelection;
+  }
+  return QDir::homePath().toStdString();
+}
+
 std::optional<std::string> ChooseFolderWithQt(QWidget* owner, const FolderRequest& request) {
   const QString chosen = QFileDialog::getExistingDirectory(
       owner && owner->isVisible() ? owner : nullptr, QString::fromStdString(request.title),
-      QString::fromStdString(request.initialSelection), QFileDialog::ShowDirsOnly);
+      QString::fromStdString(FolderChooserStart(request)), QFileDialog::ShowDirsOnly);
   if (chosen.isEmpty()) return std::nullopt;
   return chosen.toStdString();
 }
@@ -66,8 +79,8 @@ bool AskYesNo(QWidget* owner, const std::string& question) {
   return box.exec() == QMessageBox::Yes;
 }
 
-void OpenWithDesktop(const std::string& folder) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+bool OpenWithDesktop(const std::string& folder) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
 }
 
 std::optional<VersionTime> PosixExecutableFacts::LastWriteTime() {

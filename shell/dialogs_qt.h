@@ -12,18 +12,25 @@
 
 namespace kalvero {
 
-// The caption of the warning: the platform's word on Windows, kept so outside tools find it.
-inline constexpr char kWarningCaption[] = "Warning";
+// The caption of the warning: the users read Portuguese, and Qt has no caption of its own.
+inline constexpr char kWarningCaption[] = "Aviso";
+
+// Said when no program takes the folder to open; the folder follows, so the user can go there.
+inline constexpr char kSemGerenciadorDeArquivos[] =
+    "Nenhum programa para abrir pastas foi encontrado. A pasta monitorada é: ";
 
 // The folder browser: the chosen folder, or nothing when the user cancels.
 using FolderChooser =
     std::function<std::optional<std::string>(QWidget* owner, const FolderRequest& request)>;
-// QFileDialog's folder browser titled with the request's text.
+// Where the folder browser opens: the preselected folder when it exists, else the user's home
+// (never the process's current folder, which the user did not choose).
+std::string FolderChooserStart(const FolderRequest& request);
+// QFileDialog's folder browser titled with the request's text, opened at FolderChooserStart().
 std::optional<std::string> ChooseFolderWithQt(QWidget* owner, const FolderRequest& request);
 
 // Shows a warning or an error box and returns when it is closed.
 using MessageBox = std::function<void(QWidget* owner, const std::string& text)>;
-// "Warning", the warning icon, the text, OK.
+// kWarningCaption, the warning icon, the text, OK.
 void ShowWarningBox(QWidget* owner, const std::string& text);
 // The application title, the error icon, the text, OK.
 void ShowErrorBox(QWidget* owner, const std::string& text);
@@ -34,9 +41,9 @@ using ConfirmDialog = std::function<bool(QWidget* owner, const std::string& ques
 // so Enter pressed by habit changes nothing.
 bool AskYesNo(QWidget* owner, const std::string& question);
 
-// Opens a folder in the desktop's file manager.
-using FolderOpener = std::function<void(const std::string& folder)>;
-void OpenWithDesktop(const std::string& folder);
+// Opens a folder in the desktop's file manager; false when no program could be started for it.
+using FolderOpener = std::function<bool(const std::string& folder)>;
+bool OpenWithDesktop(const std::string& folder);
 
 struct QtDialogsOptions {
   FolderChooser chooseFolder = ChooseFolderWithQt;
@@ -61,13 +68,20 @@ class QtDialogs final : public ProgramDialogs {
   QtDialogsOptions options_;
 };
 
+// The folder opened by the desktop; when nothing can open it the user is told in a warning box
+// (the desktop's own complaint goes to the standard error, which nobody reads).
 class DesktopFileManager final : public FileManager {
  public:
-  explicit DesktopFileManager(FolderOpener opener) : opener_(std::move(opener)) {}
-  void OpenFolder(const std::string& folder) override { opener_(folder); }
+  DesktopFileManager(QWidget& owner, FolderOpener opener, MessageBox warning)
+      : owner_(owner), opener_(std::move(opener)), warning_(std::move(warning)) {}
+  void OpenFolder(const std::string& folder) override {
+    if (!opener_(folder)) warning_(&owner_, kSemGerenciadorDeArquivos + folder);
+  }
 
  private:
+  QWidget& owner_;
   FolderOpener opener_;
+  MessageBox warning_;
 };
 
 // The executable's last-write time in local time, and the separators of the user's locale.

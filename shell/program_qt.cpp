@@ -32,7 +32,7 @@ QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
       dialogs_(window_, options_.dialogs),
       instance_(GuardaPadrao(options_.jaEstaEmExecucao)),
       settings_(settingsFile_),
-      fileManager_(options_.folderOpener),
+      fileManager_(window_, options_.folderOpener, options_.dialogs.warning),
       executable_(options_.executable),
       pickupTimer_([this] {
         // A pass pumps events during its status pauses; one started while the icon's menu is

@@ -152,6 +152,8 @@ struct ProgramFixture {
   std::vector<FolderRequest> folderRequests;
   std::optional<std::string> chosenFolder;
   std::vector<std::string> opened;
+  // What the desktop answers: false, as when no file manager is installed.
+  bool opens = true;
   std::vector<std::string> questions;
   bool answer = false;
   std::vector<std::pair<std::string, std::string>> notices;
@@ -178,7 +180,10 @@ struct ProgramFixture {
       questions.push_back(question);
       return answer;
     };
-    options.folderOpener = [this](const std::string& path) { opened.push_back(path); };
+    options.folderOpener = [this](const std::string& path) {
+      opened.push_back(path);
+      return opens;
+    };
     options.trayMessage = [this](QSystemTrayIcon&, const std::string& title,
                                  const std::string& text) { notices.emplace_back(title, text); };
     return options;
@@ -704,6 +709,12 @@ class ShellQtTest : public QObject {
 
     QTest::mouseClick(program.Janela().Controls().btnAbrirPastaSelecionada, Qt::LeftButton);
     QCOMPARE(f.opened, std::vector<std::string>{stored});
+    QVERIFY(f.warnings.empty());
+
+    // No program opens folders: the user is told so, with the folder, in a warning box.
+    f.opens = false;
+    QTest::mouseClick(program.Janela().Controls().btnAbrirPastaSelecionada, Qt::LeftButton);
+    QCOMPARE(f.warnings, std::vector<std::string>{std::string(kSemGerenciadorDeArquivos) + stored});
   }
 
   // The settings file cannot be written: the standard error box says where, the choice holds.

@@ -21,7 +21,7 @@ done
 readonly title='kalvero Monitor Argox'
 readonly class=kalveroMonitorArgox
 # The warning a second copy shows.
-readonly warning_title='^Warning$'
+readonly warning_title='^Aviso$'
 # How long anything may take to appear or to end: generous on a busy 2-core machine.
 patience_s=15
 # How long one right click is given to open the menu: longer than a monitor pass holds the thread.
@@ -42,7 +42,7 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   echo "--- windows ---"
-  xwininfo -root -tree 2>/dev/null | grep -E "$class|panel|Warning" || true
+  xwininfo -root -tree 2>/dev/null | grep -E "$class|panel|Aviso" || true
   for w in $(xdotool search --onlyvisible --class "$class" 2>/dev/null); do
     echo "visible $w $(xdotool getwindowname "$w") $(xdotool getwindowgeometry "$w" | tail -1)"
   done
