@@ -147,7 +147,8 @@ class Printers {
 class FileManager {
  public:
   virtual ~FileManager() = default;
-  // Opens the folder in a file manager window; a failure is not reported.
+  // Opens the folder in a file manager window. A shell tells the user itself when nothing can
+  // open it (the program has nothing to add).
   virtual void OpenFolder(const std::string& folder) = 0;
 };
 
