@@ -147,8 +147,8 @@ class Printers {
 class FileManager {
  public:
   virtual ~FileManager() = default;
-  // Opens the folder in a file manager window. A shell tells the user itself when nothing can
-  // open it (the program has nothing to add).
+  // Opens the folder in a file manager window. Telling the user that nothing could open it is the
+  // shell's part (the Linux shell shows a warning box).
   virtual void OpenFolder(const std::string& folder) = 0;
 };
 
