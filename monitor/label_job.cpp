@@ -140,8 +140,12 @@ std::optional<LabelJob::Paths> LabelJob::PathsOfThisPass(PassState& state) const
   }
   const std::string folder = IncluirSeparador(trimmed);
   if (!DirectoryExists(PathFromText(folder))) {
+    // "C:\etiqueta.txt\" names the file all the same: the system refuses a file with a separator
+    // after it, so it is looked for without.
+    std::string_view named = trimmed;
+    while (named.size() > 1 && named.back() == kPathSeparator) named.remove_suffix(1);
     std::error_code error;
-    const bool exists = fs::exists(PathFromText(trimmed), error);
+    const bool exists = fs::exists(PathFromText(named), error);
     state.problem = Problem{exists ? PassProblem::NotAFolder : PassProblem::FolderMissing, folder};
     return std::nullopt;
   }

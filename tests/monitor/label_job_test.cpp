@@ -554,6 +554,9 @@ TEST_F(PassStateTest, EachPassTellsTheProblemThatStoppedIt) {
        Problem{PassProblem::FolderMissing, IncluirSeparador(TextFromPath(Folder() / "gone"))}},
       {"a file instead of a folder", [&] { folderText = TextFromPath(Folder() / "a file"); },
        Problem{PassProblem::NotAFolder, IncluirSeparador(TextFromPath(Folder() / "a file"))}},
+      {"a file instead of a folder, written with a separator after it",
+       [&] { folderText = IncluirSeparador(TextFromPath(Folder() / "a file")); },
+       Problem{PassProblem::NotAFolder, IncluirSeparador(TextFromPath(Folder() / "a file"))}},
       {"no label", [&] { folderText = folder; }, std::nullopt},
       {"a file where Impressos should be",
        [&] {
