@@ -18,6 +18,13 @@ namespace {
 constexpr std::string_view kPrinterDevicePrefix = "lp";
 constexpr char kUsbFolder[] = "usb";
 constexpr char kOptionInfo[] = "printer-info";
+constexpr char kOptionPrinterState[] = "printer-state";
+constexpr char kOptionAccepting[] = "printer-is-accepting-jobs";
+// The printer-state of a paused (disabled) queue.
+constexpr char kPrinterStateStopped[] = "5";
+constexpr char kValueFalse[] = "false";
+constexpr char kQueueStopped[] = "parada";
+constexpr char kQueueRejecting[] = "recusando trabalhos";
 
 struct Kind {
   std::filesystem::path folder;
@@ -62,6 +69,20 @@ void AddDevices(const Kind& kind, std::vector<PrinterChoice>& choices) {
   }
 }
 
+// What keeps a queue from printing now, said beside its name: a label sent there would wait in a
+// stopped queue, or be refused by one rejecting jobs. Empty for a queue that prints.
+std::string QueueStateText(const cups_dest_t& dest) {
+  const char* state = cupsGetOption(kOptionPrinterState, dest.num_options, dest.options);
+  const char* accepting = cupsGetOption(kOptionAccepting, dest.num_options, dest.options);
+  std::string text;
+  if (state && std::string_view(state) == kPrinterStateStopped) text = kQueueStopped;
+  if (accepting && std::string_view(accepting) == kValueFalse) {
+    if (!text.empty()) text += ", ";
+    text += kQueueRejecting;
+  }
+  return text.empty() ? text : " (" + text + ")";
+}
+
 }  // namespace
 
 std::vector<PrinterChoice> PrinterDevices(const std::filesystem::path& deviceFolder) {
@@ -87,6 +108,7 @@ std::vector<PrinterChoice> CupsQueues(const std::string& server,
     const char* info = cupsGetOption(kOptionInfo, dest.num_options, dest.options);
     if (info && *info && std::string_view(info) != dest.name)
       description += " — " + std::string(info);
+    description += QueueStateText(dest);
     PrinterChoice entry{std::string(kCupsTargetPrefix) + dest.name, std::move(description)};
     if (dest.is_default) {
       choices.insert(choices.begin(), std::move(entry));

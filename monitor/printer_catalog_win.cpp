@@ -7,7 +7,9 @@
 #include <string_view>
 #include <utility>
 
+#include "monitor/printer_handle_win.h"
 #include "monitor/printer_target.h"
+#include "monitor/spool_job_state.h"
 #include "support/utf16_win.h"
 
 namespace kalvero {
@@ -52,6 +54,20 @@ std::vector<PrinterChoice> PortChoices() {
   return choices;
 }
 
+// The printer's status bits (PRINTER_INFO_6): a local question to the spooler, unlike the full
+// level 2 that may ask a network printer's server; 0 when it cannot be read.
+DWORD PrinterStatus(const wchar_t* name) {
+  HANDLE opened = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(name), &opened, nullptr)) return 0;
+  const PrinterHandle printer(opened);
+  PRINTER_INFO_6 info{};
+  DWORD needed = 0;
+  if (!GetPrinterW(printer.get(), 6, reinterpret_cast<LPBYTE>(&info), sizeof(info), &needed)) {
+    return 0;
+  }
+  return info.dwStatus;
+}
+
 std::vector<PrinterChoice> SpoolerPrinterChoices() {
   constexpr DWORD kFlags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
   DWORD needed = 0;
@@ -69,7 +85,9 @@ std::vector<PrinterChoice> SpoolerPrinterChoices() {
   for (DWORD i = 0; i < count; ++i) {
     if (!buffer[i].pPrinterName) continue;
     std::string name = Narrow(buffer[i].pPrinterName);
-    std::string description = kSpoolerDescription + QuotedPrinterName(name);
+    std::string description =
+        kSpoolerDescription + QuotedPrinterName(name) +
+        PrinterListState(PrinterStatus(buffer[i].pPrinterName), buffer[i].Attributes);
     choices.push_back({std::move(name), std::move(description)});
   }
   return choices;

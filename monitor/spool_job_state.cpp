@@ -14,6 +14,9 @@ constexpr char kSaysReportsError[] = "informou um erro";
 constexpr char kSaysJobPaused[] = "está com o trabalho pausado na fila";
 constexpr char kSaysQueueBlocked[] = "está com a fila bloqueada";
 constexpr char kSaysNoAnswer[] = "o spooler do Windows parou de responder";
+// Beside a printer's name in the list of printers.
+constexpr char kListPaused[] = "pausada";
+constexpr char kListOffline[] = "offline";
 
 constexpr char kCancelled[] = "; o trabalho foi cancelado";
 constexpr char kNotCancelled[] =
@@ -56,6 +59,17 @@ std::string PrinterRefusal(std::uint32_t printerStatus, std::uint32_t printerAtt
   if (Has(printerStatus, spool_printer::kPaused)) return kSaysPaused;
   if (Has(printerAttributes, spool_printer::kAttributeWorkOffline)) return kSaysWorkOffline;
   return {};
+}
+
+std::string PrinterListState(std::uint32_t printerStatus, std::uint32_t printerAttributes) {
+  std::string text;
+  if (Has(printerStatus, spool_printer::kPaused)) text = kListPaused;
+  if (Has(printerStatus, spool_printer::kOffline) ||
+      Has(printerAttributes, spool_printer::kAttributeWorkOffline)) {
+    if (!text.empty()) text += ", ";
+    text += kListOffline;
+  }
+  return text.empty() ? text : " (" + text + ")";
 }
 
 std::string SpoolJobFollower::Holdup(const SpoolObservation& observation) const {

@@ -66,6 +66,10 @@ struct SpoolObservation {
 // only queue the label for later.
 std::string PrinterRefusal(std::uint32_t printerStatus, std::uint32_t printerAttributes);
 
+// What the list of printers says beside a printer's name when it would keep a label in its queue:
+// " (pausada)", " (offline)", " (pausada, offline)"; empty for a printer that prints.
+std::string PrinterListState(std::uint32_t printerStatus, std::uint32_t printerAttributes);
+
 // The verdict after one observation.
 struct SpoolJobStep {
   enum class Verdict { Wait, Printed, Failed };

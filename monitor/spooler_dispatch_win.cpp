@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "monitor/dispatch_win.h"
+#include "monitor/printer_handle_win.h"
 #include "monitor/printer_target.h"
 #include "support/handle_win.h"
 #include "support/utf16_win.h"
@@ -53,11 +54,6 @@ constexpr char kReasonNoThread[] = "não foi possível iniciar o trabalho de imp
 constexpr char kReasonBusy[] = "a impressora ainda está com o trabalho anterior";
 constexpr char kNotCancelled[] =
     "; o trabalho não pôde ser cancelado e a etiqueta ainda pode sair na impressora";
-
-void ClosePrinterHandle(HANDLE printer) {
-  ::ClosePrinter(printer);
-}
-using PrinterHandle = UniqueHandle<HANDLE, ClosePrinterHandle, handle_detail::NoHandle>;
 
 std::string ErrorCode(DWORD code) {
   return " (erro " + std::to_string(code) + ")";

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "private_cupsd.h"
 #include "temp_folder.h"
 
@@ -70,6 +72,28 @@ TEST(CupsQueuesTest, EveryQueueAsACupsTargetTheDefaultFirst) {
                                      {"cups:Balcao", "fila CUPS \"Balcao\""},
                                      {"cups:Argox", "fila CUPS \"Argox\" — Argox OS-214 plus"},
                                  }));
+}
+
+// A queue that would hold or refuse the label says so beside its name.
+TEST(CupsQueuesTest, AStoppedOrRejectingQueueSaysSoBesideItsName) {
+  const std::string missing = testing::PrivateCupsd::Missing();
+  if (!missing.empty()) GTEST_SKIP() << "no private CUPS scheduler: " << missing;
+  testing::TempFolder folder(u8"kalvero-cupsd");
+  testing::PrivateCupsd cupsd(folder.path());
+  for (const char* queue : {"Ativa", "Parada", "Recusando", "Ambas"}) cupsd.AddQueue(queue);
+  cupsd.Run({testing::PrivateCupsd::kCupsDisable, "Parada", "Ambas"});
+  cupsd.Run({testing::PrivateCupsd::kCupsReject, "Recusando", "Ambas"});
+
+  PosixPrinterCatalog catalog({folder.path() / "no-devices", cupsd.Socket()});
+  std::vector<PrinterChoice> queues = catalog.Available();
+  std::sort(queues.begin(), queues.end(),
+            [](const auto& a, const auto& b) { return a.target < b.target; });
+  EXPECT_EQ(queues, (std::vector<PrinterChoice>{
+                        {"cups:Ambas", "fila CUPS \"Ambas\" (parada, recusando trabalhos)"},
+                        {"cups:Ativa", "fila CUPS \"Ativa\""},
+                        {"cups:Parada", "fila CUPS \"Parada\" (parada)"},
+                        {"cups:Recusando", "fila CUPS \"Recusando\" (recusando trabalhos)"},
+                    }));
 }
 
 TEST(CupsQueuesTest, AServiceThatDoesNotAnswerAddsNoQueues) {

@@ -206,6 +206,11 @@ TEST_F(SpoolerWinTest, TheCatalogListsThePrintersAndPorts) {
     ASSERT_NE(found, choices.end()) << name;
     EXPECT_EQ(found->description, "impressora do Windows \"" + std::string(name) + "\"");
   }
+  // A printer set to work offline would keep a label in its queue: the list says so.
+  const auto offline = offered(kOfflinePrinter);
+  ASSERT_NE(offline, choices.end());
+  EXPECT_EQ(offline->description,
+            "impressora do Windows \"" + std::string(kOfflinePrinter) + "\" (offline)");
   // Every choice, stored as it is, names that same printer again.
   for (const PrinterChoice& choice : choices) {
     const ParsedPorta parsed = ParsePorta(choice.target);

@@ -158,5 +158,24 @@ TEST(PrinterRefusalTest, OnlyAPausedOrOfflineByChoicePrinterRefusesAtOnce) {
   EXPECT_EQ(PrinterRefusal(spool_printer::kPaperOut | spool_printer::kOffline, 0), "");
 }
 
+TEST(PrinterListStateTest, ThePrinterListSaysWhatWouldHoldALabel) {
+  const struct {
+    std::uint32_t status;
+    std::uint32_t attributes;
+    const char* said;
+  } cases[] = {
+      {0, 0, ""},
+      {spool_printer::kPaused, 0, " (pausada)"},
+      {spool_printer::kOffline, 0, " (offline)"},
+      {0, spool_printer::kAttributeWorkOffline, " (offline)"},
+      {spool_printer::kPaused | spool_printer::kOffline, spool_printer::kAttributeWorkOffline,
+       " (pausada, offline)"},
+      {spool_printer::kPaperOut, 0, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PrinterListState(c.status, c.attributes), c.said) << c.status << " " << c.attributes;
+  }
+}
+
 }  // namespace
 }  // namespace kalvero
