@@ -19,8 +19,6 @@ constexpr char kListPaused[] = "pausada";
 constexpr char kListOffline[] = "offline";
 
 constexpr char kCancelled[] = "; o trabalho foi cancelado";
-constexpr char kNotCancelled[] =
-    "; o trabalho não pôde ser cancelado e a etiqueta ainda pode sair na impressora";
 
 bool Has(std::uint32_t bits, std::uint32_t bit) {
   return (bits & bit) != 0;
@@ -124,7 +122,7 @@ SpoolJobStep SpoolJobFollower::Observe(const SpoolObservation& observation) {
 std::string SpoolJobFollower::GiveUpReason(const std::string& late, bool cancelled) const {
   std::string reason = "a impressora " + printer_ + " não imprimiu a etiqueta " + late;
   if (!lastHoldup_.empty()) reason += " (" + lastHoldup_ + ")";
-  return reason + (cancelled ? kCancelled : kNotCancelled);
+  return reason + (cancelled ? kCancelled : kReasonJobNotCancelled);
 }
 
 }  // namespace kalvero

@@ -66,6 +66,10 @@ struct SpoolObservation {
 // only queue the label for later.
 std::string PrinterRefusal(std::uint32_t printerStatus, std::uint32_t printerAttributes);
 
+// Ends the reason of a label given up while its job may still be in the spooler's queue.
+inline constexpr char kReasonJobNotCancelled[] =
+    "; o trabalho não pôde ser cancelado e a etiqueta ainda pode sair na impressora";
+
 // What the list of printers says beside a printer's name when it would keep a label in its queue:
 // " (pausada)", " (offline)", " (pausada, offline)"; empty for a printer that prints.
 std::string PrinterListState(std::uint32_t printerStatus, std::uint32_t printerAttributes);

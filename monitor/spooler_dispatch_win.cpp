@@ -52,8 +52,6 @@ constexpr char kReasonGone[] = "a etiqueta sumiu antes da impressão";
 constexpr char kReasonUnreadable[] = "não foi possível ler a etiqueta";
 constexpr char kReasonNoThread[] = "não foi possível iniciar o trabalho de impressão";
 constexpr char kReasonBusy[] = "a impressora ainda está com o trabalho anterior";
-constexpr char kNotCancelled[] =
-    "; o trabalho não pôde ser cancelado e a etiqueta ainda pode sair na impressora";
 
 std::string ErrorCode(DWORD code) {
   return " (erro " + std::to_string(code) + ")";
@@ -373,7 +371,7 @@ DispatchResult SpoolerDispatcher::Dispatch(const std::filesystem::path& file) {
   if (answered) return result();
   // Still inside a call that delivers to the port: nothing can be cancelled from here.
   return {DispatchOutcome::Failed,
-          "a impressora " + shown + " não respondeu " + late + kNotCancelled};
+          "a impressora " + shown + " não respondeu " + late + kReasonJobNotCancelled};
 }
 
 }  // namespace kalvero
