@@ -18,8 +18,8 @@
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "monitor/monitor_cycle.h"
-#include "shell/event_loop_win.h"
-#include "shell/timer_win.h"
+#include "win/event_loop_win.h"
+#include "win/timer_win.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 
 #include "monitor/label_job.h"
 #include "settings/settings.h"
-#include "shell/event_loop_win.h"
-#include "shell/program_win.h"
+#include "win/event_loop_win.h"
+#include "win/program_win.h"
 #include "support/path_text.h"
 
 namespace {

@@ -34,7 +34,7 @@ trap cleanup EXIT
 
 mkdir -p "$work/bin" "$work/Etiquetas" "$work/runtime" "$work/home"
 chmod 700 "$work/runtime"
-cp build/native/shell/kalveroMonitorArgox "$work/bin/"
+cp build/native/qt/kalveroMonitorArgox "$work/bin/"
 mkfifo "$work/lp0"
 printf '[IniSistema]\nPastaLeituraArquivo=%s/\nPorta=%s\n' "$work/Etiquetas" "$work/lp0" \
   >"$work/bin/kalveroMonitorArgox.ini"

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <system_error>
 
@@ -90,6 +91,10 @@ class LabelJob {
   // Who is told the state of every pass; null: nobody.
   void SetPassObserver(PassObserver* observer) { observer_ = observer; }
 
+  // Requested when the program is asked to end: the label being printed then gets the end grace,
+  // no longer its whole deadline.
+  void SetEndRequest(std::stop_token end) { end_ = std::move(end); }
+
   // Files the claimed labels left behind in the monitored folder (see below) without looking for
   // a new label; the program runs it at start-up, so what a killed run left is in "Erro" before
   // the first pass. Every pass does it too, before it looks for a label.
@@ -139,6 +144,7 @@ class LabelJob {
   ProcessTable& processes_;
   WriterCheck& writers_;
   PassObserver* observer_ = nullptr;
+  std::stop_token end_;
   std::optional<ClaimOwner> self_;
   std::uint64_t nextClaim_ = 0;
   // This run's claimed labels that could not be filed yet, with the folder and filing each

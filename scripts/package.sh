@@ -36,7 +36,7 @@ package_windows_build() {
   local preset="$1" arch="$2" name="$3" exe version base
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target "$program"
-  exe="$root/build/$preset/shell/$program.exe"
+  exe="$root/build/$preset/win/$program.exe"
   version=$(project_version "$preset")
   base="$dist/$program-$version-$name"
   bash scripts/make-msi.sh --arch "$arch" --version "$version" --exe "$exe" --output "$base.msi"

@@ -42,7 +42,7 @@ bash scripts/install-deps.sh
 cmake --preset windows-x64 >/dev/null
 cmake --build --preset windows-x64 --target kalveroMonitorArgox
 mkdir -p "$run_dir"
-cp "build/windows-x64/shell/$program" "$run_dir/"
+cp "build/windows-x64/win/$program" "$run_dir/"
 
 export WINEPREFIX="${WINEPREFIX:-$root/build/run-prefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"

@@ -36,7 +36,7 @@ case "$(uname -s)" in
       -DKALVERO_BUILD_TESTS=OFF -DKALVERO_BUILD_BENCH=OFF >/dev/null
     cmake --build build/windows-native --target kalveroMonitorArgox
     mkdir -p "$label_dir"
-    cp build/windows-native/shell/$program "$run_dir/"
+    cp build/windows-native/win/$program "$run_dir/"
     if [ ! -f "$run_dir/kalveroMonitorArgox.ini" ]; then
       printf '[IniSistema]\r\nPastaLeituraArquivo=%s\\\r\n' "$(cygpath -w "$label_dir")" \
         >"$run_dir/kalveroMonitorArgox.ini"
@@ -56,7 +56,7 @@ bash scripts/install-deps.sh
 cmake --preset native >/dev/null
 cmake --build --preset native --target "$linux_program"
 mkdir -p "$linux_labels"
-cp "build/native/shell/$linux_program" "$linux_dir/"
+cp "build/native/qt/$linux_program" "$linux_dir/"
 touch "$linux_printer"
 if [ ! -f "$linux_dir/$linux_program.ini" ]; then
   printf '[IniSistema]\nPastaLeituraArquivo=%s/\nPorta=%s\n' "$linux_labels" "$linux_printer" \

@@ -10,7 +10,7 @@
 #include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
-#include "shell/event_loop_win.h"
+#include "win/event_loop_win.h"
 #include "support/handle_win.h"
 #include "temp_folder.h"
 #include "win_port.h"

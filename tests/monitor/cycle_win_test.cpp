@@ -8,9 +8,9 @@
 #include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
 #include "monitor/monitor_cycle.h"
-#include "shell/dialogs_win.h"
-#include "shell/event_loop_win.h"
-#include "shell/timer_win.h"
+#include "win/dialogs_win.h"
+#include "win/event_loop_win.h"
+#include "win/timer_win.h"
 #include "temp_folder.h"
 #include "win_port.h"
 

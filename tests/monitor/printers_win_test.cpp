@@ -17,7 +17,7 @@
 #include "monitor/printer_target.h"
 #include "print_result.h"
 #include "registry_printer_win.h"
-#include "shell/event_loop_win.h"
+#include "win/event_loop_win.h"
 #include "support/utf16_win.h"
 #include "temp_folder.h"
 #include "win_port.h"

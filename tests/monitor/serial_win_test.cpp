@@ -15,7 +15,7 @@
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "monitor/printer_factory.h"
-#include "shell/event_loop_win.h"
+#include "win/event_loop_win.h"
 #include "temp_folder.h"
 
 namespace kalvero {

@@ -16,8 +16,8 @@
 
 #include "monitor/label_job.h"
 #include "settings/settings.h"
-#include "shell/application_win.h"
-#include "shell/message_dialog_win.h"
+#include "win/application_win.h"
+#include "win/message_dialog_win.h"
 #include "window_fixture.h"
 
 namespace kalvero {

@@ -1,7 +1,7 @@
 // The "Histórico" page's portable part: the record's entries as the list shows them and as their
 // tips read them whole, which kept labels are offered for printing again, in which order, and
 // putting one back without ever replacing a label that waits.
-#include "shell/history_page.h"
+#include "program/history_page.h"
 
 #include <gtest/gtest.h>
 

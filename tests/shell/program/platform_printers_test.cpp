@@ -1,6 +1,6 @@
 // The printers port over the system's own printer functions: the list is asked while the window's
 // events keep running.
-#include "shell/platform_printers.h"
+#include "program/platform_printers.h"
 
 #include <gtest/gtest.h>
 

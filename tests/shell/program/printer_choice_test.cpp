@@ -11,7 +11,7 @@
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "program_fakes.h"
-#include "shell/program.h"
+#include "program/program.h"
 #include "temp_folder.h"
 
 namespace kalvero {

@@ -14,7 +14,7 @@
 #include "monitor/printer_target.h"
 #include "pickup/pickup.h"
 #include "settings/settings.h"
-#include "shell/program_ports.h"
+#include "program/program_ports.h"
 
 namespace kalvero::testing {
 

@@ -12,7 +12,7 @@
 #include "monitor/folder.h"
 #include "pickup/pickup.h"
 #include "program_fakes.h"
-#include "shell/program.h"
+#include "program/program.h"
 #include "temp_folder.h"
 
 namespace kalvero::testing {

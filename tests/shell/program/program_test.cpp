@@ -1,6 +1,6 @@
 // The program layer with fakes of the shell: the start-up and its refused form, the monitored
 // folder (loaded, chosen, stored, opened), the tray's commands and closing.
-#include "shell/program.h"
+#include "program/program.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The INI settings store of the shells, on a real file.
-#include "shell/settings_store.h"
+#include "program/settings_store.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "monitor/folder.h"
 #include "program_fakes.h"
 #include "settings/settings.h"
-#include "shell/program.h"
+#include "program/program.h"
 #include "temp_folder.h"
 
 namespace kalvero {

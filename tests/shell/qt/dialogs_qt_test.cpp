@@ -18,9 +18,9 @@
 #include <optional>
 #include <string>
 
-#include "shell/app_info.h"
-#include "shell/application_qt.h"
-#include "shell/dialogs_qt.h"
+#include "program/app_info.h"
+#include "qt/application_qt.h"
+#include "qt/dialogs_qt.h"
 #include "temp_folder.h"
 
 using namespace kalvero;

@@ -16,7 +16,7 @@
 #include "history/label_log.h"
 #include "private_cupsd.h"
 #include "settings/settings.h"
-#include "shell/program_qt.h"
+#include "qt/program_qt.h"
 #include "tests/shell/sample_labels.h"
 
 namespace {

@@ -36,8 +36,8 @@
 #include "monitor/status.h"
 #include "posix_doubles.h"
 #include "settings/settings.h"
-#include "shell/application_qt.h"
-#include "shell/program_qt.h"
+#include "qt/application_qt.h"
+#include "qt/program_qt.h"
 #include "temp_folder.h"
 
 using namespace kalvero;

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "shell/instance_guard_win.h"
+#include "win/instance_guard_win.h"
 #include "support/handle_win.h"
 #include "support/utf16_win.h"
 #include "tests/shell/tray/instance_guard_helper.h"

@@ -1,5 +1,5 @@
 // The single-instance guard, within one process (one guard per copy) and across processes.
-#include "shell/instance_guard_win.h"
+#include "win/instance_guard_win.h"
 
 #include <gtest/gtest.h>
 

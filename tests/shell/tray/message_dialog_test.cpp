@@ -1,6 +1,6 @@
 // The standard warning: the real dialogs answered by the probe tool
 // from outside, as a user would (they need no notification area).
-#include "shell/message_dialog_win.h"
+#include "win/message_dialog_win.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "shell/app_info.h"
-#include "shell/message_dialog_win.h"
-#include "shell/tray_win.h"
+#include "program/app_info.h"
+#include "win/message_dialog_win.h"
+#include "win/tray_win.h"
 #include "tests/shell/tray/test_support.h"
 
 namespace kalvero {

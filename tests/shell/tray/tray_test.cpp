@@ -1,6 +1,6 @@
 // The tray icon against a recording shell, and its mouse handling with real pop-up menus. These
 // tests need no notification area (they run headless under Wine's null display driver).
-#include "shell/tray_win.h"
+#include "win/tray_win.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/dialogs_win.h"
+#include "win/dialogs_win.h"
 #include "support/utf16_win.h"
 #include "tests/shell/tray/test_support.h"
 

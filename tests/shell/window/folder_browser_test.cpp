@@ -12,7 +12,7 @@
 #include <string>
 
 #include "settings/settings.h"
-#include "shell/dialogs_win.h"
+#include "win/dialogs_win.h"
 #include "tests/shell/tray/test_support.h"
 #include "window_fixture.h"
 

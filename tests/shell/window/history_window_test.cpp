@@ -19,7 +19,7 @@
 #include "history/label_log.h"
 #include "monitor/label_job.h"
 #include "settings/settings.h"
-#include "shell/history_page.h"
+#include "program/history_page.h"
 #include "tests/shell/tray/test_support.h"
 #include "win_port.h"
 #include "window_fixture.h"

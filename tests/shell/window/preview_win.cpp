@@ -25,8 +25,8 @@
 
 #include "history/label_log.h"
 #include "settings/settings.h"
-#include "shell/event_loop_win.h"
-#include "shell/program_win.h"
+#include "win/event_loop_win.h"
+#include "win/program_win.h"
 #include "support/utf16_win.h"
 #include "tests/shell/sample_labels.h"
 #include "tests/shell/tray/test_support.h"

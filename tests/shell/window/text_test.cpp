@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "shell/error_text.h"
-#include "shell/version_text.h"
+#include "program/error_text.h"
+#include "program/version_text.h"
 
 namespace kalvero {
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "shell/dialogs_win.h"
-#include "shell/event_loop_win.h"
-#include "shell/program_win.h"
+#include "win/dialogs_win.h"
+#include "win/event_loop_win.h"
+#include "win/program_win.h"
 #include "support/path_text.h"
 #include "support/utf16_win.h"
 #include "temp_folder.h"

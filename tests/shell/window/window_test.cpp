@@ -14,7 +14,7 @@
 
 #include "monitor/label_job.h"
 #include "settings/settings.h"
-#include "shell/version_text.h"
+#include "program/version_text.h"
 #include "window_fixture.h"
 
 namespace kalvero {

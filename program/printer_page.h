@@ -1,0 +1,49 @@
+// The page "Impressora": the printers and ports of this computer, the "Porta" field and its
+// message line. It decides what the page shows; the window only draws it and reports the user's
+// actions. Storing a choice is the program's: the page checks it and says what became of it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "program/program_ports.h"
+
+namespace kalvero {
+
+// The message line's texts.
+inline constexpr char kPortaRecusada[] = "Escolha não gravada: ";
+inline constexpr char kPortaGravada[] = "Escolha gravada. ";
+// Where labels would go when "Porta" names no printer: to "Erro", and this says why (Label1 on
+// "Controle" and the message line alike).
+inline constexpr char kImpressaoImpossivel[] = "A impressão não será feita: ";
+
+// The list's only line when this computer has no port or printer to offer (a Linux machine with
+// no printer device and no print queue): it says what to do instead. Picking it does nothing.
+inline constexpr char kNenhumaImpressoraEncontrada[] =
+    "(nenhuma porta ou impressora encontrada: digite-a no campo abaixo)";
+
+class PrinterPage {
+ public:
+  PrinterPage(MainWindowView& view, Printers& printers) : view_(view), printers_(printers) {}
+
+  // The page came to the front: the printers present now (a printer may have been plugged in
+  // since the last time), the stored choice in the field, and what it means.
+  void Show(const std::string& storedPorta);
+  // An entry of the list was picked: its target goes into the field, for the user to store (or
+  // change first). An index the list does not have does nothing.
+  void Pick(int index);
+  // The field's text when it names a printer here, exactly as typed; nothing when it does not,
+  // after the message line said why.
+  std::optional<std::string> CheckedChoice();
+  // The choice was stored: the message line says where labels go now.
+  void ChoiceStored(const std::string& porta);
+
+ private:
+  MainWindowView& view_;
+  Printers& printers_;
+  // As last shown, so a picked index finds its entry.
+  std::vector<PrinterChoice> choices_;
+};
+
+}  // namespace kalvero

@@ -1,0 +1,382 @@
+#include "program/program.h"
+
+#include <exception>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "monitor/folder.h"
+#include "monitor/label_job.h"
+#include "program/version_text.h"
+
+namespace kalvero {
+
+namespace {
+
+// What ParsePorta ignores around a "Porta" text, and so does the record.
+constexpr std::string_view kSpaces = " \t";
+
+}  // namespace
+
+template <typename Action>
+void Program::Reported(Action&& action) noexcept {
+  try {
+    action();
+  } catch (const std::exception& error) {
+    ports_.dialogs.ShowError(error.what());
+  } catch (...) {
+    ports_.dialogs.ShowError(kErroInesperado);
+  }
+}
+
+Program::Program(ProgramPorts ports, ProgramOptions options)
+    : ports_(ports),
+      options_(std::move(options)),
+      monitor_(LabelMonitorParts{
+          .statusView = ports.view,
+          .uiThread = ports.loop,
+          .timer = ports.timer,
+          .dispatcher = nullptr,
+          .folderSource = [this] { return pastaLeituraArquivo_; },
+          .statusPause = options_.statusPause,
+      }),
+      pickup_(*this, ports.pickupTimer ? *ports.pickupTimer : noPickupTimer_),
+      paginaImpressora_(ports.view, ports.printers) {
+  Reported([&] { ports_.timer.SetEnabled(true); });
+}
+
+void Program::Start() {
+  // An error in the creation handler skips its remaining steps, not the start-up.
+  FormCreate();
+  TornarJanelaPrincipal();
+  Reported([&] { ports_.tray.ShowIcon(true); });
+}
+
+void Program::FormCreate() {
+  Reported([&] { CriarPrograma(); });
+}
+
+void Program::CriarPrograma() {
+  if (ports_.instance.JaEstaEmExecucao()) {
+    // Modal. The monitor timer already counts, so ticks run inside the warning; with the folder
+    // still empty they only change the status.
+    ports_.dialogs.ShowWarning(kTextoJaEmExecucao);
+    ports_.loop.Terminate();
+    return;
+  }
+  MostrarVersao();
+  monitor_.Situacao().AtualizarSituacao(sitDormindo);
+  AbrirRegistro();
+  CarregarPastaMonitorada();
+  CarregarPorta();
+  // What a run that was killed while printing left claimed goes to "Erro" now, not at the first
+  // pass ten seconds later.
+  monitor_.Job().ArquivarPendentes();
+  // It runs already: this keeps its count.
+  ports_.timer.SetEnabled(true);
+  MostrarNaBandeja();
+}
+
+void Program::TornarJanelaPrincipal() {
+  janelaPrincipal_ = true;
+}
+
+void Program::MostrarVersao() {
+  std::string line;
+  try {
+    const std::optional<VersionTime> time = ports_.executable.LastWriteTime();
+    line = time ? VersionLine(*time, ports_.executable.DateSeparatorSetting(),
+                              ports_.executable.TimeSeparatorSetting())
+                : std::string(kVersionUnavailable);
+  } catch (const std::exception&) {
+    // Without the executable there is no time to show; the line is filled all the same.
+    line = kVersionUnavailable;
+  }
+  ports_.view.ShowVersionLine(line);
+}
+
+void Program::AbrirRegistro() {
+  try {
+    registro_.emplace(ports_.settings.SettingsFolder() / PathFromText(kLogFileName));
+  } catch (const std::exception&) {
+    // Without a place for the record the labels are printed all the same; the page shows this
+    // run's passes.
+  }
+  if (registro_) history_ = registro_->ReadLatest(kHistoryEntries);
+  std::vector<HistoryRow> rows;
+  for (const LogEntry& entry : history_) rows.push_back(HistoryRowOf(entry));
+  ports_.view.ShowHistory(rows);
+  monitor_.Job().SetPassObserver(this);
+}
+
+void Program::CarregarPastaMonitorada() {
+  pastaLeituraArquivo_ = ports_.settings.LerPastaMonitorada();
+  ports_.view.ShowMonitoredFolder(pastaLeituraArquivo_);
+  VigiarPasta();
+  AtualizarReimpressao();
+}
+
+void Program::VigiarPasta() {
+  if (!ports_.folderWatch) return;
+  try {
+    // The empty text stops the watch; a folder that is missing now is watched once it is there.
+    ports_.folderWatch->Watch(PathFromText(Trim(pastaLeituraArquivo_)));
+  } catch (const std::exception&) {
+    // A folder that cannot be watched is still served by the monitor timer.
+  }
+}
+
+void Program::AtualizarReimpressao() {
+  const std::string folder = Trim(pastaLeituraArquivo_);
+  std::vector<ReprintableLabel> labels;
+  if (!folder.empty()) labels = ReprintableLabels(PathFromText(folder));
+  // Drawn again only when it changed: every pass asks, and the user's selection must hold.
+  if (labels == reprintable_) return;
+  reprintable_ = std::move(labels);
+  ports_.view.ShowReprintable(reprintable_);
+}
+
+void Program::SelecionarPastaMonitorada() {
+  FolderRequest request{.title = kTituloSelecaoPasta, .initialSelection = {}};
+  if (DirectoryExists(PathFromText(pastaLeituraArquivo_))) {
+    request.initialSelection = pastaLeituraArquivo_;
+  }
+  const std::optional<std::string> chosen = ports_.dialogs.ChooseFolder(request);
+  if (!chosen) return;
+  pastaLeituraArquivo_ = IncluirSeparador(*chosen);
+  ports_.view.ShowMonitoredFolder(pastaLeituraArquivo_);
+  VigiarPasta();
+  AtualizarReimpressao();
+  // Written also when unchanged: the choice is the user's confirmation. A failed write leaves
+  // the choice in force for this run.
+  ports_.settings.GravarPastaMonitorada(pastaLeituraArquivo_);
+}
+
+void Program::ImprimirDeNovo() {
+  const std::optional<std::size_t> selected = ports_.view.SelectedReprintable();
+  if (!selected || *selected >= reprintable_.size()) {
+    ports_.dialogs.ShowWarning(kReprintNoneChosen);
+    return;
+  }
+  const ReprintableLabel label = reprintable_[*selected];
+  const std::string folderText = Trim(pastaLeituraArquivo_);
+  const std::filesystem::path folder = PathFromText(folderText);
+  if (folderText.empty() || !DirectoryExists(folder)) {
+    ports_.dialogs.ShowWarning(kReprintNoFolder);
+    return;
+  }
+  // Refused before the question too: the user need not confirm what cannot be done.
+  if (FileExists(folder / PathFromText(kLabelFileName))) {
+    ports_.dialogs.ShowWarning(kReprintLabelWaiting);
+    return;
+  }
+  if (!ports_.dialogs.Confirm(ReprintQuestion(label))) return;
+  // The question let events run (passes, a new label): the move looks at the folder again.
+  const ReprintResult result = PutBackForPrinting(label.file, folder);
+  AtualizarReimpressao();
+  switch (result) {
+    case ReprintResult::Done:
+      // Printed at once, also where the folder's changes are not reported.
+      pickup_.OnLabelChanged();
+      break;
+    case ReprintResult::LabelWaiting:
+      ports_.dialogs.ShowWarning(kReprintLabelWaiting);
+      break;
+    case ReprintResult::NoFolder:
+      ports_.dialogs.ShowWarning(kReprintNoFolder);
+      break;
+    case ReprintResult::Gone:
+      ports_.dialogs.ShowWarning(kReprintGone);
+      break;
+    case ReprintResult::NotMoved:
+      ports_.dialogs.ShowWarning(kReprintNotMoved);
+      break;
+  }
+}
+
+void Program::CarregarPorta() {
+  porta_ = ports_.settings.LerPorta();
+  UsarPorta();
+}
+
+void Program::UsarPorta() {
+  std::unique_ptr<Dispatcher> dispatcher = ports_.printers.MakeDispatcher(porta_);
+  // Out of paper, offline, paused: the operator can fix it while the label still waits.
+  if (dispatcher) {
+    dispatcher->SetPrinterNoticeSink([this](const std::string& text) {
+      Reported([&] { ports_.tray.ShowNotice(kNoticePrinterWaitingTitle, text); });
+    });
+  }
+  monitor_.ReplaceDispatcher(std::move(dispatcher));
+  const PortaMeaning meaning = ports_.printers.Meaning(porta_);
+  ports_.view.ShowPrintTarget(meaning.error.empty()
+                                  ? meaning.sentence
+                                  : std::string(kImpressaoImpossivel) + meaning.error + ".");
+}
+
+void Program::GravarPorta() {
+  const std::optional<std::string> choice = paginaImpressora_.CheckedChoice();
+  if (!choice) return;
+  // Stored first: a choice that cannot be kept is not put in force, so the window never says
+  // labels go where the next start would not send them. The error box tells why.
+  ports_.settings.GravarPorta(*choice);
+  porta_ = *choice;
+  UsarPorta();
+  paginaImpressora_.ChoiceStored(porta_);
+}
+
+std::string Program::TextoDaImpressora() const {
+  const auto first = porta_.find_first_not_of(kSpaces);
+  if (first == std::string::npos) return ports_.printers.DefaultTarget();
+  const auto last = porta_.find_last_not_of(kSpaces);
+  return porta_.substr(first, last - first + 1);
+}
+
+void Program::MostrarNaBandeja() {
+  if (janelaPrincipal_) ports_.view.HideWindow();
+  ports_.tray.ShowIcon(true);
+  ports_.tray.EnableMenu(true);
+}
+
+void Program::TimerMonitorArgoxTimer() {
+  Reported([&] { pickup_.OnTimerTick(); });
+}
+
+void Program::LabelChanged() {
+  Reported([&] { pickup_.OnLabelChanged(); });
+}
+
+void Program::PickupDue() {
+  Reported([&] { pickup_.OnPickupDue(); });
+}
+
+void Program::RunPass() {
+  // A printer chosen during the pass takes over only after it: the pass's records name the one
+  // it started with, which is the one its labels went to.
+  const bool outermost = !passTarget_;
+  if (outermost) passTarget_ = TextoDaImpressora();
+  struct TargetScope {
+    std::optional<std::string>& target;
+    bool outermost;
+    ~TargetScope() {
+      if (outermost) target.reset();
+    }
+  } scope{passTarget_, outermost};
+  monitor_.RunPass();
+}
+
+void Program::PassFinished(const PassState& state) {
+  // Inside the pass: nothing here may turn a printed label into an error of the pass.
+  Reported([&] {
+    PassState named = state;
+    // Outside a pass (the labels a killed run left claimed, at start-up): the stored printer.
+    const std::string target = passTarget_.value_or(TextoDaImpressora());
+    if (named.label) named.label->target = target;
+    for (LabelHandled& label : named.leftBehind) label.target = target;
+    const LocalTime now = options_.clock();
+    PassReport report = journal_.Judge(named, now);
+    if (!report.records.empty()) {
+      // A record that cannot be written is lost; printing goes on, and the operator is told once
+      // (the page keeps the events of this run meanwhile).
+      if (registro_) {
+        std::optional<std::string> failure;
+        for (const LogEntry& entry : report.records) {
+          if (!registro_->Append(entry)) {
+            failure = RecordNotWrittenText(registro_->File(), registro_->LastFailure());
+          }
+        }
+        PassReport writing = journal_.JudgeRecordWriting(failure, now);
+        for (LogEntry& entry : writing.records) {
+          registro_->Append(entry);
+          report.records.push_back(std::move(entry));
+        }
+        // A failed label's own notice comes first; the record's problem is on the page either way.
+        if (!report.notice) report.notice = std::move(writing.notice);
+      }
+      history_.insert(history_.begin(), report.records.rbegin(), report.records.rend());
+      if (history_.size() > kHistoryEntries) history_.resize(kHistoryEntries);
+      std::vector<HistoryRow> rows;
+      rows.reserve(history_.size());
+      for (const LogEntry& entry : history_) rows.push_back(HistoryRowOf(entry));
+      ports_.view.ShowHistory(rows);
+    }
+    if (report.notice) ports_.tray.ShowNotice(report.notice->title, report.notice->text);
+  });
+  Reported([&] { AtualizarReimpressao(); });
+}
+
+void Program::spPastaMonitorArgoxClick() {
+  Reported([&] { SelecionarPastaMonitorada(); });
+}
+
+void Program::btnAbrirPastaSelecionadaClick() {
+  Reported([&] {
+    // The text comes from a settings file anyone can edit: only an existing folder goes to the
+    // file manager, so a stored program or document name is never started.
+    if (!DirectoryExists(PathFromText(pastaLeituraArquivo_))) return;
+    ports_.fileManager.OpenFolder(pastaLeituraArquivo_);
+  });
+}
+
+void Program::btnMinimizarClick() {
+  Reported([&] { MostrarNaBandeja(); });
+}
+
+void Program::btnImprimirDeNovoClick() {
+  Reported([&] { ImprimirDeNovo(); });
+}
+
+void Program::tsImpressoraShow() {
+  Reported([&] { paginaImpressora_.Show(porta_); });
+}
+
+void Program::lstImpressorasClick(int index) {
+  Reported([&] { paginaImpressora_.Pick(index); });
+}
+
+void Program::btnGravarPortaClick() {
+  Reported([&] { GravarPorta(); });
+}
+
+void Program::FormClose() {
+  // Only a request: the loop ends when control returns to it, so a tick under way (this may run
+  // inside one of its status changes) finishes first, with the window and the monitor intact.
+  ports_.loop.Terminate();
+}
+
+bool Program::FormQueryEndSession() {
+  if (!passTarget_) return true;
+  ports_.loop.Terminate();
+  return false;
+}
+
+void Program::FormEndSession(bool ending) {
+  // The session ends: the program ends as if closed, asking and saving nothing.
+  if (ending) ports_.loop.Terminate();
+}
+
+void Program::FormDestroy() {
+  // The icon leaves the notification area with the window.
+  Reported([&] { ports_.tray.ShowIcon(false); });
+  ports_.loop.Terminate();
+}
+
+void Program::SobreokalveroAssistente1Click() {
+  Reported([&] {
+    if (janelaPrincipal_) ports_.view.ShowInFront();
+  });
+}
+
+void Program::Sair1Click() {
+  FormClose();
+}
+
+void Program::NoticeClicked() {
+  Reported([&] {
+    if (!janelaPrincipal_) return;
+    ports_.view.ShowHistoryPage();
+    ports_.view.ShowInFront();
+  });
+}
+
+}  // namespace kalvero

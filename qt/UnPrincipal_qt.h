@@ -1,0 +1,105 @@
+// The unit UnPrincipal in Qt: the program's one window, frmPrincipal. It draws the version line,
+// the live status, the monitored folder and the buttons, and forwards its events to the program
+// layer (MainWindowEvents); it decides nothing itself. Its pages and controls come from tables,
+// with the places of the Windows window in 96-DPI logical pixels.
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "program/program_ports.h"
+
+class QCloseEvent;
+class QTabWidget;
+
+namespace kalvero {
+
+// The object name of the main window (the design's name), which tests and outside tools find.
+inline constexpr char kNomeFrmPrincipal[] = "frmPrincipal";
+
+// The window's controls; they belong to the window. Each has its design name as object name.
+struct TfrmPrincipalQtControls {
+  QTabWidget* pcPrincipal = nullptr;
+  QWidget* TabSheet1 = nullptr;  // the page "Controle"
+  QWidget* lblVersao = nullptr;
+  QWidget* Bevel1 = nullptr;
+  QWidget* GroupBox34 = nullptr;
+  QWidget* Label152 = nullptr;                  // in GroupBox34
+  QWidget* mskPastaLeituraArquivo = nullptr;    // in GroupBox34
+  QWidget* spPastaMonitorArgox = nullptr;       // in GroupBox34
+  QWidget* Label1 = nullptr;                    // in GroupBox34
+  QWidget* btnAbrirPastaSelecionada = nullptr;  // in GroupBox34
+  QWidget* Label12 = nullptr;
+  QWidget* lblSituacao = nullptr;
+  QWidget* Bevel3 = nullptr;
+  QWidget* btnMinimizar = nullptr;
+  QWidget* tsImpressora = nullptr;  // the page "Impressora"
+  QWidget* lblImpressoras = nullptr;
+  QWidget* lstImpressoras = nullptr;
+  QWidget* lblPorta = nullptr;
+  QWidget* edtPorta = nullptr;
+  QWidget* btnGravarPorta = nullptr;
+  QWidget* lblMensagemPorta = nullptr;
+  QWidget* TabSheetHistorico = nullptr;  // the page "Histórico"
+  QWidget* lvHistorico = nullptr;
+  QWidget* lblEtiquetasGuardadas = nullptr;
+  QWidget* lvReimpressao = nullptr;
+  QWidget* btnImprimirDeNovo = nullptr;
+};
+
+class TfrmPrincipalQt final : public QWidget, public MainWindowView {
+ public:
+  // Builds the window hidden with all its controls.
+  TfrmPrincipalQt();
+  TfrmPrincipalQt(const TfrmPrincipalQt&) = delete;
+  TfrmPrincipalQt& operator=(const TfrmPrincipalQt&) = delete;
+
+  // Where the window's events go; null: nowhere.
+  void SetEvents(MainWindowEvents* events) { events_ = events; }
+  const TfrmPrincipalQtControls& Controls() const { return controls_; }
+  // The application icon, as the window and the tray show it.
+  const QIcon& AppIcon() const { return appIcon_; }
+
+  // MainWindowView.
+  void ShowStatusText(const std::string& text) override;
+  void RepaintNow() override;
+  void ShowVersionLine(const std::string& line) override;
+  void ShowMonitoredFolder(const std::string& folder) override;
+  // Cut with "…" at the group box's edge when the sentence is longer.
+  void ShowPrintTarget(const std::string& sentence) override;
+  void ShowPrinterChoices(const std::vector<std::string>& descriptions) override;
+  void ShowPorta(const std::string& porta) override;
+  std::string PortaTyped() override;
+  // A refused choice is told in dark red, so it is not read as done.
+  void ShowPortaMessage(const std::string& text, bool problem) override;
+  void ShowInFront() override;
+  void HideWindow() override;
+  void ShowHistory(const std::vector<HistoryRow>& rows) override;
+  void ShowReprintable(const std::vector<ReprintableLabel>& labels) override;
+  std::optional<std::size_t> SelectedReprintable() override;
+  void ShowHistoryPage() override;
+
+ protected:
+  // Closing only asks the program to end; the window goes with its owner.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CriarComponentes();
+  // Passes an event on to the program, if it listens. The program's handlers report their own
+  // errors; nothing may cross Qt's event dispatch.
+  template <typename Event>
+  void Forward(Event&& event) noexcept;
+
+  TfrmPrincipalQtControls controls_;
+  QIcon appIcon_;
+  MainWindowEvents* events_ = nullptr;
+  // The names lvReimpressao shows, in its order: the selection follows the name, not the row.
+  std::vector<std::string> nomesReimpressao_;
+};
+
+}  // namespace kalvero

@@ -1,0 +1,76 @@
+#include "qt/program_qt.h"
+
+#include <utility>
+
+#include "settings/settings.h"
+#include "program/instance_guard_posix.h"
+
+namespace kalvero {
+
+namespace {
+
+std::filesystem::path ArquivoIni(const std::filesystem::path& given) {
+  return given.empty() ? NomeArquivoIni() : given;
+}
+
+std::function<bool()> GuardaPadrao(std::function<bool()> given) {
+  if (given) return given;
+  return [] { return JaEstaEmExecucao(); };
+}
+
+}  // namespace
+
+QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
+    : options_(std::move(options)),
+      settingsFile_(ArquivoIni(options_.settingsFile)),
+      timer_(options_.monitorInterval,
+             [this] {
+               if (program_) program_->TimerMonitorArgoxTimer();
+             }),
+      trayIcon1_(window_.AppIcon(), window_, loop, options_.trayAvailable,
+                 options_.trayCheckInterval, options_.trayMessage),
+      dialogs_(window_, options_.dialogs),
+      instance_(GuardaPadrao(options_.jaEstaEmExecucao)),
+      settings_(settingsFile_),
+      fileManager_(window_, options_.folderOpener, options_.dialogs.warning),
+      executable_(options_.executable),
+      pickupTimer_([this] {
+        // A pass pumps events during its status pauses; one started while the icon's menu is
+        // open would change the status and the tray under the user's pointer. The pick-up waits
+        // for the menu to close.
+        if (trayIcon1_.MenuOpen()) {
+          pickupTimer_.Start(kPickupDelay);
+          return;
+        }
+        if (program_) program_->PickupDue();
+      }),
+      catalog_(options_.catalog),
+      printers_(loop, catalog_, options_.printers) {
+  if (options_.instantPickup) {
+    folderWatcher_.emplace(
+        [this] {
+          if (program_) program_->LabelChanged();
+        },
+        options_.watchRetryInterval);
+  }
+  program_.emplace(ProgramPorts{loop, timer_, window_, trayIcon1_, dialogs_, instance_, settings_,
+                                fileManager_, executable_, printers_, Watcher(), &pickupTimer_},
+                   ProgramOptions{.statusPause = options_.statusPause});
+  window_.SetEvents(&*program_);
+  trayIcon1_.SetOnOpen([this] { program_->SobreokalveroAssistente1Click(); });
+  trayIcon1_.SetOnQuit([this] { program_->Sair1Click(); });
+  trayIcon1_.SetOnNoticeClicked([this] { program_->NoticeClicked(); });
+}
+
+QtProgram::~QtProgram() {
+  // No change reported from now on.
+  folderWatcher_.reset();
+  trayIcon1_.SetOnNoticeClicked({});
+  trayIcon1_.SetOnOpen({});
+  trayIcon1_.SetOnQuit({});
+  window_.SetEvents(nullptr);
+  window_.hide();
+  trayIcon1_.Icon().hide();
+}
+
+}  // namespace kalvero

@@ -1,6 +1,0 @@
-// The program's entry on Linux.
-#include "shell/application_qt.h"
-
-int main(int argc, char** argv) {
-  return kalvero::RunApplication(argc, argv);
-}

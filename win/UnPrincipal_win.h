@@ -1,0 +1,165 @@
+// The unit UnPrincipal: the program's one window, frmPrincipal, in Win32. It draws the version
+// line, the live status, the monitored folder and the buttons, and forwards its events to the
+// program layer (MainWindowEvents); it decides nothing itself. Its controls come from one table.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "win/controls_win.h"
+#include "win/dialogs_win.h"
+#include "program/page_layout.h"
+#include "program/program_ports.h"
+#include "support/handle_win.h"
+
+namespace kalvero {
+
+// Window class and caption of the main window.
+inline constexpr wchar_t kClasseFrmPrincipal[] = L"TfrmPrincipal";
+// Window class of a tab page, the parent of the page's controls.
+inline constexpr wchar_t kClasseTabSheet[] = L"TTabSheet";
+
+// The id of the monitor timer's WM_TIMER.
+inline constexpr UINT_PTR kIdTimerMonitorArgox = 1;
+
+// The dots per inch the window's design sizes are given for; other settings scale them.
+inline constexpr int kDpiDoProjeto = 96;
+
+struct TfrmPrincipalOptions {
+  // Dots per inch the window is built for; 0: the screen's setting.
+  int dpi = 0;
+  // Where the errors of the window's own handlers go; empty: the error box.
+  ErrorBoxSink errorBox;
+};
+
+// The window's controls. They belong to the window and go with it. The group box only frames
+// the five controls marked "in GroupBox34": like the box, they are children of TabSheet1, placed
+// at the box's offset.
+struct TfrmPrincipalControls {
+  HWND pcPrincipal = nullptr;  // the page control's tab strip
+  HWND TabSheet1 = nullptr;    // the page "Controle", parent of the page's controls
+  HWND lblVersao = nullptr;
+  HWND Bevel1 = nullptr;
+  HWND GroupBox34 = nullptr;
+  HWND Label152 = nullptr;                  // in GroupBox34
+  HWND mskPastaLeituraArquivo = nullptr;    // in GroupBox34
+  HWND spPastaMonitorArgox = nullptr;       // in GroupBox34
+  HWND Label1 = nullptr;                    // in GroupBox34
+  HWND btnAbrirPastaSelecionada = nullptr;  // in GroupBox34
+  HWND Label12 = nullptr;
+  HWND lblSituacao = nullptr;
+  HWND Bevel3 = nullptr;
+  HWND btnMinimizar = nullptr;
+  // The page "Histórico" and its controls.
+  HWND TabSheetHistorico = nullptr;
+  HWND lvHistorico = nullptr;  // what happened, newest first
+  HWND lblEtiquetasGuardadas = nullptr;
+  HWND lvReimpressao = nullptr;  // the labels that can be printed again
+  HWND btnImprimirDeNovo = nullptr;
+  HWND hint = nullptr;  // the tooltip window of spPastaMonitorArgox
+  // The page "Impressora" and its controls.
+  HWND tsImpressora = nullptr;
+  HWND lblImpressoras = nullptr;
+  HWND lstImpressoras = nullptr;
+  HWND lblPorta = nullptr;
+  HWND edtPorta = nullptr;
+  HWND btnGravarPorta = nullptr;
+  HWND lblMensagemPorta = nullptr;
+};
+
+class TfrmPrincipal final : public MainWindowView {
+ public:
+  // Builds the window hidden with all its controls. Throws std::runtime_error when the window
+  // cannot be made.
+  explicit TfrmPrincipal(TfrmPrincipalOptions options = {});
+  // Destroys the window, if it still exists, without reporting it as an event.
+  ~TfrmPrincipal() override { Destroy(); }
+  TfrmPrincipal(const TfrmPrincipal&) = delete;
+  TfrmPrincipal& operator=(const TfrmPrincipal&) = delete;
+
+  // Where the window's events go; null: nowhere.
+  void SetEvents(MainWindowEvents* events) { events_ = events; }
+  // A window of this process that takes the foreground first when this one is brought to the
+  // front: the process then owns the foreground and may hand it on (the tray icon's window,
+  // which had it while its menu was open).
+  void SetForegroundRelay(HWND window) { foregroundRelay_ = window; }
+
+  // Destroys the window now, if it still exists, without reporting it as an event: its owner is
+  // ending the program.
+  void Destroy();
+
+  // Null once the window has been destroyed.
+  HWND Handle() const { return handle_; }
+  const TfrmPrincipalControls& Controls() const { return controls_; }
+  int Dpi() const { return dpi_; }
+  // The application icon at the small size, as the tray shows it.
+  HICON SmallIcon() const { return iconePequeno_.get(); }
+
+  // MainWindowView.
+  void ShowStatusText(const std::string& text) override;
+  void RepaintNow() override;
+  void ShowVersionLine(const std::string& line) override;
+  void ShowMonitoredFolder(const std::string& folder) override;
+  void ShowPrintTarget(const std::string& sentence) override;
+  void ShowPrinterChoices(const std::vector<std::string>& descriptions) override;
+  void ShowPorta(const std::string& porta) override;
+  std::string PortaTyped() override;
+  void ShowPortaMessage(const std::string& text, bool problem) override;
+  void ShowInFront() override;
+  void HideWindow() override;
+  void ShowHistory(const std::vector<HistoryRow>& rows) override;
+  void ShowReprintable(const std::vector<ReprintableLabel>& labels) override;
+  std::optional<std::size_t> SelectedReprintable() override;
+  void ShowHistoryPage() override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
+                                     LPARAM lParam) noexcept;
+
+  void CriarRecursos();
+  void CriarJanela();
+  void CriarComponentes();
+  int Escalar(int designValue) const;
+  RECT Escalar(const DesignBounds& bounds, POINT offset) const;
+  FontHandle CriarFonte(const wchar_t* face, int designHeight, bool bold) const;
+
+  // Shows the page the tab strip selected and hides the others.
+  void MostrarPagina(int index);
+  // Message handlers.
+  void FormCommand(int id, int code);
+  LRESULT FormCtlColorStatic(HDC dc, HWND control);
+  void FormActivate(bool active);
+  // The tip of the history row under the mouse: its whole text, cut only to the buffer lent.
+  void lvHistoricoInfoTip(NMLVGETINFOTIPW& request) const noexcept;
+  // Passes an event on to the program, if it listens, inside the window procedure's boundary.
+  template <typename Event>
+  void Forward(Event&& event) noexcept;
+
+  TfrmPrincipalOptions options_;
+  int dpi_ = kDpiDoProjeto;
+
+  // By role, in the order of the font and picture tables.
+  std::vector<FontHandle> fontes_;
+  std::vector<ImageListHandle> imagens_;
+  IconHandle iconeGrande_;
+  IconHandle iconePequeno_;
+  BrushHandle pincelCampo_;
+
+  HWND handle_ = nullptr;
+  TfrmPrincipalControls controls_;
+  HWND focoSalvo_ = nullptr;
+  // The message line of "Impressora" tells of a refused choice: drawn in the problem colour.
+  bool mensagemPortaProblema_ = false;
+  bool destruindo_ = false;
+  MainWindowEvents* events_ = nullptr;
+  HWND foregroundRelay_ = nullptr;
+  // The names lvReimpressao shows, in its order: the selection follows its name.
+  std::vector<std::string> nomesReimpressao_;
+  // The tips of lvHistorico's rows, in its order, as the rows were given.
+  std::vector<std::wstring> dicasHistorico_;
+};
+
+}  // namespace kalvero

@@ -1,0 +1,154 @@
+#include "win/program_win.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include "program/app_info.h"
+#include "win/message_dialog_win.h"
+#include "support/executable.h"
+#include "support/utf16_win.h"
+
+namespace kalvero {
+
+namespace {
+
+// The shell's verb that opens a folder in the file manager.
+constexpr wchar_t kVerboAbrir[] = L"open";
+// Longest regional separator setting Windows keeps, terminating null included, with room to
+// spare; a longer answer counts as unreadable.
+constexpr int kTamanhoSeparador = 16;
+
+// A regional setting of the user (UTF-8); `whenUnreadable` when Windows cannot tell.
+std::string ConfiguracaoRegional(LCTYPE setting, char whenUnreadable) {
+  wchar_t value[kTamanhoSeparador];
+  const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, setting, value, kTamanhoSeparador);
+  if (length <= 0) return std::string(1, whenUnreadable);
+  return Narrow(std::wstring_view(value, static_cast<std::size_t>(length - 1)));
+}
+
+}  // namespace
+
+bool AskYesNo(HWND owner, const std::string& question) {
+  return MessageBoxW(owner, Widen(question).c_str(), Widen(kApplicationTitle).c_str(),
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void OpenInFileManager(const std::string& folder) {
+  ShellExecuteW(nullptr, kVerboAbrir, Widen(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void Win32Dialogs::ShowWarning(const std::string& text) {
+  options_.warning(text);
+}
+
+void Win32Dialogs::ShowError(const std::string& message) {
+  ShowErrorBox(message, options_.errorBox);
+}
+
+std::optional<std::string> Win32Dialogs::ChooseFolder(const FolderRequest& request) {
+  FolderBrowserSettings settings;
+  settings.title = request.title;
+  settings.flags = kFlagsSelecaoPasta;
+  settings.root = nullptr;
+  settings.initialSelection = request.initialSelection;
+  settings.owner = owner_.Handle();
+  return options_.folderBrowser(settings);
+}
+
+bool Win32Dialogs::Confirm(const std::string& question) {
+  return options_.confirm(owner_.Handle(), question);
+}
+
+std::optional<VersionTime> Win32ExecutableFacts::LastWriteTime() {
+  const std::filesystem::path file = executable_.empty() ? CaminhoDoExecutavel() : executable_;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  FILETIME local;
+  SYSTEMTIME time;
+  // The offset in force now, whatever it was at the file's date.
+  if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data) ||
+      !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) ||
+      !FileTimeToSystemTime(&local, &time)) {
+    return std::nullopt;
+  }
+  return VersionTime{time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute};
+}
+
+std::string Win32ExecutableFacts::DateSeparatorSetting() {
+  return ConfiguracaoRegional(LOCALE_SDATE, kStandardDateSeparator);
+}
+
+std::string Win32ExecutableFacts::TimeSeparatorSetting() {
+  return ConfiguracaoRegional(LOCALE_STIME, kStandardTimeSeparator);
+}
+
+Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
+    : options_(std::move(options)),
+      window_(TfrmPrincipalOptions{.dpi = options_.dpi, .errorBox = options_.errorBox}),
+      timer_(window_.Handle(), kIdTimerMonitorArgox, options_.monitorInterval),
+      popupMenu1_(CreateTrayPopupMenu()),
+      trayIcon1_(loop, options_.trayNotify, options_.errorBox),
+      trayView_(trayIcon1_, popupMenu1_),
+      dialogs_(window_, options_),
+      instance_(options_.jaEstaEmExecucao),
+      settings_(options_.settingsFile),
+      fileManager_(options_.folderOpener),
+      executable_(options_.executable),
+      pickupTimer_([this] {
+        // An open menu runs its own loop, which reads its keys and clicks from the queue; a pass
+        // started from inside it would pump that queue for seconds and take them away. The
+        // pick-up waits for the menu to close.
+        if (trayIcon1_.MenuOpen()) {
+          pickupTimer_.Start(kPickupDelay);
+          return;
+        }
+        if (program_) program_->PickupDue();
+      }),
+      printers_(loop, catalog_, options_.printers) {
+  if (options_.instantPickup) {
+    try {
+      folderWatcher_.emplace([this] {
+        if (program_) program_->LabelChanged();
+      });
+    } catch (const std::system_error&) {
+      // Without the watcher the monitor timer still serves the folder.
+    }
+  }
+  trayIcon1_.SetHint(kApplicationTitle);
+  trayIcon1_.SetIcon(window_.SmallIcon());
+  trayIcon1_.SetPopupMenu(&popupMenu1_);
+  // After the menu closed, the main window gets the shell's WM_NULL.
+  trayIcon1_.SetMainWindow(window_.Handle());
+  window_.SetForegroundRelay(trayIcon1_.Window());
+  loop.SetDialogWindow(window_.Handle());
+
+  program_.emplace(ProgramPorts{loop, timer_, window_, trayView_, dialogs_, instance_, settings_,
+                                fileManager_, executable_, printers_, Watcher(), &pickupTimer_},
+                   ProgramOptions{.statusPause = options_.statusPause});
+  window_.SetEvents(&*program_);
+  trayIcon1_.SetOnBalloonClick([this] { program_->NoticeClicked(); });
+  trayIcon1_.SetOnCommand([this](UINT id) {
+    switch (id) {
+      case kSobreokalveroAssistente1Id:
+        program_->SobreokalveroAssistente1Click();
+        break;
+      case kSair1Id:
+        program_->Sair1Click();
+        break;
+    }
+  });
+}
+
+Win32Program::~Win32Program() {
+  // No change reported from now on.
+  folderWatcher_.reset();
+  trayIcon1_.SetOnCommand({});
+  trayIcon1_.SetOnBalloonClick({});
+  window_.SetEvents(nullptr);
+  window_.Destroy();
+}
+
+}  // namespace kalvero
