@@ -5,7 +5,9 @@
 # from msitools) from packaging/windows/kalveroMonitorArgox.wxs, then finishes what wixl cannot
 # write itself: the upgrade row that removes the installed copy must include the package's own
 # version (a rebuilt package of the same version replaces the installed one instead of being
-# installed beside it) and migrate the user's feature choices. The result is checked.
+# installed beside it) and migrate the user's feature choices; and the presets PASTA and PORTA
+# need their conditions, their settings-file rows and the step that writes them. The result is
+# checked.
 #
 # scripts/package.sh calls it with the version of the build; the package tests call it with a
 # higher version to make an upgrade.
@@ -21,6 +23,19 @@ readonly kMigrateFeatures=1
 readonly kInclusiveMinimum=256
 readonly kInclusiveMaximum=512
 readonly older_attributes=$((kMigrateFeatures | kInclusiveMinimum | kInclusiveMaximum))
+# The settings file beside the program and its entries, as settings/settings.h names them; the
+# installer's properties that preset them (see the .wxs), each with the component that writes it.
+readonly ini_file='KALVER~1.INI|kalveroMonitorArgox.ini'
+readonly ini_section=IniSistema
+readonly -a presets=(
+  "PASTA PastaInicial PastaLeituraArquivo"
+  "PORTA PortaInicial Porta"
+)
+# IniFile action msidbIniFileActionAddLine: the entry is made, or replaced when it is there.
+readonly kIniAddLine=0
+# Standard place of WriteIniValues in the execute sequence: after the registry, before the
+# product is registered.
+readonly kWriteIniValuesSequence=5100
 
 usage() {
   echo "usage: $0 --arch x64|x86 --version X.Y.Z --exe PROGRAM.exe --output PACKAGE.msi" >&2
@@ -88,5 +103,25 @@ msiinfo export "$work/package.msi" Upgrade |
   echo "make-msi.sh: the upgrade row could not be finished" >&2
   exit 1
 }
+
+# The presets: each component only when its property was given, its IniFile row, WriteIniValues.
+msibuild "$work/package.msi" -q "CREATE TABLE \`IniFile\` (\`IniFile\` CHAR(72) NOT NULL, \`FileName\` CHAR(255) NOT NULL LOCALIZABLE, \`DirProperty\` CHAR(72), \`Section\` CHAR(96) NOT NULL LOCALIZABLE, \`Key\` CHAR(128) NOT NULL LOCALIZABLE, \`Value\` CHAR(255) NOT NULL LOCALIZABLE, \`Action\` SHORT NOT NULL, \`Component_\` CHAR(72) NOT NULL PRIMARY KEY \`IniFile\`)"
+for preset in "${presets[@]}"; do
+  read -r property component key <<<"$preset"
+  msibuild "$work/package.msi" -q "UPDATE \`Component\` SET \`Condition\`='$property' WHERE \`Component\`='$component'"
+  msibuild "$work/package.msi" -q "INSERT INTO \`IniFile\` (\`IniFile\`, \`FileName\`, \`DirProperty\`, \`Section\`, \`Key\`, \`Value\`, \`Action\`, \`Component_\`) VALUES ('$component', '$ini_file', 'INSTALLDIR', '$ini_section', '$key', '[$property]', $kIniAddLine, '$component')"
+done
+msibuild "$work/package.msi" -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('WriteIniValues', $kWriteIniValuesSequence)"
+for preset in "${presets[@]}"; do
+  read -r property component key <<<"$preset"
+  msiinfo export "$work/package.msi" Component | tr -d '\r' |
+    awk -F'\t' -v c="$component" -v p="$property" '$1 == c && $5 == p {found = 1} END {exit !found}' &&
+    msiinfo export "$work/package.msi" IniFile | tr -d '\r' |
+    awk -F'\t' -v c="$component" -v k="$key" '$1 == c && $5 == k && $8 == c {found = 1} END {exit !found}' || {
+    echo "make-msi.sh: the preset $property could not be written into the package" >&2
+    exit 1
+  }
+done
+
 mkdir -p "$(dirname "$output")"
 mv "$work/package.msi" "$output"

@@ -3,9 +3,10 @@
 #
 # The 64-bit Windows Installer package, end to end under Wine, in a Wine prefix of its own made
 # afresh in WORK_DIR (the shared test prefix and its programs are left alone): the package is
-# built from PROGRAM.exe by scripts/make-msi.sh as VERSION, installed per user with msiexec /qn,
-# and the program is started by its Startup shortcut from its installed place and prints a label
-# through the prefix's LPT1. Then: a rebuilt package of the same version replaces it, a package of
+# built from PROGRAM.exe by scripts/make-msi.sh as VERSION, installed per user with msiexec /qn
+# and the presets PASTA and PORTA, as a company's deployment installs it; the program is started
+# by its Startup shortcut from its installed place and prints a label to the preset printer (a
+# Windows printer of the prefix's registry). Then: a rebuilt package of the same version replaces it, a package of
 # a higher version upgrades it, an older one is refused, the uninstall removes program and
 # shortcuts; the INI and the log beside the program survive all of it. Last, an installation
 # without "Iniciar com o Windows" makes no Startup shortcut.
@@ -21,8 +22,11 @@ readonly product="kalvero Monitor Argox"
 readonly ini_name=kalveroMonitorArgox.ini
 readonly log_name=kalveroMonitorArgox.log
 readonly label_name=Etiqueta_OS214Plus.txt
-# The label folder as the program reads it from its INI (with its trailing separator).
+# The label folder and the printer the installation presets (PASTA, PORTA).
 readonly label_folder_windows='C:\etiquetas\'
+readonly printer_name='Argox OS-214 plus'
+# A settings-file entry of the user's own that the presets must leave alone.
+readonly own_entry='Outra=valor do usuario'
 readonly feature_program=Programa
 # Key the package keeps its components by (see the .wxs).
 readonly state_key='HKCU\Software\kalvero\kalvero Monitor Argox'
@@ -56,7 +60,21 @@ mkdir -p "$work"
 trap 'bash "$root/scripts/wine-prefix.sh" stop' EXIT
 # A fresh prefix with LPT1 pointed at a file, as the other Windows tests have theirs.
 bash "$root/scripts/wine-prefix.sh" start
-printer_out="$WINEPREFIX/drive_c/kalvero-port/current/printer.out"
+# The preset printer: a Windows printer of the prefix's registry, no driver, its jobs copied to a
+# file (Wine's spooler copies a job to a port that is a Unix path).
+argox_out="$work/argox.out"
+cat >"$work/printer.reg" <<REG
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Print\\Printers\\$printer_name]
+"Name"="$printer_name"
+"Port"="$argox_out"
+"Printer Driver"="Generic / Text Only"
+"Print Processor"="WinPrint"
+"Datatype"="RAW"
+"Attributes"=dword:00000040
+REG
+wine regedit /S "$(winepath -w "$work/printer.reg" 2>/dev/null </dev/null)" >/dev/null 2>&1 </dev/null
 
 user_dir="$WINEPREFIX/drive_c/users/$(id -un)"
 install_dir="$user_dir/AppData/Local/Programs/$product"
@@ -123,7 +141,7 @@ carries_version() {
 printed_label() {
   local deadline=$((SECONDS + print_deadline_seconds))
   while ((SECONDS < deadline)); do
-    if [ -f "$label_dir/Impressos/$label_name" ] && same_bytes "$printer_out" "$work/label"; then
+    if [ -f "$label_dir/Impressos/$label_name" ] && same_bytes "$argox_out" "$work/label"; then
       return 0
     fi
     sleep "$poll_seconds"
@@ -144,8 +162,17 @@ first=$(windows_path "$work/first.msi")
 rebuilt=$(windows_path "$work/rebuilt.msi")
 higher_msi=$(windows_path "$work/higher.msi")
 
-echo "== install $version per user"
-check "msiexec /i succeeds" quiet_msiexec /i "$first"
+# Entries of the settings file, as the program reads them.
+ini_entry() {
+  tr -d '\r' <"$install_dir/$ini_name" | grep -qxF "$1"
+}
+
+echo "== install $version per user, with the folder and the printer preset"
+# A settings file of the user's own is already there: the presets keep its other entries.
+mkdir -p "$install_dir"
+printf '[IniSistema]\r\n%s\r\nPorta=LPT1:\r\n' "$own_entry" >"$install_dir/$ini_name"
+check "msiexec /i PASTA=... PORTA=... succeeds" \
+  quiet_msiexec /i "$first" "PASTA=$label_folder_windows" "PORTA=$printer_name"
 check "installed for this user" installed "$work/first.msi"
 check "not registered for the machine" no_registry_key "$per_machine_products"
 check "the program is in the user's programs folder" file_exists "$install_dir/$exe_name"
@@ -154,16 +181,18 @@ check "the exe keeps the build's time" keeps_build_time
 check "the exe carries the version $version" carries_version
 check "Start-menu shortcut" file_exists "$menu_shortcut"
 check "Startup shortcut" file_exists "$startup_shortcut"
+check "the settings file holds the preset folder" ini_entry "PastaLeituraArquivo=$label_folder_windows"
+check "the settings file holds the preset printer" ini_entry "Porta=$printer_name"
+check "the user's own entry is kept" ini_entry "$own_entry"
 
 echo "== the Startup shortcut starts the installed program, which prints a dropped label"
 mkdir -p "$label_dir"
-printf '[IniSistema]\r\nPastaLeituraArquivo=%s\r\n' "$label_folder_windows" >"$install_dir/$ini_name"
 # The program writes no log yet; a file in its place shows what happens to one.
 printf 'registro\r\n' >"$install_dir/$log_name"
 printf "$label_bytes" >"$work/label"
 wine_quiet start /unix "$startup_shortcut"
 cp "$work/label" "$label_dir/$label_name"
-check "the label's bytes reach LPT1 and it is filed into Impressos" printed_label
+check "the label's bytes reach the preset printer and it is filed into Impressos" printed_label
 # The tray program ends with the prefix's processes; the upgrade must not depend on it anyway.
 wineserver -k >/dev/null 2>&1 </dev/null || true
 bash "$root/scripts/wine-prefix.sh" start
