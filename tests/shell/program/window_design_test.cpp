@@ -32,17 +32,16 @@ bool Overlap(const Extent& a, const Extent& b) {
 }
 
 // What a control covers. A label takes the size of its text, known only where it is drawn: its
-// first line's start stands for it, one pixel wide and as high as its font.
+// first line's start stands for it, one pixel wide and as high as its font (a line of the classic
+// font without one).
 Extent ExtentOf(const Row& row) {
   const DesignBounds& p = row.place;
   if (row.kind == Kind::Label) {
-    return {p.left, p.top, p.left + 1, p.top + kFonts[static_cast<int>(row.font)].pixels};
+    const int line = row.font == FontRole::None ? page_grid::kLineHeight
+                                                : kFonts[static_cast<int>(row.font)].pixels;
+    return {p.left, p.top, p.left + 1, p.top + line};
   }
   return {p.left, p.top, p.left + p.width, p.top + p.height};
-}
-
-std::string Name(const Row& row) {
-  return row.name;
 }
 
 // Whether `value` is new to `seen`, which keeps it. Pointers to members have no order: a list.
@@ -106,8 +105,9 @@ TEST(WindowDesignTest, EveryRowHasWhatItsKindNeeds) {
        }},
   };
   for (const auto& rule : rules) {
-    for (const Row& row : Design::kControls)
+    for (const Row& row : Design::kControls) {
       EXPECT_TRUE(rule.holds(row)) << rule.rule << ": " << row.name;
+    }
   }
 }
 
@@ -116,7 +116,7 @@ TEST(WindowDesignTest, AFramedControlFollowsAGroupBoxOfItsPageAndLiesInIt) {
   for (const Row& row : Design::kControls) {
     if (row.kind == Kind::GroupBox) group = &row;
     if (!row.inGroup) continue;
-    SCOPED_TRACE(Name(row));
+    SCOPED_TRACE(row.name);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->page, row.page);
     const Extent inside = ExtentOf(row);
@@ -145,7 +145,7 @@ TEST(WindowDesignTest, NoControlLeavesItsPageOrCoversAnother) {
     }
 
     for (const Row* row : onPage) {
-      SCOPED_TRACE(Name(*row));
+      SCOPED_TRACE(row->name);
       const Extent extent = ExtentOf(*row);
       EXPECT_GE(extent.left, 0);
       EXPECT_GE(extent.top, 0);
