@@ -1,7 +1,8 @@
 // The unit UnPrincipal in Qt: the program's one window, frmPrincipal. It draws the version line,
 // the live status, the monitored folder and the buttons, and forwards its events to the program
-// layer (MainWindowEvents); it decides nothing itself. Its pages and controls come from tables,
-// with the places of the Windows window in 96-DPI logical pixels.
+// layer (MainWindowEvents); it decides nothing itself. Its pages and controls are the window's
+// design (program/window_design.h), placed in Qt's 96-DPI logical pixels; here each kind becomes a
+// widget.
 #pragma once
 
 #include <QIcon>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "program/program_ports.h"
+#include "program/window_design.h"
 
 class QCloseEvent;
 class QTabWidget;
@@ -22,34 +24,10 @@ namespace kalvero {
 // The object name of the main window (the design's name), which tests and outside tools find.
 inline constexpr char kNomeFrmPrincipal[] = "frmPrincipal";
 
-// The window's controls; they belong to the window. Each has its design name as object name.
-struct TfrmPrincipalQtControls {
+// The window's controls, by design name (program/window_design.h); they belong to the window.
+// Each has its design name as object name.
+struct TfrmPrincipalQtControls : WindowControls<QWidget*> {
   QTabWidget* pcPrincipal = nullptr;
-  QWidget* TabSheet1 = nullptr;  // the page "Controle"
-  QWidget* lblVersao = nullptr;
-  QWidget* Bevel1 = nullptr;
-  QWidget* GroupBox34 = nullptr;
-  QWidget* Label152 = nullptr;                  // in GroupBox34
-  QWidget* mskPastaLeituraArquivo = nullptr;    // in GroupBox34
-  QWidget* spPastaMonitorArgox = nullptr;       // in GroupBox34
-  QWidget* Label1 = nullptr;                    // in GroupBox34
-  QWidget* btnAbrirPastaSelecionada = nullptr;  // in GroupBox34
-  QWidget* Label12 = nullptr;
-  QWidget* lblSituacao = nullptr;
-  QWidget* Bevel3 = nullptr;
-  QWidget* btnMinimizar = nullptr;
-  QWidget* tsImpressora = nullptr;  // the page "Impressora"
-  QWidget* lblImpressoras = nullptr;
-  QWidget* lstImpressoras = nullptr;
-  QWidget* lblPorta = nullptr;
-  QWidget* edtPorta = nullptr;
-  QWidget* btnGravarPorta = nullptr;
-  QWidget* lblMensagemPorta = nullptr;
-  QWidget* TabSheetHistorico = nullptr;  // the page "Histórico"
-  QWidget* lvHistorico = nullptr;
-  QWidget* lblEtiquetasGuardadas = nullptr;
-  QWidget* lvReimpressao = nullptr;
-  QWidget* btnImprimirDeNovo = nullptr;
 };
 
 class TfrmPrincipalQt final : public QWidget, public MainWindowView {

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "resources/resource.h"
 #include "program/app_info.h"
+#include "resources/resource.h"
 #include "support/module_win.h"
 #include "support/utf16_win.h"
 
@@ -20,44 +20,17 @@ namespace {
 
 constexpr char kErroCriarJanela[] = "Unable to create the main window";
 
-// Client area at the design's dots per inch.
-constexpr int kLarguraCliente = 579;
-constexpr int kAlturaCliente = 298;
+using window_design::Kind;
+using Design = window_design::WindowDesign<HWND>;
+using ControlDesign = window_design::ControlDesign<HWND>;
 
 // The folder field's background: silver.
 constexpr COLORREF kCorCampo = RGB(192, 192, 192);
 // A refused choice on "Impressora" is told in dark red, so it is not read as done.
 constexpr COLORREF kCorProblema = RGB(192, 0, 0);
 
-// Which font a control is drawn in: an index into kFontes.
-enum Fonte : int {
-  fonteJanela,
-  fonteClassica,
-  fonteClassicaNegrito,
-  fonteSituacao,
-  fonteSituacaoNegrito,
-  semFonte,
-};
-// The window's font, and the classic dialog font of the group box and the status line. Heights
-// in pixels at the design's dots per inch (negative: character height without internal leading).
-struct DesenhoDeFonte {
-  const wchar_t* face;
-  int altura;
-  bool negrito;
-};
-constexpr DesenhoDeFonte kFontes[] = {
-    {L"Tahoma", -11, false},         // fonteJanela
-    {L"MS Sans Serif", -11, false},  // fonteClassica
-    {L"MS Sans Serif", -11, true},   // fonteClassicaNegrito
-    {L"MS Sans Serif", -16, false},  // fonteSituacao
-    {L"MS Sans Serif", -16, true},   // fonteSituacaoNegrito
-};
-static_assert(std::size(kFontes) == semFonte);
-
-// Which pictures a button shows: an index into kImagens.
-enum Imagem : int { imagemPasta, imagemMinimizar, semImagem };
-// A strip of square pictures in the resources; `porEstado`: a strip of two (normal, disabled)
-// spread over every state of a button.
+// The pictures of window_design::Picture, in its order: strips of square pictures in the
+// resources; `porEstado`: a strip of two (normal, disabled) spread over every state of a button.
 struct DesenhoDeImagem {
   int recurso;
   int lado;
@@ -65,229 +38,84 @@ struct DesenhoDeImagem {
   bool porEstado;
 };
 constexpr DesenhoDeImagem kImagens[] = {
-    {IDB_FOLDER, 20, 1, false},    // imagemPasta
-    {IDB_MINIMIZAR, 16, 2, true},  // imagemMinimizar
+    {IDB_FOLDER, 20, 1, false},    // Picture::Folder
+    {IDB_MINIMIZAR, 16, 2, true},  // Picture::Minimizar
 };
-static_assert(std::size(kImagens) == semImagem);
+static_assert(std::size(kImagens) == static_cast<std::size_t>(window_design::Picture::None));
 
 // How a control is made beyond its class and styles.
 enum class Tipo {
   Simples,       // created as given
-  Lista,         // a list view in report style with the columns of its row
+  Lista,         // a list view in report style with the columns of its design
   Rotulo,        // a label sized to its text: only the left and top of its place count
   Bevel,         // an etched line along its top edge
   BotaoSemFoco,  // a picture button that never takes the focus
 };
 
-// Control ids; kept clear of IDOK and IDCANCEL, which keyboard navigation sends for Enter and
-// Escape.
-enum IdControle : int {
-  idPcPrincipal = 100,
-  idTabSheet1,
-  idLblVersao,
-  idBevel1,
-  idGroupBox34,
-  idLabel152,
-  idMskPastaLeituraArquivo,
-  idSpPastaMonitorArgox,
-  idLabel1,
-  idBtnAbrirPastaSelecionada,
-  idLabel12,
-  idLblSituacao,
-  idBevel3,
-  idBtnMinimizar,
-  // The page "Impressora".
-  idTsImpressora,
-  idLblImpressoras,
-  idLstImpressoras,
-  idLblPorta,
-  idEdtPorta,
-  idBtnGravarPorta,
-  idLblMensagemPorta,
-  // The page "Histórico".
-  idTabSheetHistorico = 200,
-  idLvHistorico,
-  idLblEtiquetasGuardadas,
-  idLvReimpressao,
-  idBtnImprimirDeNovo,
-};
-
-// One page of the page control. More pages are more rows; their controls name the page.
-struct Pagina {
-  HWND TfrmPrincipalControls::*campo;
-  int id;
-  const char* texto;
-  // What the program is told when the user brings the page to the front; null: nothing.
-  void (MainWindowEvents::*aoMostrar)() = nullptr;
-};
-// Indexes into kPaginas, for the controls' `pagina`.
-enum IndicePagina : int { paginaControle, paginaImpressora, paginaHistorico };
-constexpr Pagina kPaginas[] = {
-    {&TfrmPrincipalControls::TabSheet1, idTabSheet1, "Controle"},
-    {&TfrmPrincipalControls::tsImpressora, idTsImpressora, "Impressora",
-     &MainWindowEvents::tsImpressoraShow},
-    {&TfrmPrincipalControls::TabSheetHistorico, idTabSheetHistorico, "Histórico"},
-};
-
-// One column of a list view; width at the design's dots per inch.
-struct Coluna {
-  const char* texto;
-  int largura;
-  int alinhamento = LVCFMT_LEFT;
-};
-// In the order of HistoryRow's texts. Together no wider than the list less its frame and its
-// scroll bar, so no row scrolls sideways; the reason, the longest text, has what is left.
-// One column per line reads better.
-// clang-format off
-constexpr Coluna kColunasHistorico[] = {
-    {"Data e hora", 118},
-    {"Resultado", 66},
-    {"Impressora", 100},
-    {"Bytes", 44, LVCFMT_RIGHT},
-    {"Motivo", 212},
-};
-// clang-format on
-// The history's tips hold a reason the column cuts: they wrap at the list's width and stay up long
-// enough to read three lines (near the longest a tool tip takes: a 16-bit count of milliseconds).
-constexpr int kLarguraDaDica = kHistoryPageLayout.lvHistorico.width;
-constexpr int kTempoDaDicaMs = 30000;
-constexpr Coluna kColunasReimpressao[] = {
-    {"Etiqueta", 269},
-    {"Gravada em", 118},
-};
-
-// One control of the window, in creation order (which is also the keyboard order, except for the
-// one marked first). Fields left out take the defaults below.
-struct Controle {
-  HWND TfrmPrincipalControls::*campo = nullptr;  // the design name
-  int id = 0;
-  int pagina = paginaControle;  // index into kPaginas
-  const wchar_t* classe = WC_STATICW;
-  DWORD estilo = WS_CHILD | WS_VISIBLE;
-  DWORD estiloEstendido = 0;
-  Tipo tipo = Tipo::Simples;
-  const char* texto = "";
-  DesignBounds lugar;    // relative to the page, or to GroupBox34 when `noGrupo`
-  bool noGrupo = false;  // the group box only frames it: it is the page's child
-  Fonte fonte = semFonte;
-  Imagem imagem = semImagem;
-  UINT alinhamentoImagem = BUTTON_IMAGELIST_ALIGN_LEFT;
-  const char* dica = nullptr;  // tooltip
-  bool primeiroNoTeclado = false;
-  std::span<const Coluna> colunas = {};  // a Tipo::Lista's columns
-  bool dicaPorLinha = false;             // a Tipo::Lista whose rows show their whole text as a tip
-};
-
 constexpr DWORD kFilho = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kRotulo = kFilho | SS_LEFTNOWORDWRAP | SS_NOPREFIX;
 constexpr DWORD kBotao = kFilho | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kCampo = kFilho | ES_LEFT | ES_AUTOHSCROLL;
 // One row selected at a time, kept visible when the list loses the focus; the rows stay in the
 // order the program gives.
-constexpr DWORD kLista =
+constexpr DWORD kRelatorio =
     kFilho | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER;
-using C = TfrmPrincipalControls;
 
-// One control per entry reads better than one field per line.
-// clang-format off
-constexpr Controle kControles[] = {
-    {.campo = &C::lblVersao, .id = idLblVersao, .estilo = kFilho | SS_CENTER | SS_NOPREFIX,
-     .texto = "VERSÃO:", .lugar = {144, 7, 225, 13}, .fonte = fonteJanela},
-    {.campo = &C::Bevel1, .id = idBevel1, .estilo = kFilho | SS_ETCHEDHORZ, .tipo = Tipo::Bevel,
-     .lugar = {0, 29, 633, 6}},
-    {.campo = &C::GroupBox34, .id = idGroupBox34, .classe = WC_BUTTONW, .estilo = kFilho | BS_GROUPBOX,
-     .texto = "Monitoramento para Impressão de Etiquetas na Impressora Argox",
-     .lugar = {5, 41, 563, 144}, .fonte = fonteClassicaNegrito},
-    {.campo = &C::Label152, .id = idLabel152, .estilo = kRotulo, .tipo = Tipo::Rotulo,
-     .texto = "Pasta sendo monitorada", .lugar = {11, 17}, .noGrupo = true, .fonte = fonteClassica},
-    // Read-only: the program owns the folder, the field only shows it.
-    {.campo = &C::mskPastaLeituraArquivo, .id = idMskPastaLeituraArquivo, .classe = WC_EDITW,
-     .estilo = kFilho | ES_LEFT | ES_READONLY | ES_AUTOHSCROLL, .estiloEstendido = WS_EX_CLIENTEDGE,
-     .lugar = {11, 36, 511, 21}, .noGrupo = true, .fonte = fonteClassica},
-    {.campo = &C::spPastaMonitorArgox, .id = idSpPastaMonitorArgox, .classe = WC_BUTTONW,
-     .estilo = kFilho | BS_PUSHBUTTON, .tipo = Tipo::BotaoSemFoco, .lugar = {528, 36, 25, 21},
-     .noGrupo = true, .fonte = fonteClassica, .imagem = imagemPasta, .alinhamentoImagem = BUTTON_IMAGELIST_ALIGN_CENTER,
-     .dica = "Selecionar a pasta monitorada"},
-    // Cut with "…" at the group box's edge when the chosen printer's sentence is longer.
-    {.campo = &C::Label1, .id = idLabel1, .estilo = kRotulo | SS_ENDELLIPSIS, .tipo = Tipo::Rotulo,
-     .texto = "A impressão será feita pela porta LPT1 em uma impressora Argox OS 214 Plus ou compatível.",
-     .lugar = {11, 73}, .noGrupo = true, .fonte = fonteClassica},
-    {.campo = &C::btnAbrirPastaSelecionada, .id = idBtnAbrirPastaSelecionada, .classe = WC_BUTTONW,
-     .estilo = kBotao, .texto = "Abrir Pasta Monitorada", .lugar = {11, 111, 158, 25},
-     .noGrupo = true, .fonte = fonteClassica, .imagem = imagemPasta},
-    {.campo = &C::Label12, .id = idLabel12, .estilo = kRotulo, .tipo = Tipo::Rotulo,
-     .texto = "Situação:", .lugar = {5, 202}, .fonte = fonteSituacaoNegrito},
-    {.campo = &C::lblSituacao, .id = idLblSituacao, .estilo = kRotulo, .tipo = Tipo::Rotulo,
-     .texto = "DORMINDO", .lugar = {93, 202}, .fonte = fonteSituacao},
-    {.campo = &C::Bevel3, .id = idBevel3, .estilo = kFilho | SS_ETCHEDHORZ, .tipo = Tipo::Bevel,
-     .lugar = {0, 235, 600, 4}},
-    {.campo = &C::btnMinimizar, .id = idBtnMinimizar, .classe = WC_BUTTONW, .estilo = kBotao,
-     .texto = "Minimizar", .lugar = {416, 242, 147, 25}, .fonte = fonteJanela,
-     .imagem = imagemMinimizar, .primeiroNoTeclado = true},
-
-    // The page "Impressora": the printers present, the "Porta" field and its button, the message
-    // line (wrapped: a reason may take more than one line). Drawn in the font of "Controle"'s
-    // texts.
-    {.campo = &C::lblImpressoras, .id = idLblImpressoras, .pagina = paginaImpressora,
-     .estilo = kRotulo, .tipo = Tipo::Rotulo,
-     .texto = "Portas e impressoras deste computador (clique em uma para escolhê-la):",
-     .lugar = kPrinterPageLayout.lblImpressoras, .fonte = fonteClassica},
-    {.campo = &C::lstImpressoras, .id = idLstImpressoras, .pagina = paginaImpressora,
-     .classe = WC_LISTBOXW,
-     .estilo = kFilho | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-     .estiloEstendido = WS_EX_CLIENTEDGE, .lugar = kPrinterPageLayout.lstImpressoras,
-     .fonte = fonteClassica},
-    {.campo = &C::lblPorta, .id = idLblPorta, .pagina = paginaImpressora, .estilo = kRotulo,
-     .tipo = Tipo::Rotulo,
-     .texto = "Porta, impressora ou endereço de rede (como 192.168.0.50:9100):",
-     .lugar = kPrinterPageLayout.lblPorta, .fonte = fonteClassica},
-    {.campo = &C::edtPorta, .id = idEdtPorta, .pagina = paginaImpressora, .classe = WC_EDITW,
-     .estilo = kFilho | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, .estiloEstendido = WS_EX_CLIENTEDGE,
-     .lugar = kPrinterPageLayout.edtPorta, .fonte = fonteClassica},
-    {.campo = &C::btnGravarPorta, .id = idBtnGravarPorta, .pagina = paginaImpressora,
-     .classe = WC_BUTTONW, .estilo = kBotao, .texto = "Gravar",
-     .lugar = kPrinterPageLayout.btnGravarPorta, .fonte = fonteClassica},
-    {.campo = &C::lblMensagemPorta, .id = idLblMensagemPorta, .pagina = paginaImpressora,
-     .estilo = kFilho | SS_LEFT | SS_NOPREFIX, .lugar = kPrinterPageLayout.lblMensagemPorta,
-     .fonte = fonteClassica},
-
-    // The page "Histórico", on the same grid and in the same font as "Impressora".
-    {.campo = &C::lvHistorico, .id = idLvHistorico, .pagina = paginaHistorico, .classe = WC_LISTVIEWW,
-     .estilo = kLista, .estiloEstendido = WS_EX_CLIENTEDGE, .tipo = Tipo::Lista,
-     .lugar = kHistoryPageLayout.lvHistorico, .fonte = fonteClassica, .colunas = kColunasHistorico,
-     .dicaPorLinha = true},
-    {.campo = &C::lblEtiquetasGuardadas, .id = idLblEtiquetasGuardadas, .pagina = paginaHistorico,
-     .estilo = kRotulo, .tipo = Tipo::Rotulo, .texto = "Etiquetas guardadas que podem ser impressas de novo:",
-     .lugar = kHistoryPageLayout.lblEtiquetasGuardadas, .fonte = fonteClassica},
-    {.campo = &C::lvReimpressao, .id = idLvReimpressao, .pagina = paginaHistorico, .classe = WC_LISTVIEWW,
-     .estilo = kLista, .estiloEstendido = WS_EX_CLIENTEDGE, .tipo = Tipo::Lista,
-     .lugar = kHistoryPageLayout.lvReimpressao, .fonte = fonteClassica, .colunas = kColunasReimpressao},
-    {.campo = &C::btnImprimirDeNovo, .id = idBtnImprimirDeNovo, .pagina = paginaHistorico,
-     .classe = WC_BUTTONW, .estilo = kBotao, .texto = "Imprimir de novo",
-     .lugar = kHistoryPageLayout.btnImprimirDeNovo, .fonte = fonteClassica},
+// The Win32 control of a kind of the design.
+struct Controle {
+  const wchar_t* classe;
+  DWORD estilo;
+  DWORD estiloEstendido;
+  Tipo tipo;
 };
-// clang-format on
-
-constexpr DesignBounds LugarDe(int id) {
-  for (const Controle& controle : kControles) {
-    if (controle.id == id) return controle.lugar;
+Controle ControleDe(const ControlDesign& design) {
+  switch (design.kind) {
+    case Kind::Label:
+      // SS_ENDELLIPSIS: cut with "…" when the program gives it no more room than its widest.
+      return {WC_STATICW, kRotulo | (design.cutWithEllipsis ? SS_ENDELLIPSIS : 0), 0, Tipo::Rotulo};
+    case Kind::CentredLabel:
+      return {WC_STATICW, kFilho | SS_CENTER | SS_NOPREFIX, 0, Tipo::Simples};
+    case Kind::Bevel:
+      return {WC_STATICW, kFilho | SS_ETCHEDHORZ, 0, Tipo::Bevel};
+    case Kind::GroupBox:
+      return {WC_BUTTONW, kFilho | BS_GROUPBOX, 0, Tipo::Simples};
+    case Kind::ReadOnlyField:
+      return {WC_EDITW, kCampo | ES_READONLY, WS_EX_CLIENTEDGE, Tipo::Simples};
+    case Kind::Field:
+      return {WC_EDITW, kCampo | WS_TABSTOP, WS_EX_CLIENTEDGE, Tipo::Simples};
+    case Kind::List:
+      return {WC_LISTBOXW, kFilho | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+              WS_EX_CLIENTEDGE, Tipo::Simples};
+    case Kind::Report:
+      return {WC_LISTVIEWW, kRelatorio, WS_EX_CLIENTEDGE, Tipo::Lista};
+    case Kind::Message:
+      return {WC_STATICW, kFilho | SS_LEFT | SS_NOPREFIX, 0, Tipo::Simples};
+    case Kind::Button:
+      return {WC_BUTTONW, kBotao, 0, Tipo::Simples};
+    case Kind::FocuslessButton:
+      return {WC_BUTTONW, kFilho | BS_PUSHBUTTON, 0, Tipo::BotaoSemFoco};
   }
-  return {};
+  return {WC_STATICW, kFilho, 0, Tipo::Simples};
 }
-// The place every control marked `noGrupo` is relative to.
-constexpr DesignBounds kLugarGroupBox34 = LugarDe(idGroupBox34);
 
-// What each button click asks of the program.
-struct Clique {
-  int id;
-  void (MainWindowEvents::*evento)();
-};
-constexpr Clique kCliques[] = {
-    {idSpPastaMonitorArgox, &MainWindowEvents::spPastaMonitorArgoxClick},
-    {idBtnAbrirPastaSelecionada, &MainWindowEvents::btnAbrirPastaSelecionadaClick},
-    {idBtnMinimizar, &MainWindowEvents::btnMinimizarClick},
-    {idBtnGravarPorta, &MainWindowEvents::btnGravarPortaClick},
-    {idBtnImprimirDeNovo, &MainWindowEvents::btnImprimirDeNovoClick},
-};
+// Control ids: the tab strip, then the pages and the controls in the design's order; kept clear
+// of IDOK and IDCANCEL, which keyboard navigation sends for Enter and Escape.
+constexpr int kIdPcPrincipal = 100;
+constexpr int kIdPrimeiraPagina = 101;
+constexpr int kIdPrimeiroControle = 200;
+static_assert(kIdPrimeiraPagina + static_cast<int>(std::size(Design::kPages)) <=
+              kIdPrimeiroControle);
+
+// The design of the control with the id `id`; null for any other id.
+const ControlDesign* DesenhoDoId(int id) {
+  const int index = id - kIdPrimeiroControle;
+  if (index < 0 || index >= static_cast<int>(std::size(Design::kControls))) return nullptr;
+  return &Design::kControls[index];
+}
+
+// The history's tips hold a reason the column cuts: they wrap at the list's width and stay up long
+// enough to read three lines (near the longest a tool tip takes: a 16-bit count of milliseconds).
+constexpr int kTempoDaDicaMs = 30000;
 
 // A child window made as CreateChild makes it; its failure is the main window's.
 HWND Criar(DWORD exStyle, const wchar_t* windowClass, const std::string& text, DWORD style,
@@ -357,12 +185,13 @@ RECT TfrmPrincipal::Escalar(const DesignBounds& bounds, POINT offset) const {
   return RECT{left, top, left + Escalar(bounds.width), top + Escalar(bounds.height)};
 }
 
-FontHandle TfrmPrincipal::CriarFonte(const wchar_t* face, int designHeight, bool bold) const {
+FontHandle TfrmPrincipal::CriarFonte(const window_design::FontDesign& design) const {
   LOGFONTW font{};
-  font.lfHeight = Escalar(designHeight);
-  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  // Negative: the character height, without the internal leading.
+  font.lfHeight = Escalar(-design.pixels);
+  font.lfWeight = design.bold ? FW_BOLD : FW_NORMAL;
   font.lfCharSet = DEFAULT_CHARSET;
-  std::wcsncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+  std::wcsncpy(font.lfFaceName, Widen(design.face).c_str(), LF_FACESIZE - 1);
   return FontHandle(CreateFontIndirectW(&font));
 }
 
@@ -372,8 +201,8 @@ void TfrmPrincipal::CriarRecursos() {
       ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&classes);
 
-  for (const DesenhoDeFonte& fonte : kFontes) {
-    fontes_.push_back(CriarFonte(fonte.face, fonte.altura, fonte.negrito));
+  for (const window_design::FontDesign& fonte : window_design::kFonts) {
+    fontes_.push_back(CriarFonte(fonte));
   }
   for (const DesenhoDeImagem& imagem : kImagens) {
     ImageListHandle strip = LoadPictureStrip(imagem.recurso, imagem.lado, imagem.quantas);
@@ -399,7 +228,7 @@ void TfrmPrincipal::CriarJanela() {
   // A fixed single border with only the system menu and its close box.
   constexpr DWORD kEstilo = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   constexpr DWORD kEstiloEstendido = WS_EX_CONTROLPARENT;
-  RECT bounds{0, 0, Escalar(kLarguraCliente), Escalar(kAlturaCliente)};
+  RECT bounds{0, 0, Escalar(window_design::kClientWidth), Escalar(window_design::kClientHeight)};
   AdjustWindowRectEx(&bounds, kEstilo, FALSE, kEstiloEstendido);
   // Windows places it where it puts a new top-level window; it is not shown.
   CreateWindowExW(kEstiloEstendido, kClasseFrmPrincipal, Widen(kApplicationTitle).c_str(), kEstilo,
@@ -411,19 +240,24 @@ void TfrmPrincipal::CriarJanela() {
 }
 
 void TfrmPrincipal::CriarComponentes() {
+  using window_design::FontRole;
+  using window_design::Picture;
   auto& c = controls_;
-  c.pcPrincipal = Criar(0, WC_TABCONTROLW, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS,
-                        Escalar(DesignBounds{0, 0, kLarguraCliente, kAlturaCliente}, {}), handle_,
-                        idPcPrincipal);
-  SendMessageW(c.pcPrincipal, WM_SETFONT, reinterpret_cast<WPARAM>(fontes_[fonteJanela].get()),
-               FALSE);
+  c.pcPrincipal = Criar(
+      0, WC_TABCONTROLW, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS,
+      Escalar(DesignBounds{0, 0, window_design::kClientWidth, window_design::kClientHeight}, {}),
+      handle_, kIdPcPrincipal);
+  SendMessageW(
+      c.pcPrincipal, WM_SETFONT,
+      reinterpret_cast<WPARAM>(fontes_[static_cast<int>(window_design::kTabStripFont)].get()),
+      FALSE);
 
   // Each page covers the tab control's display area. It lies above the tab strip, so the strip
   // comes last in the keyboard order, which cycles: strip, btnMinimizar, btnAbrirPastaSelecionada.
   // It paints under its controls too: the group box draws only its frame and caption.
-  for (int index = 0; index < static_cast<int>(std::size(kPaginas)); ++index) {
-    const Pagina& pagina = kPaginas[index];
-    std::wstring aba = Widen(pagina.texto);
+  for (int index = 0; index < static_cast<int>(std::size(Design::kPages)); ++index) {
+    const window_design::PageDesign<HWND>& pagina = Design::kPages[index];
+    std::wstring aba = Widen(pagina.text);
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = aba.data();
@@ -433,28 +267,36 @@ void TfrmPrincipal::CriarComponentes() {
     TabCtrl_AdjustRect(c.pcPrincipal, FALSE, &area);
     // Only the first page is visible at the start.
     const DWORD visivel = index == 0 ? WS_VISIBLE : 0;
-    const HWND page = Criar(WS_EX_CONTROLPARENT, kClasseTabSheet, "",
-                            WS_CHILD | visivel | WS_CLIPSIBLINGS, area, handle_, pagina.id);
+    const HWND page =
+        Criar(WS_EX_CONTROLPARENT, kClasseTabSheet, "", WS_CHILD | visivel | WS_CLIPSIBLINGS, area,
+              handle_, kIdPrimeiraPagina + index);
     SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    c.*pagina.campo = page;
+    c.*pagina.member = page;
   }
   SendMessageW(c.pcPrincipal, TCM_SETCURSEL, 0, 0);
 
-  // Scaled apart from the box's own place, as if they were the box's children.
-  const POINT grupo{Escalar(kLugarGroupBox34.left), Escalar(kLugarGroupBox34.top)};
-  for (const Controle& row : kControles) {
-    const HWND page = c.*kPaginas[row.pagina].campo;
-    const RECT bounds = Escalar(row.lugar, row.noGrupo ? grupo : POINT{0, 0});
-    const HWND control =
-        Criar(row.estiloEstendido, row.classe, row.texto, row.estilo, bounds, page, row.id);
-    c.*row.campo = control;
-    if (row.fonte != semFonte) {
-      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fontes_[row.fonte].get()), FALSE);
+  // The controls a group box frames are scaled apart from the box's own place, as if they were
+  // its children.
+  POINT grupo{0, 0};
+  for (int index = 0; index < static_cast<int>(std::size(Design::kControls)); ++index) {
+    const ControlDesign& row = Design::kControls[index];
+    const Controle nativo = ControleDe(row);
+    const HWND page = c.*Design::kPages[row.page].member;
+    const RECT bounds = Escalar(row.place, row.inGroup ? grupo : POINT{0, 0});
+    const HWND control = Criar(nativo.estiloEstendido, nativo.classe, row.text, nativo.estilo,
+                               bounds, page, kIdPrimeiroControle + index);
+    c.*row.member = control;
+    if (row.kind == Kind::GroupBox) grupo = POINT{Escalar(row.place.left), Escalar(row.place.top)};
+    if (row.font != FontRole::None) {
+      SendMessageW(control, WM_SETFONT,
+                   reinterpret_cast<WPARAM>(fontes_[static_cast<int>(row.font)].get()), FALSE);
     }
-    if (row.imagem != semImagem) {
-      SetButtonPictures(control, imagens_[row.imagem], row.alinhamentoImagem);
+    if (row.picture != Picture::None) {
+      // A picture with no text beside it stands in the middle.
+      SetButtonPictures(control, imagens_[static_cast<int>(row.picture)],
+                        *row.text ? BUTTON_IMAGELIST_ALIGN_LEFT : BUTTON_IMAGELIST_ALIGN_CENTER);
     }
-    switch (row.tipo) {
+    switch (nativo.tipo) {
       case Tipo::Rotulo:
         FitToText(control);
         break;
@@ -465,53 +307,53 @@ void TfrmPrincipal::CriarComponentes() {
         MakeFocuslessButton(control);
         break;
       case Tipo::Lista:
-        SendMessageW(
-            control, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-            LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | (row.dicaPorLinha ? LVS_EX_INFOTIP : 0));
-        if (row.dicaPorLinha) {
+        SendMessageW(control, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                     LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | (row.rowTips ? LVS_EX_INFOTIP : 0));
+        if (row.rowTips) {
           if (const auto dicas =
                   reinterpret_cast<HWND>(SendMessageW(control, LVM_GETTOOLTIPS, 0, 0))) {
-            SendMessageW(dicas, TTM_SETMAXTIPWIDTH, 0, Escalar(kLarguraDaDica));
+            SendMessageW(dicas, TTM_SETMAXTIPWIDTH, 0, Escalar(row.place.width));
             SendMessageW(dicas, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(kTempoDaDicaMs, 0));
           }
         }
-        for (int index = 0; index < static_cast<int>(row.colunas.size()); ++index) {
-          const Coluna& coluna = row.colunas[index];
-          std::wstring texto = Widen(coluna.texto);
+        for (int coluna = 0; coluna < static_cast<int>(row.columns.size()); ++coluna) {
+          const window_design::ColumnDesign& desenho = row.columns[coluna];
+          std::wstring texto = Widen(desenho.text);
           LVCOLUMNW column{};
           column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-          column.fmt = coluna.alinhamento;
-          column.cx = Escalar(coluna.largura);
+          column.fmt = desenho.align == window_design::Align::Right ? LVCFMT_RIGHT : LVCFMT_LEFT;
+          column.cx = Escalar(desenho.width);
           column.pszText = texto.data();
-          SendMessageW(control, LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(&column));
+          SendMessageW(control, LVM_INSERTCOLUMNW, coluna, reinterpret_cast<LPARAM>(&column));
         }
         break;
       case Tipo::Simples:
         break;
     }
-    if (row.primeiroNoTeclado) {
+    if (row.firstInKeyboard) {
       // Keyboard order follows the order of the page's children.
       SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
-    if (row.dica) {
+    if (row.tip) {
       if (!c.hint) {
         c.hint = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                  WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
                                  ModuleInstance(), nullptr);
       }
-      AddToolTip(c.hint, page, control, row.dica);
+      AddToolTip(c.hint, page, control, row.tip);
     }
   }
   focoSalvo_ = c.pcPrincipal;
 }
 
 void TfrmPrincipal::MostrarPagina(int index) {
-  for (int page = 0; page < static_cast<int>(std::size(kPaginas)); ++page) {
-    ShowWindow(controls_.*kPaginas[page].campo, page == index ? SW_SHOW : SW_HIDE);
+  const int paginas = static_cast<int>(std::size(Design::kPages));
+  for (int page = 0; page < paginas; ++page) {
+    ShowWindow(controls_.*Design::kPages[page].member, page == index ? SW_SHOW : SW_HIDE);
   }
-  if (index < 0 || index >= static_cast<int>(std::size(kPaginas))) return;
-  if (const auto evento = kPaginas[index].aoMostrar) {
+  if (index < 0 || index >= paginas) return;
+  if (const auto evento = Design::kPages[index].shown) {
     Forward([&](MainWindowEvents& events) { (events.*evento)(); });
   }
 }
@@ -565,8 +407,8 @@ std::optional<std::size_t> TfrmPrincipal::SelectedReprintable() {
 
 void TfrmPrincipal::ShowHistoryPage() {
   if (!controls_.pcPrincipal) return;
-  SendMessageW(controls_.pcPrincipal, TCM_SETCURSEL, paginaHistorico, 0);
-  MostrarPagina(paginaHistorico);
+  SendMessageW(controls_.pcPrincipal, TCM_SETCURSEL, window_design::kHistorico, 0);
+  MostrarPagina(window_design::kHistorico);
 }
 
 void TfrmPrincipal::ShowStatusText(const std::string& text) {
@@ -600,7 +442,7 @@ void TfrmPrincipal::ShowPrintTarget(const std::string& sentence) {
   SetWindowTextW(label, Widen(sentence).c_str());
   FitToText(label);
   // No wider than the group box it sits in: a longer sentence ends in "…" at the box's edge.
-  const int largura = Escalar(kLugarGroupBox34.width - 2 * LugarDe(idLabel1).left);
+  const int largura = Escalar(window_design::kLabel1Widest);
   RECT bounds;
   GetClientRect(label, &bounds);
   if (bounds.right > largura) {
@@ -653,17 +495,24 @@ void TfrmPrincipal::Forward(Event&& event) noexcept {
 }
 
 void TfrmPrincipal::FormCommand(int id, int code) {
-  if (id == idLstImpressoras && code == LBN_SELCHANGE) {
-    const auto index = static_cast<int>(SendMessageW(controls_.lstImpressoras, LB_GETCURSEL, 0, 0));
-    Forward([&](MainWindowEvents& events) { events.lstImpressorasClick(index); });
+  // Enter in a field: the keyboard navigation asks for the default command, which is the field's
+  // own when it has one (in edtPorta, "Gravar").
+  if (id == IDOK && code == BN_CLICKED) {
+    const HWND focus = GetFocus();
+    for (const ControlDesign& row : Design::kControls) {
+      if (!row.enter || !focus || controls_.*row.member != focus) continue;
+      Forward([&](MainWindowEvents& events) { (events.*row.enter)(); });
+    }
     return;
   }
-  if (code != BN_CLICKED) return;
-  // Enter in a field: the keyboard navigation asks for the default command. In edtPorta that is
-  // "Gravar".
-  if (id == IDOK && controls_.edtPorta && GetFocus() == controls_.edtPorta) id = idBtnGravarPorta;
-  for (const Clique& clique : kCliques) {
-    if (clique.id == id) Forward([&](MainWindowEvents& events) { (events.*clique.evento)(); });
+  const ControlDesign* row = DesenhoDoId(id);
+  if (!row) return;
+  if (row->pick && code == LBN_SELCHANGE) {
+    const HWND list = controls_.*row->member;
+    const auto index = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
+    Forward([&](MainWindowEvents& events) { (events.*row->pick)(index); });
+  } else if (row->click && code == BN_CLICKED) {
+    Forward([&](MainWindowEvents& events) { (events.*row->click)(); });
   }
 }
 

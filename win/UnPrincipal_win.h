@@ -1,6 +1,7 @@
 // The unit UnPrincipal: the program's one window, frmPrincipal, in Win32. It draws the version
 // line, the live status, the monitored folder and the buttons, and forwards its events to the
-// program layer (MainWindowEvents); it decides nothing itself. Its controls come from one table.
+// program layer (MainWindowEvents); it decides nothing itself. Its pages and controls are the
+// window's design (program/window_design.h); here each kind becomes a Win32 control.
 #pragma once
 
 #include <windows.h>
@@ -9,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "program/program_ports.h"
+#include "program/window_design.h"
+#include "support/handle_win.h"
 #include "win/controls_win.h"
 #include "win/dialogs_win.h"
-#include "program/page_layout.h"
-#include "program/program_ports.h"
-#include "support/handle_win.h"
 
 namespace kalvero {
 
@@ -26,7 +27,7 @@ inline constexpr wchar_t kClasseTabSheet[] = L"TTabSheet";
 inline constexpr UINT_PTR kIdTimerMonitorArgox = 1;
 
 // The dots per inch the window's design sizes are given for; other settings scale them.
-inline constexpr int kDpiDoProjeto = 96;
+inline constexpr int kDpiDoProjeto = window_design::kDpi;
 
 struct TfrmPrincipalOptions {
   // Dots per inch the window is built for; 0: the screen's setting.
@@ -35,39 +36,12 @@ struct TfrmPrincipalOptions {
   ErrorBoxSink errorBox;
 };
 
-// The window's controls. They belong to the window and go with it. The group box only frames
-// the five controls marked "in GroupBox34": like the box, they are children of TabSheet1, placed
-// at the box's offset.
-struct TfrmPrincipalControls {
+// The window's controls, by design name (program/window_design.h); they belong to the window and
+// go with it. The group box only frames the controls marked "in GroupBox34": like the box, they
+// are children of TabSheet1, placed at the box's offset.
+struct TfrmPrincipalControls : WindowControls<HWND> {
   HWND pcPrincipal = nullptr;  // the page control's tab strip
-  HWND TabSheet1 = nullptr;    // the page "Controle", parent of the page's controls
-  HWND lblVersao = nullptr;
-  HWND Bevel1 = nullptr;
-  HWND GroupBox34 = nullptr;
-  HWND Label152 = nullptr;                  // in GroupBox34
-  HWND mskPastaLeituraArquivo = nullptr;    // in GroupBox34
-  HWND spPastaMonitorArgox = nullptr;       // in GroupBox34
-  HWND Label1 = nullptr;                    // in GroupBox34
-  HWND btnAbrirPastaSelecionada = nullptr;  // in GroupBox34
-  HWND Label12 = nullptr;
-  HWND lblSituacao = nullptr;
-  HWND Bevel3 = nullptr;
-  HWND btnMinimizar = nullptr;
-  // The page "Histórico" and its controls.
-  HWND TabSheetHistorico = nullptr;
-  HWND lvHistorico = nullptr;  // what happened, newest first
-  HWND lblEtiquetasGuardadas = nullptr;
-  HWND lvReimpressao = nullptr;  // the labels that can be printed again
-  HWND btnImprimirDeNovo = nullptr;
-  HWND hint = nullptr;  // the tooltip window of spPastaMonitorArgox
-  // The page "Impressora" and its controls.
-  HWND tsImpressora = nullptr;
-  HWND lblImpressoras = nullptr;
-  HWND lstImpressoras = nullptr;
-  HWND lblPorta = nullptr;
-  HWND edtPorta = nullptr;
-  HWND btnGravarPorta = nullptr;
-  HWND lblMensagemPorta = nullptr;
+  HWND hint = nullptr;         // the tooltip window of spPastaMonitorArgox
 };
 
 class TfrmPrincipal final : public MainWindowView {
@@ -124,7 +98,7 @@ class TfrmPrincipal final : public MainWindowView {
   void CriarComponentes();
   int Escalar(int designValue) const;
   RECT Escalar(const DesignBounds& bounds, POINT offset) const;
-  FontHandle CriarFonte(const wchar_t* face, int designHeight, bool bold) const;
+  FontHandle CriarFonte(const window_design::FontDesign& design) const;
 
   // Shows the page the tab strip selected and hides the others.
   void MostrarPagina(int index);
