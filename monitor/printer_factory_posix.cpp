@@ -12,6 +12,7 @@
 #include "monitor/printer_target.h"
 #include "monitor/tcp_sender.h"
 #include "support/ascii_text.h"
+#include "support/overloaded.h"
 
 namespace kalvero {
 
@@ -84,11 +85,6 @@ LinuxTarget Read(std::string_view porta) {
   }
   return QuotedPrinterName(text) + " não é uma impressora deste computador" + kReasonForms;
 }
-
-template <class... Visitors>
-struct Overloaded : Visitors... {
-  using Visitors::operator()...;
-};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/ascii_text.h"
+#include "support/overloaded.h"
 
 namespace kalvero {
 
@@ -344,11 +345,6 @@ std::string NetworkText(const NetworkPrinter& printer) {
   return (ipv6 ? "[" + printer.host + "]" : printer.host) + kPortColon +
          std::to_string(printer.port);
 }
-
-template <class... Visitors>
-struct Overloaded : Visitors... {
-  using Visitors::operator()...;
-};
 
 }  // namespace
 
