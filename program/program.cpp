@@ -12,17 +12,6 @@
 
 namespace kalvero {
 
-template <typename Action>
-void Program::Reported(Action&& action) noexcept {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    ports_.dialogs.ShowError(error.what());
-  } catch (...) {
-    ports_.dialogs.ShowError(kErroInesperado);
-  }
-}
-
 Program::Program(ProgramPorts ports, ProgramOptions options)
     : ports_(ports),
       options_(std::move(options)),

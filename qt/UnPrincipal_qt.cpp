@@ -20,6 +20,7 @@
 
 #include "program/app_info.h"
 #include "program/page_layout.h"
+#include "qt/dialogs_qt.h"
 
 namespace kalvero {
 
@@ -570,12 +571,7 @@ void TfrmPrincipalQt::closeEvent(QCloseEvent* event) {
 
 template <typename Event>
 void TfrmPrincipalQt::Forward(Event&& event) noexcept {
-  if (!events_) return;
-  try {
-    event(*events_);
-  } catch (...) {
-    // The program's handlers show their own errors; one that escapes anyway stops here.
-  }
+  if (events_) Guarded(this, [&] { event(*events_); });
 }
 
 }  // namespace kalvero
