@@ -27,9 +27,13 @@ class TempFolder {
     path_ = std::filesystem::canonical(folder);
   }
   ~TempFolder() {
+    // Every step takes an error code: an item a test's writer removes meanwhile (or a folder
+    // the walk may not enter) ends the walk instead of throwing out of the destructor.
+    std::error_code walk;
     std::error_code ignored;
-    for (const auto& item : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-      std::filesystem::permissions(item.path(), std::filesystem::perms::owner_all,
+    for (std::filesystem::recursive_directory_iterator item(path_, walk), end; !walk && item != end;
+         item.increment(walk)) {
+      std::filesystem::permissions(item->path(), std::filesystem::perms::owner_all,
                                    std::filesystem::perm_options::add, ignored);
     }
     std::filesystem::remove_all(path_, ignored);
