@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes.h"
 #include "settings/settings.h"
 #include "support/path_text.h"
 #include "support/utf16_win.h"
