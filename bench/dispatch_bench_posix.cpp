@@ -11,7 +11,7 @@
 
 #include "../tests/monitor/posix_doubles.h"
 #include "../tests/monitor/private_cupsd.h"
-#include "../tests/monitor/temp_folder.h"
+#include "../tests/temp_folder.h"
 #include "monitor/dispatch_cups_posix.h"
 #include "monitor/dispatch_posix.h"
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <vector>
 
+#include "support/ascii_text.h"
+
 namespace kalvero {
 
 namespace {
@@ -45,7 +47,7 @@ std::string ClaimMachineId(std::string_view raw) {
   std::string id;
   for (const char c : raw) {
     if (id.size() == kMachineIdDigits) break;
-    if (IsHexDigit(c)) id += static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+    if (IsHexDigit(c)) id += AsciiLower(c);
   }
   // Fewer digits is no identity ("uninitialized", as systemd writes before the first boot ends).
   return id.size() == kMachineIdDigits ? id : std::string();

@@ -6,20 +6,6 @@ namespace kalvero {
 
 namespace fs = std::filesystem;
 
-namespace {
-bool IsTrimmed(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
-}
-}  // namespace
-
-std::string Trim(std::string_view text) {
-  size_t first = 0;
-  size_t last = text.size();
-  while (first < last && IsTrimmed(text[first])) ++first;
-  while (last > first && IsTrimmed(text[last - 1])) --last;
-  return std::string(text.substr(first, last - first));
-}
-
 std::string IncluirSeparador(std::string_view folder) {
   std::string result(folder);
   if (result.empty() || result.back() != kPathSeparator) result += kPathSeparator;

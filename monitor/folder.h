@@ -13,10 +13,6 @@ namespace kalvero {
 inline constexpr char kPathSeparator =
     static_cast<char>(std::filesystem::path::preferred_separator);
 
-// Removes every leading and trailing character whose code is 32 (space) or lower. Works on UTF-8:
-// bytes of multi-byte sequences are all above 127 and are never removed.
-std::string Trim(std::string_view text);
-
 // Appends one separator when the text does not already end in one (the empty text included).
 std::string IncluirSeparador(std::string_view folder);
 

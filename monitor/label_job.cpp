@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "monitor/folder.h"
+#include "support/ascii_text.h"
 
 namespace kalvero {
 
@@ -133,7 +134,7 @@ std::string SetAsideName(fs::file_time_type lastWrite) {
 }
 
 std::optional<LabelJob::Paths> LabelJob::PathsOfThisPass(PassState& state) const {
-  const std::string trimmed = Trim(folderSource_());
+  const std::string trimmed(TrimControlAndSpace(folderSource_()));
   if (trimmed.empty()) {
     state.problem = Problem{PassProblem::NoFolder, {}};
     return std::nullopt;

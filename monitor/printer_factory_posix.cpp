@@ -11,12 +11,13 @@
 #include "monitor/printer_factory.h"
 #include "monitor/printer_target.h"
 #include "monitor/tcp_sender.h"
+#include "support/ascii_text.h"
+#include "support/overloaded.h"
 
 namespace kalvero {
 
 namespace {
 
-constexpr std::string_view kSpaces = " \t";
 constexpr char kDevicePrefix = '/';
 constexpr std::string_view kParallelPrefix = "LPT";
 constexpr std::string_view kSerialPrefix = "COM";
@@ -35,32 +36,15 @@ constexpr std::string_view kSentenceStart = "A impressão será feita pel";
 constexpr std::string_view kSentenceArgox = " em uma impressora Argox OS 214 Plus ou compatível.";
 constexpr std::string_view kSentenceCupsEnd = " do CUPS, uma Argox OS 214 Plus ou compatível.";
 
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(kSpaces);
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(kSpaces);
-  return text.substr(first, last - first + 1);
-}
-
 bool HasControlCharacter(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           const auto lower = [](char c) {
-             return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-           };
-           return lower(a) == lower(b);
-         });
-}
-
 // "LPT1:", "com3:9600,n,8,1", "LPT0": a Windows port, whatever its fault there.
 bool IsWindowsPortName(std::string_view text) {
   for (const std::string_view prefix : {kParallelPrefix, kSerialPrefix}) {
-    if (StartsWithNoCase(text, prefix) && text.size() > prefix.size() &&
+    if (StartsWithIgnoringAsciiCase(text, prefix) && text.size() > prefix.size() &&
         text[prefix.size()] >= '0' && text[prefix.size()] <= '9') {
       return true;
     }
@@ -78,12 +62,12 @@ struct CupsQueue {
 using LinuxTarget = std::variant<std::string, DeviceFile, CupsQueue, NetworkPrinter>;
 
 LinuxTarget Read(std::string_view porta) {
-  const std::string_view text = Trim(porta);
+  const std::string_view text = TrimBlanks(porta);
   if (text.empty()) return DeviceFile{DefaultPrinterTarget()};
   if (HasControlCharacter(text)) return std::string(kReasonControl);
   if (text.front() == kDevicePrefix) return DeviceFile{std::string(text)};
-  if (StartsWithNoCase(text, kCupsTargetPrefix)) {
-    const std::string_view name = Trim(text.substr(kCupsTargetPrefix.size()));
+  if (StartsWithIgnoringAsciiCase(text, kCupsTargetPrefix)) {
+    const std::string_view name = TrimBlanks(text.substr(kCupsTargetPrefix.size()));
     if (name.empty()) return std::string(kReasonQueueMissing);
     if (name.size() > kMaxQueueNameLength ||
         name.find_first_of(kQueueNameForbidden) != std::string_view::npos) {
@@ -101,11 +85,6 @@ LinuxTarget Read(std::string_view porta) {
   }
   return QuotedPrinterName(text) + " não é uma impressora deste computador" + kReasonForms;
 }
-
-template <class... Visitors>
-struct Overloaded : Visitors... {
-  using Visitors::operator()...;
-};
 
 }  // namespace
 

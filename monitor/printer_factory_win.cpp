@@ -8,6 +8,7 @@
 #include "monitor/serial_dispatch_win.h"
 #include "monitor/spooler_dispatch_win.h"
 #include "monitor/tcp_sender.h"
+#include "support/overloaded.h"
 #include "support/utf16_win.h"
 
 namespace kalvero {
@@ -18,11 +19,6 @@ std::shared_ptr<JobSlot> ProcessJobSlot() {
   static const std::shared_ptr<JobSlot> slot = std::make_shared<JobSlot>();
   return slot;
 }
-
-template <class... Visitors>
-struct Overloaded : Visitors... {
-  using Visitors::operator()...;
-};
 
 }  // namespace
 

@@ -5,6 +5,9 @@
 #include <charconv>
 #include <vector>
 
+#include "support/ascii_text.h"
+#include "support/overloaded.h"
+
 namespace kalvero {
 
 namespace {
@@ -19,7 +22,6 @@ constexpr std::size_t kMaxHostNameLength = 253;
 constexpr std::size_t kMaxHostLabelLength = 63;
 constexpr std::uint32_t kLastNetworkPort = 65535;
 
-constexpr std::string_view kSpaces = " \t";
 constexpr std::string_view kParallelPrefix = "LPT";
 constexpr std::string_view kSerialPrefix = "COM";
 constexpr char kPortColon = ':';
@@ -46,35 +48,14 @@ constexpr char kReasonSerialForm[] =
     " (use velocidade,paridade,dados,parada[,x|p], como 9600,n,8,1)";
 constexpr char kReasonIpv6Form[] = " (escreva o endereço IPv6 entre colchetes, como [::1]:9100)";
 
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(kSpaces);
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(kSpaces);
-  return text.substr(first, last - first + 1);
-}
-
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 bool IsHexDigit(char c) {
-  return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f');
+  return IsDigit(c) || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'f');
 }
 bool IsAsciiLetter(char c) {
-  return Lower(c) >= 'a' && Lower(c) <= 'z';
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (Upper(text[i]) != prefix[i]) return false;
-  }
-  return true;
+  return AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z';
 }
 
 bool AllOf(std::string_view text, bool (*test)(char)) {
@@ -118,7 +99,7 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> fields;
   for (;;) {
     const auto at = text.find(separator);
-    fields.push_back(Trim(text.substr(0, at)));
+    fields.push_back(TrimBlanks(text.substr(0, at)));
     if (at == std::string_view::npos) return fields;
     text.remove_prefix(at + 1);
   }
@@ -132,7 +113,7 @@ struct PortName {
 };
 
 std::optional<PortName> SplitPortName(std::string_view text, std::string_view prefix) {
-  if (!StartsWithNoCase(text, prefix)) return std::nullopt;
+  if (!StartsWithIgnoringAsciiCase(text, prefix)) return std::nullopt;
   std::string_view rest = text.substr(prefix.size());
   const auto digits = std::find_if_not(rest.begin(), rest.end(), IsDigit) - rest.begin();
   if (digits == 0) return std::nullopt;
@@ -140,7 +121,7 @@ std::optional<PortName> SplitPortName(std::string_view text, std::string_view pr
   rest.remove_prefix(static_cast<std::size_t>(digits));
   if (rest.empty()) return name;
   if (rest.front() != kPortColon) return std::nullopt;
-  name.settings = Trim(rest.substr(1));
+  name.settings = TrimBlanks(rest.substr(1));
   return name;
 }
 
@@ -181,7 +162,7 @@ std::optional<std::string> ParseSerialLine(std::string_view text, const std::str
                                                                           {'m', Parity::Mark},
                                                                           {'s', Parity::Space}}};
     const auto found = std::find_if(kParities.begin(), kParities.end(), [&](const auto& entry) {
-      return parity.size() == 1 && Lower(parity[0]) == entry.first;
+      return parity.size() == 1 && AsciiLower(parity[0]) == entry.first;
     });
     if (found == kParities.end()) {
       return "paridade " + Quoted(parity) + " inválida (use n, e, o, m ou s)";
@@ -206,7 +187,7 @@ std::optional<std::string> ParseSerialLine(std::string_view text, const std::str
     }
   }
   if (const std::string_view handshake = field(4); !handshake.empty()) {
-    const char c = handshake.size() == 1 ? Lower(handshake[0]) : '\0';
+    const char c = handshake.size() == 1 ? AsciiLower(handshake[0]) : '\0';
     if (c == kHandshakeXonXoff) {
       line.handshake = Handshake::XonXoff;
     } else if (c == kHandshakeHardware) {
@@ -365,15 +346,10 @@ std::string NetworkText(const NetworkPrinter& printer) {
          std::to_string(printer.port);
 }
 
-template <class... Visitors>
-struct Overloaded : Visitors... {
-  using Visitors::operator()...;
-};
-
 }  // namespace
 
 ParsedPorta ParsePorta(std::string_view porta) {
-  const std::string_view text = Trim(porta);
+  const std::string_view text = TrimBlanks(porta);
   if (text.empty()) return ParsePorta(kDefaultPorta);
   if (std::any_of(text.begin(), text.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {

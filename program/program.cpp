@@ -8,26 +8,9 @@
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "program/version_text.h"
+#include "support/ascii_text.h"
 
 namespace kalvero {
-
-namespace {
-
-// What ParsePorta ignores around a "Porta" text, and so does the record.
-constexpr std::string_view kSpaces = " \t";
-
-}  // namespace
-
-template <typename Action>
-void Program::Reported(Action&& action) noexcept {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    ports_.dialogs.ShowError(error.what());
-  } catch (...) {
-    ports_.dialogs.ShowError(kErroInesperado);
-  }
-}
 
 Program::Program(ProgramPorts ports, ProgramOptions options)
     : ports_(ports),
@@ -120,14 +103,14 @@ void Program::VigiarPasta() {
   if (!ports_.folderWatch) return;
   try {
     // The empty text stops the watch; a folder that is missing now is watched once it is there.
-    ports_.folderWatch->Watch(PathFromText(Trim(pastaLeituraArquivo_)));
+    ports_.folderWatch->Watch(PathFromText(TrimControlAndSpace(pastaLeituraArquivo_)));
   } catch (const std::exception&) {
     // A folder that cannot be watched is still served by the monitor timer.
   }
 }
 
 void Program::AtualizarReimpressao() {
-  const std::string folder = Trim(pastaLeituraArquivo_);
+  const std::string folder(TrimControlAndSpace(pastaLeituraArquivo_));
   std::vector<ReprintableLabel> labels;
   if (!folder.empty()) labels = ReprintableLabels(PathFromText(folder));
   // Drawn again only when it changed: every pass asks, and the user's selection must hold.
@@ -159,7 +142,7 @@ void Program::ImprimirDeNovo() {
     return;
   }
   const ReprintableLabel label = reprintable_[*selected];
-  const std::string folderText = Trim(pastaLeituraArquivo_);
+  const std::string folderText(TrimControlAndSpace(pastaLeituraArquivo_));
   const std::filesystem::path folder = PathFromText(folderText);
   if (folderText.empty() || !DirectoryExists(folder)) {
     ports_.dialogs.ShowWarning(kReprintNoFolder);
@@ -226,10 +209,10 @@ void Program::GravarPorta() {
 }
 
 std::string Program::TextoDaImpressora() const {
-  const auto first = porta_.find_first_not_of(kSpaces);
-  if (first == std::string::npos) return ports_.printers.DefaultTarget();
-  const auto last = porta_.find_last_not_of(kSpaces);
-  return porta_.substr(first, last - first + 1);
+  // What ParsePorta ignores around a "Porta" text, and so does the record.
+  const std::string_view printer = TrimBlanks(porta_);
+  if (printer.empty()) return ports_.printers.DefaultTarget();
+  return std::string(printer);
 }
 
 void Program::MostrarNaBandeja() {

@@ -9,16 +9,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "history/label_log.h"
 #include "history/local_time.h"
 #include "history/pass_journal.h"
+#include "monitor/label_monitor.h"
 #include "monitor/pass_state.h"
 #include "monitor/platform.h"
 #include "pickup/pickup.h"
+#include "program/error_boundary.h"
 #include "program/history_page.h"
-#include "monitor/label_monitor.h"
 #include "program/printer_page.h"
 #include "program/program_ports.h"
 #include "support/ui_thread.h"
@@ -29,8 +31,6 @@ namespace kalvero {
 inline constexpr char kTituloSelecaoPasta[] = "Selecione a pasta de monitoramento";
 // What a second copy of the program tells the user before it ends.
 inline constexpr char kTextoJaEmExecucao[] = "O módulo Argox já está em execução.";
-// Shown in the error box for an error that carries no message of its own.
-inline constexpr char kErroInesperado[] = "Unexpected error";
 // The balloon's title over what holds the printer up while a label waits for it.
 inline constexpr char kNoticePrinterWaitingTitle[] = "Etiqueta aguardando a impressora";
 
@@ -150,7 +150,10 @@ class Program final : public MainWindowEvents,
   void PassFinished(const PassState& state) override;
 
   template <typename Action>
-  void Reported(Action&& action) noexcept;
+  void Reported(Action&& action) noexcept {
+    ShowingErrors([this](const std::string& message) { ports_.dialogs.ShowError(message); },
+                  std::forward<Action>(action));
+  }
 
   void CriarPrograma();
   void MostrarVersao();

@@ -46,16 +46,16 @@ class MainWindowView : public StatusView {
   // Hides the window and its taskbar button.
   virtual void HideWindow() = 0;
 
-  // The "Histórico" page. A shell without the page keeps the defaults, which do nothing.
+  // The "Histórico" page.
   // The history list, newest first; replaces what it showed.
-  virtual void ShowHistory(const std::vector<HistoryRow>& rows) { (void)rows; }
+  virtual void ShowHistory(const std::vector<HistoryRow>& rows) = 0;
   // The labels that can be printed again, in this order; replaces what it showed and keeps the
   // selection on the same name when it is still there.
-  virtual void ShowReprintable(const std::vector<ReprintableLabel>& labels) { (void)labels; }
+  virtual void ShowReprintable(const std::vector<ReprintableLabel>& labels) = 0;
   // The index, in the list last shown, of the label the user selected; nothing when none is.
-  virtual std::optional<std::size_t> SelectedReprintable() { return std::nullopt; }
+  virtual std::optional<std::size_t> SelectedReprintable() = 0;
   // Brings the "Histórico" page to the front of the window (the window itself is not shown).
-  virtual void ShowHistoryPage() {}
+  virtual void ShowHistoryPage() = 0;
 };
 
 // The program's icon in the notification area.
@@ -67,12 +67,8 @@ class TrayView {
   // While enabled, a right click on the icon opens its menu.
   virtual void EnableMenu(bool enabled) = 0;
   // A balloon from the icon with a warning sign: `title` above `text`. The tooltip stays. A
-  // click on the balloon reports TrayMenuEvents::NoticeClicked. A shell without balloons keeps
-  // this default, which does nothing.
-  virtual void ShowNotice(const std::string& title, const std::string& text) {
-    (void)title;
-    (void)text;
-  }
+  // click on the balloon reports TrayMenuEvents::NoticeClicked.
+  virtual void ShowNotice(const std::string& title, const std::string& text) = 0;
 };
 
 // What the folder browser is opened with.
@@ -90,12 +86,8 @@ class ProgramDialogs {
   virtual void ShowError(const std::string& message) = 0;
   // The chosen folder's path, or nothing when the user cancels.
   virtual std::optional<std::string> ChooseFolder(const FolderRequest& request) = 0;
-  // A question answered "Sim" or "Não" (the default button); true for "Sim". A shell without the
-  // dialog keeps this default: nothing that asks first is ever done.
-  virtual bool Confirm(const std::string& question) {
-    (void)question;
-    return false;
-  }
+  // A question answered "Sim" or "Não" (the default button); true for "Sim".
+  virtual bool Confirm(const std::string& question) = 0;
 };
 
 // The single-instance guard.

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "program/app_info.h"
+#include "qt/dialogs_qt.h"
 
 namespace kalvero {
 
@@ -415,12 +416,7 @@ void TfrmPrincipalQt::closeEvent(QCloseEvent* event) {
 
 template <typename Event>
 void TfrmPrincipalQt::Forward(Event&& event) noexcept {
-  if (!events_) return;
-  try {
-    event(*events_);
-  } catch (...) {
-    // The program's handlers show their own errors; one that escapes anyway stops here.
-  }
+  if (events_) Guarded(this, [&] { event(*events_); });
 }
 
 }  // namespace kalvero

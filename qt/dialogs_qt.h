@@ -6,7 +6,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "program/error_boundary.h"
 #include "program/program_ports.h"
 
 namespace kalvero {
@@ -29,6 +31,14 @@ using MessageBox = std::function<void(QWidget* owner, const std::string& text)>;
 void ShowWarningBox(QWidget* owner, const std::string& text);
 // The application title, the error icon, the text, OK.
 void ShowErrorBox(QWidget* owner, const std::string& text);
+
+// The program's error boundary for every Qt slot and callback: runs `action` and shows any error
+// it raises in the standard error box over `owner` (none: over no window); the program carries on.
+template <typename Action>
+void Guarded(QWidget* owner, Action&& action) noexcept {
+  ShowingErrors([owner](const std::string& message) { ShowErrorBox(owner, message); },
+                std::forward<Action>(action));
+}
 
 // Asks a question answered "Sim" or "Não"; true for "Sim".
 using ConfirmDialog = std::function<bool(QWidget* owner, const std::string& question)>;

@@ -10,6 +10,8 @@
 #include <thread>
 #include <utility>
 
+#include "qt/dialogs_qt.h"
+
 namespace kalvero {
 
 namespace {
@@ -108,12 +110,7 @@ void QtEndSignals::Received() {
   char bytes[kDrainSize];
   while (::read(readEnd_.get(), bytes, sizeof(bytes)) > 0) {
   }
-  // Nothing may leave a Qt slot by an exception.
-  try {
-    onEndRequested_();
-  } catch (...) {
-    // The request to end cannot fail in a way the user could act on; the next signal asks again.
-  }
+  Guarded(nullptr, onEndRequested_);
 }
 
 }  // namespace kalvero

@@ -60,7 +60,8 @@ inline constexpr std::array<int, 3> kEndSignals{SIGTERM, SIGHUP, SIGINT};
 // it goes.
 class QtEndSignals {
  public:
-  // `onEndRequested` runs on the user-interface thread, in the event loop.
+  // `onEndRequested` runs on the user-interface thread, in the event loop; what it throws is
+  // shown in the error box.
   explicit QtEndSignals(std::function<void()> onEndRequested);
   ~QtEndSignals();
   QtEndSignals(const QtEndSignals&) = delete;

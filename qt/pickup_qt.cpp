@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "monitor/label_job.h"
+#include "qt/dialogs_qt.h"
 
 namespace kalvero {
 
@@ -103,12 +104,7 @@ void QtFolderWatcher::OnLabelFileChanged() {
 }
 
 void QtFolderWatcher::Report() noexcept {
-  if (!onLabelChanged_) return;
-  try {
-    onLabelChanged_();
-  } catch (...) {
-    // The program's handlers report their own errors; nothing crosses Qt's event dispatch.
-  }
+  if (onLabelChanged_) Guarded(nullptr, onLabelChanged_);
 }
 
 std::filesystem::path QtFolderWatcher::LabelPath() const {
@@ -118,12 +114,7 @@ std::filesystem::path QtFolderWatcher::LabelPath() const {
 QtOneShotTimer::QtOneShotTimer(std::function<void()> onFire) : onFire_(std::move(onFire)) {
   timer_.setSingleShot(true);
   QObject::connect(&timer_, &QTimer::timeout, [this] {
-    if (!onFire_) return;
-    try {
-      onFire_();
-    } catch (...) {
-      // The program's handlers report their own errors; nothing crosses Qt's event dispatch.
-    }
+    if (onFire_) Guarded(nullptr, onFire_);
   });
 }
 

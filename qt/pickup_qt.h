@@ -25,7 +25,7 @@ inline constexpr std::chrono::milliseconds kQtWatchRetryInterval{1000};
 
 class QtFolderWatcher final : public FolderWatch {
  public:
-  // `onLabelChanged` runs on the creating thread; what it throws stops here.
+  // `onLabelChanged` runs on the creating thread; what it throws is shown in the error box.
   explicit QtFolderWatcher(std::function<void()> onLabelChanged,
                            std::chrono::milliseconds retryInterval = kQtWatchRetryInterval);
   QtFolderWatcher(const QtFolderWatcher&) = delete;
@@ -62,7 +62,7 @@ class QtFolderWatcher final : public FolderWatch {
 
 class QtOneShotTimer final : public OneShotTimer {
  public:
-  // `onFire` runs from the event loop; what it throws stops here.
+  // `onFire` runs from the event loop; what it throws is shown in the error box.
   explicit QtOneShotTimer(std::function<void()> onFire);
   QtOneShotTimer(const QtOneShotTimer&) = delete;
   QtOneShotTimer& operator=(const QtOneShotTimer&) = delete;

@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "support/ascii_text.h"
+
 namespace kalvero::ini {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Characters trimmed around names and values, as the profile functions do.
-constexpr std::string_view kWhitespace = " \t\v\f\r";
 // Characters that would end the line (or, for the null, the value) they are written in.
 constexpr std::string_view kLineBreaksAndNull{"\r\n\0", 3};
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -32,22 +32,7 @@ constexpr std::string_view kDefaultLineEnding = "\n";
 constexpr std::string_view kTempSuffix = ".tmp";
 
 bool IsWhitespace(char c) {
-  return kWhitespace.find(c) != std::string_view::npos;
-}
-
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(kWhitespace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kWhitespace) - first + 1);
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+  return kProfileWhitespace.find(c) != std::string_view::npos;
 }
 
 bool IsQuote(char c) {
@@ -99,7 +84,7 @@ ParsedLine Parse(std::string_view text, const Line& line) {
   content.remove_prefix(skipped);
 
   ParsedLine parsed;
-  const std::string_view trimmed = Trim(content);
+  const std::string_view trimmed = TrimProfileWhitespace(content);
   if (trimmed.empty()) return parsed;
   if (trimmed.front() == kCommentStart) {
     parsed.kind = Kind::Comment;
@@ -109,16 +94,16 @@ ParsedLine Parse(std::string_view text, const Line& line) {
     const auto close = trimmed.rfind(kSectionClose);
     if (close != std::string_view::npos) {
       parsed.kind = Kind::Section;
-      parsed.name = Trim(trimmed.substr(1, close - 1));
+      parsed.name = TrimProfileWhitespace(trimmed.substr(1, close - 1));
       return parsed;
     }
   }
   parsed.kind = Kind::Key;
   const auto separator = content.find(kKeyValueSeparator);
   parsed.hasSeparator = separator != std::string_view::npos;
-  parsed.name = Trim(content.substr(0, separator));
+  parsed.name = TrimProfileWhitespace(content.substr(0, separator));
   if (parsed.hasSeparator) {
-    const auto valueStart = content.find_first_not_of(kWhitespace, separator + 1);
+    const auto valueStart = content.find_first_not_of(kProfileWhitespace, separator + 1);
     parsed.valueStart = valueStart == std::string_view::npos ? content.size() : valueStart;
   } else {
     parsed.valueStart =
@@ -382,7 +367,7 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view sec
   const ParsedLine parsed = Parse(text, line);
   std::string_view value =
       text.substr(line.begin + parsed.valueStart, line.contentEnd - line.begin - parsed.valueStart);
-  value = Trim(value.substr(0, value.find('\0')));
+  value = TrimProfileWhitespace(value.substr(0, value.find('\0')));
   if (HasSurroundingQuotes(value)) value = value.substr(1, value.size() - 2);
   return std::string(value);
 }

@@ -7,6 +7,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "program/error_boundary.h"
 
 namespace kalvero {
 
@@ -41,20 +44,12 @@ std::optional<std::string> BrowseForFolder(const FolderBrowserSettings& settings
 // rounded towards zero, also when the window is larger than the area.
 POINT CentredOrigin(const RECT& window, const RECT& area);
 
-// Shown for an error that carries no message of its own.
-inline constexpr char kUnexpectedErrorMessage[] = "Unexpected error";
-
-// The one boundary of every Win32 window procedure and callback: runs `action` and shows any
-// error it raises in the standard error box (or `sink`); the program carries on.
+// The program's error boundary for every Win32 window procedure and callback: runs `action` and
+// shows any error it raises in the standard error box (or `sink`); the program carries on.
 template <typename Action>
 void Guarded(const ErrorBoxSink& sink, Action&& action) noexcept {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    ShowErrorBox(error.what(), sink);
-  } catch (...) {
-    ShowErrorBox(kUnexpectedErrorMessage, sink);
-  }
+  ShowingErrors([&sink](const std::string& message) { ShowErrorBox(message, sink); },
+                std::forward<Action>(action));
 }
 
 }  // namespace kalvero

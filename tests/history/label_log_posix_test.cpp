@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "history/label_log.h"
-#include "tests/monitor/temp_folder.h"
+#include "tests/temp_folder.h"
 #include "tests/unprivileged_user.h"
 
 namespace kalvero {

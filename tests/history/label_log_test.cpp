@@ -6,7 +6,8 @@
 #include <fstream>
 #include <random>
 
-#include "tests/monitor/temp_folder.h"
+#include "tests/monitor/fakes.h"
+#include "tests/temp_folder.h"
 
 namespace kalvero {
 namespace {

@@ -6,13 +6,14 @@
 
 #include <algorithm>
 
+#include "fakes.h"
 #include "label_writer.h"
 #include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
-#include "win/event_loop_win.h"
 #include "support/handle_win.h"
-#include "temp_folder.h"
+#include "tests/temp_folder.h"
+#include "win/event_loop_win.h"
 #include "win_port.h"
 
 namespace kalvero {

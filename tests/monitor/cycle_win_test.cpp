@@ -5,13 +5,14 @@
 
 #include <optional>
 
+#include "fakes.h"
 #include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
 #include "monitor/monitor_cycle.h"
+#include "tests/temp_folder.h"
 #include "win/dialogs_win.h"
 #include "win/event_loop_win.h"
 #include "win/timer_win.h"
-#include "temp_folder.h"
 #include "win_port.h"
 
 namespace kalvero {

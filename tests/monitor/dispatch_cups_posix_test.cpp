@@ -9,10 +9,11 @@
 #include <memory>
 #include <thread>
 
+#include "fakes.h"
 #include "monitor/cups_posix.h"
 #include "print_result.h"
 #include "private_cupsd.h"
-#include "temp_folder.h"
+#include "tests/temp_folder.h"
 
 namespace kalvero {
 namespace {

@@ -11,9 +11,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "fakes.h"
 #include "posix_doubles.h"
 #include "print_result.h"
-#include "temp_folder.h"
+#include "tests/temp_folder.h"
 
 namespace kalvero {
 namespace {

@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes.h"
 #include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
+#include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
-#include "temp_folder.h"
 #include "win_port.h"
 
 namespace kalvero {

@@ -2,27 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
+#include "fakes.h"
+#include "tests/temp_folder.h"
 
 namespace kalvero {
 namespace {
 
 const std::string sep(1, kPathSeparator);
-
-TEST(Trim, RemovesCodesUpTo32OnBothEnds) {
-  const struct {
-    std::string in, out;
-  } cases[] = {
-      {"", ""},
-      {"   ", ""},
-      {"  C:\\x  ", "C:\\x"},
-      {"\t\r\n\x01pasta\x1f \x7f", "pasta\x1f \x7f"},  // 127 is above 32: kept
-      {"a b", "a b"},                                  // inner spaces kept
-      {"\xc3\xa7\xc3\xa3o ", "\xc3\xa7\xc3\xa3o"},     // UTF-8 "ção": no byte is trimmed
-      {std::string("\0x\0", 3), "x"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Trim(c.in), c.out) << c.in;
-}
 
 TEST(IncluirSeparador, AppendsOneSeparatorOnlyWhenMissing) {
   EXPECT_EQ(IncluirSeparador(""), sep);

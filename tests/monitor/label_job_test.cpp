@@ -9,8 +9,9 @@
 #include <regex>
 #include <thread>
 
+#include "fakes.h"
 #include "monitor/folder.h"
-#include "temp_folder.h"
+#include "tests/temp_folder.h"
 
 namespace kalvero {
 namespace {

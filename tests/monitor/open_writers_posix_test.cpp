@@ -11,10 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "../unprivileged_user.h"
+#include "fakes.h"
 #include "monitor/fd_posix.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
-#include "temp_folder.h"
+#include "tests/temp_folder.h"
 
 namespace kalvero {
 namespace {

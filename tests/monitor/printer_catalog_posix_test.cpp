@@ -8,8 +8,9 @@
 
 #include <algorithm>
 
+#include "fakes.h"
 #include "private_cupsd.h"
-#include "temp_folder.h"
+#include "tests/temp_folder.h"
 
 namespace kalvero {
 namespace {

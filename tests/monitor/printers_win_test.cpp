@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "fakes.h"
 #include "loopback_listener.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
@@ -17,9 +18,9 @@
 #include "monitor/printer_target.h"
 #include "print_result.h"
 #include "registry_printer_win.h"
-#include "win/event_loop_win.h"
 #include "support/utf16_win.h"
-#include "temp_folder.h"
+#include "tests/temp_folder.h"
+#include "win/event_loop_win.h"
 #include "win_port.h"
 
 namespace kalvero {

@@ -15,8 +15,8 @@
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "monitor/printer_factory.h"
+#include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
-#include "temp_folder.h"
 
 namespace kalvero {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "fakes.h"
 #include "loopback_listener.h"
-#include "temp_folder.h"
+#include "tests/temp_folder.h"
 
 namespace kalvero {
 namespace {

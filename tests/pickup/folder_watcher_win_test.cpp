@@ -6,11 +6,12 @@
 
 #include <fstream>
 
-#include "support/handle_win.h"
 #include "monitor/label_job.h"
 #include "pickup/folder_watcher_win.h"
 #include "pickup/one_shot_timer_win.h"
-#include "tests/monitor/temp_folder.h"
+#include "support/handle_win.h"
+#include "tests/monitor/fakes.h"
+#include "tests/temp_folder.h"
 
 namespace kalvero {
 namespace {

@@ -15,10 +15,11 @@
 #include "monitor/monitor_cycle.h"
 #include "pickup/folder_watcher_win.h"
 #include "pickup/one_shot_timer_win.h"
+#include "tests/monitor/fakes.h"
+#include "tests/monitor/win_port.h"
+#include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
 #include "win/timer_win.h"
-#include "tests/monitor/temp_folder.h"
-#include "tests/monitor/win_port.h"
 
 namespace kalvero {
 namespace {

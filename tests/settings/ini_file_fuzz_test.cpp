@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "settings/ini_file.h"
-#include "tests/settings/pasta_temporaria.h"
+#include "tests/temp_folder.h"
 
 namespace kalvero::ini {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::PastaTemporaria;
+using testing::TempFolder;
 
 constexpr std::size_t kLimite = 2047;
 constexpr unsigned kSemente = 0x6b616c76;
@@ -44,7 +44,7 @@ class GeradorDeTextos {
  public:
   explicit GeradorDeTextos(unsigned semente) : aleatorio_(semente) {}
 
-  std::string Texto() {
+  std::string TextFromPath() {
     std::string texto;
     const int pedacos = Numero(0, 60);
     for (int i = 0; i < pedacos; ++i) {
@@ -65,7 +65,7 @@ class GeradorDeTextos {
 
   // A value WithValue accepts: anything but line breaks and nulls.
   std::string Valor() {
-    std::string valor = Texto();
+    std::string valor = TextFromPath();
     std::erase_if(valor, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
     return valor;
   }
@@ -135,7 +135,7 @@ void ConfereQueSoUmLugarMudou(const std::string& antes, const std::string& depoi
 TEST(IniAleatorio, LeituraLimitadaEEscritaQueSoMudaAChave) {
   GeradorDeTextos gerador(kSemente);
   for (int i = 0; i < kTextosEmMemoria; ++i) {
-    const std::string texto = gerador.Texto();
+    const std::string texto = gerador.TextFromPath();
     const std::string_view secao = gerador.Secao();
     const std::string_view chave = gerador.Chave();
     const std::string valor = gerador.Valor();
@@ -158,11 +158,11 @@ TEST(IniAleatorio, LeituraLimitadaEEscritaQueSoMudaAChave) {
 }
 
 TEST(IniAleatorio, ArquivosAleatoriosNoDisco) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   const fs::path ini = pasta / "config.ini";
   GeradorDeTextos gerador(kSemente + 1);
   for (int i = 0; i < kArquivos; ++i) {
-    const std::string texto = gerador.Texto();
+    const std::string texto = gerador.TextFromPath();
     const std::string valor = gerador.Valor();
     SCOPED_TRACE(::testing::Message() << "file " << i);
     {

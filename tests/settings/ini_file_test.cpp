@@ -11,13 +11,13 @@
 #include <string>
 #include <utility>
 
-#include "tests/settings/pasta_temporaria.h"
+#include "tests/temp_folder.h"
 
 namespace kalvero::ini {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::PastaTemporaria;
+using testing::TempFolder;
 
 constexpr std::size_t kLimite = 2047;
 
@@ -165,7 +165,7 @@ TEST(FirstChars, CortaEntreCaracteresUtf8) {
 }
 
 TEST(ReadValue, CortaNoLimiteSemPartirCaracteres) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   const fs::path ini = pasta / "config.ini";
   EXPECT_EQ(ReadValue(ini, "S", "A", kLimite), "");
 
@@ -176,7 +176,7 @@ TEST(ReadValue, CortaNoLimiteSemPartirCaracteres) {
 }
 
 TEST(ReadValue, LinhaDe100KBELixoBinarioNaoDerrubam) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   const fs::path ini = pasta / "config.ini";
   const std::string linhaLonga(100 * 1024, 'x');
   EscreverArquivo(ini, "[S]\n" + linhaLonga + "\nA=" + linhaLonga + "\n");
@@ -193,7 +193,7 @@ TEST(ReadValue, LinhaDe100KBELixoBinarioNaoDerrubam) {
 }
 
 TEST(WriteValue, CriaOArquivoEMantemOsOutrosBytes) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   const fs::path ini = pasta / "config.ini";
   ASSERT_TRUE(WriteValue(ini, "IniSistema", "PastaLeituraArquivo", "/srv/etiquetas/"));
   EXPECT_EQ(LerArquivo(ini), "[IniSistema]\nPastaLeituraArquivo=/srv/etiquetas/\n");
@@ -260,7 +260,7 @@ TEST(IsValidUtf8, SoSequenciasCompletasENaMenorForma) {
 }
 
 TEST(ReadValue, ArquivoQueNaoEUtf8ELidoComoWindows1252) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   const fs::path ini = pasta / "config.ini";
   const auto ler = [&](std::string_view chave) {
     return ReadValue(ini, "IniSistema", chave, kLimite, FileEncoding::kUtf8OrWindows1252);
@@ -303,7 +303,7 @@ TEST(WriteValue, ArquivoWindows1252FicaEm1252OuPassaInteiroParaUtf8) {
   };
   for (const CasoGravacao1252& caso : casos) {
     SCOPED_TRACE(caso.nome);
-    const PastaTemporaria pasta;
+    const TempFolder pasta;
     const fs::path ini = pasta / "config.ini";
     if (!caso.antes.empty()) EscreverArquivo(ini, caso.antes);
     ASSERT_TRUE(WriteValue(ini, "IniSistema", "PastaLeituraArquivo", caso.valor,
@@ -319,7 +319,7 @@ TEST(WriteValue, ArquivoWindows1252FicaEm1252OuPassaInteiroParaUtf8) {
 }
 
 TEST(WriteValue, FalhaSemMexerNoArquivo) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   EXPECT_FALSE(WriteValue(pasta / "falta" / "config.ini", "S", "A", "v"));
   EXPECT_FALSE(fs::exists(pasta / "falta"));
 
@@ -338,7 +338,7 @@ TEST(WriteValue, FalhaSemMexerNoArquivo) {
 }
 
 TEST(WriteValue, GravaNoArquivoApontadoPorUmLink) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   const fs::path real = pasta / "real.ini";
   const fs::path link = pasta / "link.ini";
   EscreverArquivo(real, "[S]\nA=1\n");

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "../unprivileged_user.h"
-#include "pasta_temporaria.h"
 #include "settings/settings.h"
+#include "tests/temp_folder.h"
 
 namespace kalvero {
 namespace {
@@ -34,7 +34,7 @@ class IniLocationTest : public ::testing::TestWithParam<LocationCase> {};
 
 TEST_P(IniLocationTest, BesideTheExecutableWhenItCanBeElseTheUsersConfigurationFolder) {
   const LocationCase& c = GetParam();
-  const testing::PastaTemporaria pasta;
+  const testing::TempFolder pasta;
   const fs::path beside = pasta / "bin" / "kalveroMonitorArgox.ini";
   fs::create_directories(beside.parent_path());
   if (c.iniExists) std::ofstream(beside) << "[IniSistema]\n";
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Location, IniLocationTest, ::testing::ValuesIn(kLocatio
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FolderWritable, AMissingFolderIsNotWritable) {
-  const testing::PastaTemporaria pasta;
+  const testing::TempFolder pasta;
   EXPECT_TRUE(FolderWritable(pasta.path()));
   EXPECT_FALSE(FolderWritable(pasta / "falta"));
 }
@@ -99,7 +99,7 @@ TEST(ProgramaInstalado, GravaNaPastaDeConfiguracaoDoUsuario) {
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
-    const testing::PastaTemporaria pasta;
+    const testing::TempFolder pasta;
     const fs::path casa = pasta.path() / "casa";
     fs::create_directory(casa);
     ASSERT_EQ(chown(casa.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
@@ -110,14 +110,14 @@ TEST(ProgramaInstalado, GravaNaPastaDeConfiguracaoDoUsuario) {
       setenv("XDG_CONFIG_HOME", config.c_str(), 1);
       try {
         const std::string lido = caso.gravarELer();
-        return testing::Texto(NomeArquivoIni()) + "\n" + lido;
+        return TextFromPath(NomeArquivoIni()) + "\n" + lido;
       } catch (const std::exception& erro) {
         return std::string(erro.what());
       }
     });
 
     ASSERT_TRUE(visto.has_value());
-    EXPECT_EQ(*visto, testing::Texto(config / "kalveroMonitorArgox.ini") + "\n" + caso.esperado);
+    EXPECT_EQ(*visto, TextFromPath(config / "kalveroMonitorArgox.ini") + "\n" + caso.esperado);
   }
 }
 
@@ -152,7 +152,7 @@ class MachineDefaultsTest : public ::testing::Test {
     return ReadValueOrMachineDefault(userIni, {first, second}, kSecaoIni, key);
   }
 
-  const testing::PastaTemporaria pasta;
+  const testing::TempFolder pasta;
   const fs::path userIni = pasta / "home" / ".config" / "kalveroMonitorArgox.ini";
   const fs::path first = pasta / "first";
   const fs::path second = pasta / "second";

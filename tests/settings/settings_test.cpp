@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/settings/pasta_temporaria.h"
+#include "tests/temp_folder.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -22,9 +22,7 @@ namespace kalvero {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Caminho;
-using testing::PastaTemporaria;
-using testing::Texto;
+using testing::TempFolder;
 
 #ifdef _WIN32
 constexpr bool kWindows = true;
@@ -34,12 +32,12 @@ constexpr bool kWindows = false;
 
 // What the operator reads when the file cannot be written, and when the text cannot be kept.
 std::string FalhaAoGravar(const fs::path& ini) {
-  return "Não foi possível gravar as configurações em " + Texto(ini) +
+  return "Não foi possível gravar as configurações em " + TextFromPath(ini) +
          ": verifique se a pasta existe e se você tem permissão para gravar nela.";
 }
 std::string TextoEmVariasLinhas(const fs::path& ini) {
   return "O texto informado tem uma quebra de linha e não pode ser gravado nas configurações em " +
-         Texto(ini) + ": informe-o em uma só linha.";
+         TextFromPath(ini) + ": informe-o em uma só linha.";
 }
 constexpr std::string_view kPastaUnicode = "C:\\Usuários\\Ação\\Etiquetas ç 日本\\";
 // Written by the renamed copy of this program into its own settings file.
@@ -48,7 +46,7 @@ constexpr std::string_view kMarcaDaCopia = "D:\\gravado pela cópia\\";
 void EscreverArquivo(const fs::path& arquivo, std::string_view conteudo) {
   std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
   saida.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
-  ASSERT_TRUE(saida.good()) << Texto(arquivo);
+  ASSERT_TRUE(saida.good()) << TextFromPath(arquivo);
 }
 
 std::string LerArquivo(const fs::path& arquivo) {
@@ -118,7 +116,7 @@ int Executar(const fs::path& programa, std::string_view argumentos) {
 #ifdef _WIN32
   // cmd.exe drops the outer pair of quotes and keeps the quoted program path.
   const std::wstring comando =
-      L"\"\"" + programa.wstring() + L"\" " + Caminho(argumentos).wstring() + L"\"";
+      L"\"\"" + programa.wstring() + L"\" " + PathFromText(argumentos).wstring() + L"\"";
   return _wsystem(comando.c_str());
 #else
   std::string comando = "'";
@@ -159,11 +157,11 @@ TEST(IniNameFor, TrocaAExtensaoSoNoNomeDoArquivo) {
 
 TEST(NomeArquivoIni, FicaAoLadoDoExecutavelComONomeDele) {
   const fs::path executavel = CaminhoDoExecutavel();
-  ASSERT_TRUE(fs::is_regular_file(executavel)) << Texto(executavel);
+  ASSERT_TRUE(fs::is_regular_file(executavel)) << TextFromPath(executavel);
   const fs::path ini = NomeArquivoIni();
-  EXPECT_TRUE(ini.is_absolute()) << Texto(ini);
+  EXPECT_TRUE(ini.is_absolute()) << TextFromPath(ini);
   EXPECT_EQ(ini.parent_path(), executavel.parent_path());
-  EXPECT_EQ(ini.filename(), Caminho(Texto(executavel.stem()) + ".ini"));
+  EXPECT_EQ(ini.filename(), PathFromText(TextFromPath(executavel.stem()) + ".ini"));
 }
 
 // Runs only inside the renamed copy made by the next test.
@@ -173,11 +171,11 @@ TEST(NomeArquivoIni, DISABLED_CopiaGravaNoProprioArquivo) {
 }
 
 TEST(NomeArquivoIni, ExecutavelRenomeadoUsaOArquivoDoNovoNome) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   const fs::path original = CaminhoDoExecutavel();
-  const fs::path copia = pasta / ("Cópia ç.v2" + Texto(original.extension()));
+  const fs::path copia = pasta / ("Cópia ç.v2" + TextFromPath(original.extension()));
   fs::copy_file(original, copia);
-  const fs::path iniDoNomeAntigo = pasta / (Texto(original.stem()) + ".ini");
+  const fs::path iniDoNomeAntigo = pasta / (TextFromPath(original.stem()) + ".ini");
   GravarPastaMonitorada("D:\\antiga\\", iniDoNomeAntigo);
 
   ASSERT_EQ(Executar(copia,
@@ -185,12 +183,12 @@ TEST(NomeArquivoIni, ExecutavelRenomeadoUsaOArquivoDoNovoNome) {
                      "--gtest_filter=NomeArquivoIni.DISABLED_CopiaGravaNoProprioArquivo"),
             0);
 
-  EXPECT_EQ(LerPastaMonitorada(pasta / (Texto(copia.stem()) + ".ini")), kMarcaDaCopia);
+  EXPECT_EQ(LerPastaMonitorada(pasta / (TextFromPath(copia.stem()) + ".ini")), kMarcaDaCopia);
   EXPECT_EQ(LerPastaMonitorada(iniDoNomeAntigo), "D:\\antiga\\");
 }
 
 TEST(LerPastaMonitorada, VaziaSemArquivoSecaoOuChave) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   EXPECT_EQ(LerPastaMonitorada(pasta / "nao existe.ini"), "");
   EXPECT_EQ(LerPastaMonitorada(pasta / "pasta que falta" / "config.ini"), "");
 
@@ -208,7 +206,7 @@ TEST(LerPastaMonitorada, VaziaSemArquivoSecaoOuChave) {
 }
 
 TEST(LerPastaMonitorada, DevolveOValorGravadoAMaoSemMudar) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   const fs::path ini = pasta / "config.ini";
   EscreverArquivo(ini, "[inisistema]\r\npastaleituraarquivo = C:\\Etiquetas sem barra \r\n");
   EXPECT_EQ(LerPastaMonitorada(ini), "C:\\Etiquetas sem barra");
@@ -217,17 +215,17 @@ TEST(LerPastaMonitorada, DevolveOValorGravadoAMaoSemMudar) {
 // A settings file copied from a Windows desk, saved in Windows-1252: its folder reads as the text
 // the operator typed, so it is found, and storing another value keeps it readable.
 TEST(LerPastaMonitorada, ArquivoEmWindows1252VindoDoWindows) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   const fs::path ini = pasta / "config.ini";
   const std::string separador = kWindows ? "\\" : "/";
-  const std::string inicio = Texto(pasta.path()) + separador;
+  const std::string inicio = TextFromPath(pasta.path()) + separador;
   const std::string expedicao = inicio + "Expedição" + separador;
-  fs::create_directory(Caminho(expedicao));
+  fs::create_directory(PathFromText(expedicao));
   EscreverArquivo(ini, "[IniSistema]\r\nPastaLeituraArquivo=" + inicio + "Expedi\xE7\xE3o" +
                            separador + "\r\nPorta=Argox T\xE9rmica\r\n");
 
   EXPECT_EQ(LerPastaMonitorada(ini), expedicao);
-  EXPECT_TRUE(fs::is_directory(Caminho(LerPastaMonitorada(ini))));
+  EXPECT_TRUE(fs::is_directory(PathFromText(LerPastaMonitorada(ini))));
   EXPECT_EQ(LerPorta(ini), "Argox Térmica");
 
   for (const std::string& porta : {std::string("Argox Ré"), std::string("Argox 日本")}) {
@@ -238,7 +236,7 @@ TEST(LerPastaMonitorada, ArquivoEmWindows1252VindoDoWindows) {
 }
 
 TEST(LerPastaMonitorada, ValorLongoVoltaCortadoNoLimite) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   const fs::path ini = pasta / "config.ini";
   std::string longo;
   while (longo.size() < 5000) longo += "0123456789";
@@ -251,7 +249,7 @@ TEST(LerPastaMonitorada, ValorLongoVoltaCortadoNoLimite) {
 }
 
 TEST(GravarPastaMonitorada, IdaEVoltaComPastaUnicode) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   const fs::path ini = pasta / "Configuração 日本.ini";
   GravarPastaMonitorada(std::string(kPastaUnicode), ini);
   EXPECT_EQ(LerPastaMonitorada(ini), kPastaUnicode);
@@ -260,7 +258,7 @@ TEST(GravarPastaMonitorada, IdaEVoltaComPastaUnicode) {
 }
 
 TEST(GravarPastaMonitorada, MudaSoASuaChave) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   const fs::path ini = pasta / "config.ini";
   const std::vector<std::string> antes = {
       "[Outra]",
@@ -285,7 +283,7 @@ TEST(GravarPastaMonitorada, MudaSoASuaChave) {
 }
 
 TEST(GravarPastaMonitorada, CriaASecaoQueFalta) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   const fs::path ini = pasta / "config.ini";
   EscreverArquivo(ini, "[Outra]\r\nChave=valor\r\n");
   GravarPastaMonitorada("C:\\nova\\", ini);
@@ -301,7 +299,7 @@ bool SistemaIgnoraSomenteLeitura(const fs::path& arquivo) {
 }
 
 TEST(GravarPastaMonitorada, FalhaComOCaminhoCompletoNaMensagem) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   const std::string_view conteudo = "[IniSistema]\r\nPastaLeituraArquivo=C:\\antes\\\r\n";
 
   const fs::path semPasta = pasta / "pasta que falta" / "config.ini";
@@ -324,7 +322,7 @@ TEST(GravarPastaMonitorada, FalhaComOCaminhoCompletoNaMensagem) {
 }
 
 TEST(GravarPastaMonitorada, FalhaEmArquivoSomenteLeitura) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   const fs::path ini = pasta / "config.ini";
   EscreverArquivo(ini, "[IniSistema]\r\nPastaLeituraArquivo=C:\\antes\\\r\n");
   fs::permissions(ini, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -337,7 +335,7 @@ TEST(GravarPastaMonitorada, FalhaEmArquivoSomenteLeitura) {
 }
 
 TEST(Porta, VaziaSemArquivoOuChave) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   EXPECT_EQ(LerPorta(pasta / "nao existe.ini"), "");
   const fs::path ini = pasta / "config.ini";
   EscreverArquivo(ini, "[IniSistema]\r\nPastaLeituraArquivo=C:\\Etiquetas\\\r\n");
@@ -345,7 +343,7 @@ TEST(Porta, VaziaSemArquivoOuChave) {
 }
 
 TEST(Porta, GuardaOQueOUsuarioEscreveuAoLadoDaPasta) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   const fs::path ini = pasta / "config.ini";
   GravarPastaMonitorada(std::string(kPastaUnicode), ini);
   // Whatever it means, even nothing: reading it is the printer target's business.
@@ -370,7 +368,7 @@ TEST(Porta, GuardaOQueOUsuarioEscreveuAoLadoDaPasta) {
 }
 
 TEST(Porta, UmaQuebraDeLinhaNaoEntraNoArquivo) {
-  const PastaTemporaria pasta;
+  const TempFolder pasta;
   const fs::path ini = pasta / "config.ini";
   const std::string_view conteudo = "[IniSistema]\r\nPorta=LPT1:\r\n";
   EscreverArquivo(ini, conteudo);

@@ -11,16 +11,16 @@
 #include <string_view>
 #include <vector>
 
-#include "support/utf16_win.h"
 #include "settings/settings.h"
 #include "settings/settings_platform.h"
-#include "tests/settings/pasta_temporaria.h"
+#include "support/utf16_win.h"
+#include "tests/temp_folder.h"
 
 namespace kalvero {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::PastaTemporaria;
+using testing::TempFolder;
 
 // The ANSI files below are in code page 1252, the ANSI code page of Windows in Portuguese (and
 // English). The test prefix has it as well: Wine takes the ANSI code page from the Unix locale,
@@ -44,7 +44,7 @@ constexpr std::string_view kArquivoDoOperador =
 void EscreverArquivo(const fs::path& arquivo, std::string_view conteudo) {
   std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
   saida.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
-  ASSERT_TRUE(saida.good()) << testing::Texto(arquivo);
+  ASSERT_TRUE(saida.good()) << TextFromPath(arquivo);
 }
 
 std::string EmUtf16(std::string_view utf8) {
@@ -130,7 +130,7 @@ class ArquivoDeConfiguracao : public ::testing::Test {
     ASSERT_EQ(GetACP(), kCodigoAnsi);
   }
 
-  const PastaTemporaria pasta_;
+  const TempFolder pasta_;
   const fs::path ini_ = pasta_ / "kalveroMonitorArgox.ini";
 };
 

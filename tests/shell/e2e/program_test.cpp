@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "support/path_text.h"
-#include "temp_folder.h"
 #include "tests/shell/tray/test_support.h"
+#include "tests/temp_folder.h"
 #include "win_port.h"
 
 namespace kalvero {

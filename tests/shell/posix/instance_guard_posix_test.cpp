@@ -14,7 +14,8 @@
 #include <functional>
 #include <optional>
 
-#include "../../monitor/temp_folder.h"
+#include "tests/monitor/fakes.h"
+#include "tests/temp_folder.h"
 
 extern "C" char** environ;
 

@@ -13,7 +13,7 @@
 #include "fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
-#include "temp_folder.h"
+#include "tests/temp_folder.h"
 
 namespace kalvero {
 namespace {

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
-#include "program_fakes.h"
 #include "program/program.h"
-#include "temp_folder.h"
+#include "program_fakes.h"
+#include "tests/temp_folder.h"
 
 namespace kalvero {
 namespace {

@@ -8,12 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "fakes.h"
 #include "history/local_time.h"
 #include "monitor/folder.h"
 #include "pickup/pickup.h"
-#include "program_fakes.h"
 #include "program/program.h"
-#include "temp_folder.h"
+#include "program_fakes.h"
+#include "tests/temp_folder.h"
 
 namespace kalvero::testing {
 

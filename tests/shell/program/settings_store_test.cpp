@@ -8,11 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "fakes.h"
 #include "monitor/folder.h"
+#include "program/program.h"
 #include "program_fakes.h"
 #include "settings/settings.h"
-#include "program/program.h"
-#include "temp_folder.h"
+#include "tests/temp_folder.h"
 
 namespace kalvero {
 namespace {

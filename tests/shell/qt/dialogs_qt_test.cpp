@@ -21,7 +21,7 @@
 #include "program/app_info.h"
 #include "qt/application_qt.h"
 #include "qt/dialogs_qt.h"
-#include "temp_folder.h"
+#include "tests/temp_folder.h"
 
 using namespace kalvero;
 using kalvero::testing::TempFolder;

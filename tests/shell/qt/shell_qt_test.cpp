@@ -29,16 +29,17 @@
 #include <thread>
 #include <vector>
 
+#include "fakes.h"
 #include "history/label_log.h"
 #include "history/pass_journal.h"
 #include "loopback_listener.h"
 #include "monitor/label_job.h"
 #include "monitor/status.h"
 #include "posix_doubles.h"
-#include "settings/settings.h"
 #include "qt/application_qt.h"
 #include "qt/program_qt.h"
-#include "temp_folder.h"
+#include "settings/settings.h"
+#include "tests/temp_folder.h"
 
 using namespace kalvero;
 using kalvero::testing::FifoReader;

@@ -18,8 +18,8 @@
 
 #include "history/label_log.h"
 #include "monitor/label_job.h"
-#include "settings/settings.h"
 #include "program/history_page.h"
+#include "settings/settings.h"
 #include "tests/shell/tray/test_support.h"
 #include "win_port.h"
 #include "window_fixture.h"
@@ -32,8 +32,6 @@ using Clock = std::chrono::steady_clock;
 using testing::ReadFile;
 using testing::WriteFile;
 
-// Far more than a pass takes, even through cmd.exe under Wine.
-constexpr std::chrono::seconds kPatience{60};
 constexpr char kLabel[] = "^XA^FO50,50^FDkalvero^FS^XZ\r\n";
 // The text a list view puts in a tip's buffer before it asks for the tip.
 const std::wstring kOwnText = L"texto da lista";
@@ -95,15 +93,6 @@ class HistoryWindowTest : public testing::WindowTest {
     return options;
   }
 
-  template <typename Done>
-  bool RunUntil(Done done) {
-    const auto end = Clock::now() + kPatience;
-    while (!done() && Clock::now() < end) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-      loop.ProcessMessages();
-    }
-    return done();
-  }
   void RunFor(std::chrono::milliseconds duration) {
     const auto end = Clock::now() + duration;
     RunUntil([&] { return Clock::now() >= end; });

@@ -25,7 +25,6 @@ namespace kalvero {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using testing::BoundsInParent;
 using testing::Text;
 using testing::Utf8;
@@ -37,8 +36,6 @@ constexpr char kPagePrinter[] = "kalvero Argox Página";
 constexpr char kPlugged[] = "kalvero Argox Plugada";
 // Short, so a test need not wait ten seconds for its tick.
 constexpr std::chrono::milliseconds kShortInterval{200};
-// Far more than a pass takes under Wine.
-constexpr std::chrono::seconds kPatience{60};
 
 std::string EveryByteValue() {
   std::string bytes;
@@ -97,17 +94,6 @@ class PrinterPageTest : public testing::WindowTest {
                  reinterpret_cast<LPARAM>(list));
   }
   void Type(const std::string& text) { SetWindowTextW(Controls().edtPorta, Widen(text).c_str()); }
-
-  // Runs the window's events until `done` or the patience runs out.
-  template <typename Done>
-  bool RunUntil(Done done) {
-    const auto end = Clock::now() + kPatience;
-    while (!done() && Clock::now() < end) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-      loop.ProcessMessages();
-    }
-    return done();
-  }
 };
 
 TEST_F(PrinterPageTest, ThePagesControlsAreItsOwnWithTheirTextsAndKeyboardStops) {

@@ -18,12 +18,9 @@ namespace kalvero {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 // Short, so the test need not wait ten seconds for its first tick.
 constexpr std::chrono::milliseconds kShortInterval{200};
-// Far more than a pass takes, even through cmd.exe under Wine.
-constexpr std::chrono::seconds kPatience{60};
 
 class WindowPortTest : public testing::WindowTest {
  protected:
@@ -32,17 +29,6 @@ class WindowPortTest : public testing::WindowTest {
     options.monitorInterval = kShortInterval;
     options.statusPause = std::chrono::milliseconds(10);
     return options;
-  }
-
-  // Runs the window's events until `done` or the patience runs out.
-  template <typename Done>
-  bool RunUntil(Done done) {
-    const auto end = Clock::now() + kPatience;
-    while (!done() && Clock::now() < end) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-      loop.ProcessMessages();
-    }
-    return done();
   }
 
   testing::CapturedPort port;
