@@ -13,8 +13,8 @@
 #include "fakes.h"
 #include "monitor/printer_target.h"
 #include "pickup/pickup.h"
-#include "settings/settings.h"
 #include "program/program_ports.h"
+#include "settings/settings.h"
 
 namespace kalvero::testing {
 
@@ -306,8 +306,8 @@ class FakePrinters final : public Printers {
    public:
     Printer(FakePrinters& owner, std::string porta) : owner_(owner), porta_(std::move(porta)) {}
     ~Printer() override { owner_.log_.push_back("dropped " + porta_); }
-    bool IsBeingWritten(const std::filesystem::path&) override { return false; }
-    DispatchResult Dispatch(const std::filesystem::path& file) override {
+    DispatchResult Dispatch(const std::filesystem::path& file, std::stop_token,
+                            const Deadline&) override {
       owner_.log_.push_back("dispatch to " + porta_);
       owner_.sent.push_back(ReadFile(file));
       owner_.sentTo.push_back(porta_);
