@@ -91,6 +91,10 @@ class LabelJob {
   // it met when it ends.
   void MonitorarPasta();
 
+  // True while the job of a label given up without its answer still runs: the next label waits
+  // for a later pass.
+  bool PrinterBusy() const { return runner_.Busy(); }
+
   // Who is told the state of every pass; null: nobody.
   void SetPassObserver(PassObserver* observer) { observer_ = observer; }
 

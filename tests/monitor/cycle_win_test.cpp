@@ -8,10 +8,10 @@
 #include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
 #include "monitor/monitor_cycle.h"
+#include "temp_folder.h"
 #include "win/dialogs_win.h"
 #include "win/event_loop_win.h"
 #include "win/timer_win.h"
-#include "temp_folder.h"
 #include "win_port.h"
 
 namespace kalvero {
@@ -74,7 +74,7 @@ class CycleHost {
 
   EventLoop ui;
   RecordingView view;
-  CommandDispatcher dispatcher{ui};
+  CommandDispatcher dispatcher;
   std::optional<WindowTimer> timer;
   std::optional<StatusIndicator> status;
   std::optional<LabelJob> job;

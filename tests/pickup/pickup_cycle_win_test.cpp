@@ -15,10 +15,10 @@
 #include "monitor/monitor_cycle.h"
 #include "pickup/folder_watcher_win.h"
 #include "pickup/one_shot_timer_win.h"
-#include "win/event_loop_win.h"
-#include "win/timer_win.h"
 #include "tests/monitor/temp_folder.h"
 #include "tests/monitor/win_port.h"
+#include "win/event_loop_win.h"
+#include "win/timer_win.h"
 
 namespace kalvero {
 namespace {
@@ -74,7 +74,7 @@ class PickupHost {
 
   EventLoop ui;
   CountingView view;
-  CommandDispatcher dispatcher{ui};
+  CommandDispatcher dispatcher;
   StatusIndicator status{view, ui};
   std::string folderText_;
   LabelJob job{[this] { return folderText_; }, status, dispatcher};
