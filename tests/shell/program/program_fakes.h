@@ -45,6 +45,7 @@ class FakeWindow final : public MainWindowView {
   void ShowStatusText(const std::string& text) override {
     status = text;
     log_.push_back("status " + text);
+    if (onStatus) onStatus(text);
   }
   void RepaintNow() override {}
   void ShowVersionLine(const std::string& line) override {
@@ -92,6 +93,8 @@ class FakeWindow final : public MainWindowView {
   std::optional<std::size_t> SelectedReprintable() override { return selected; }
   void ShowHistoryPage() override { log_.push_back("history page"); }
   std::string status = "DORMINDO";
+  // Runs after each status text is shown; may throw, as a window that cannot paint would.
+  std::function<void(const std::string&)> onStatus;
   std::string version = "VERSÃO:";
   std::string folder;
   // Label1 and the page "Impressora": the list, the field (what the user typed, too) and the
