@@ -1,12 +1,15 @@
 // Prints how long the Linux dispatchers take to hand a label over: a typical small label to a
 // device (a FIFO read at once, as a USB printer with room in its buffer takes it), a large label
-// to the same device, and a small label through a private CUPS scheduler until its job completes.
+// to the same device, and a small label through a private CUPS scheduler until its job completes;
+// then how soon each answers a stop while its printer takes nothing (a FIFO nobody reads, a paused
+// queue): what the end of the program waits for at most, besides the end grace.
 // Usage: dispatch_bench [rounds] [large label MB]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../tests/monitor/posix_doubles.h"
@@ -25,13 +28,8 @@ constexpr std::size_t kSmallLabelBytes = 2048;
 constexpr int kDefaultRounds = 50;
 constexpr int kDefaultLargeMegabytes = 100;
 
-// The window events of a real program: nothing to do.
-class IdleUi final : public kalvero::UiThread {
- public:
-  void ProcessMessages() override {}
-  bool Terminated() const override { return false; }
-  void Sleep(std::chrono::milliseconds) override {}
-};
+// How long the printer is left waiting before the stop is asked.
+constexpr std::chrono::milliseconds kStopAfter{200};
 
 std::string Label(std::size_t bytes) {
   std::string label(bytes, '\0');
@@ -43,6 +41,26 @@ void Report(const char* what, std::vector<double> milliseconds) {
   std::sort(milliseconds.begin(), milliseconds.end());
   std::printf("%-46s median %8.2f ms   worst %8.2f ms   (%zu runs)\n", what,
               milliseconds[milliseconds.size() / 2], milliseconds.back(), milliseconds.size());
+}
+
+// Milliseconds from the stop request to the dispatch's return.
+double StopAnswer(kalvero::Dispatcher& dispatcher, const std::filesystem::path& label) {
+  std::stop_source stop;
+  Clock::time_point asked;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(kStopAfter);
+    asked = Clock::now();
+    stop.request_stop();
+  });
+  const kalvero::Deadline deadline;
+  const kalvero::DispatchResult result = dispatcher.Dispatch(label, stop.get_token(), deadline);
+  const Clock::time_point returned = Clock::now();
+  stopper.join();
+  if (result.outcome == DispatchOutcome::Printed) {
+    std::fprintf(stderr, "a dispatch that should wait printed\n");
+    std::exit(1);
+  }
+  return std::chrono::duration<double, std::milli>(returned - asked).count();
 }
 
 template <typename Dispatch>
@@ -60,7 +78,7 @@ double TimeOne(Dispatch&& dispatch) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : kDefaultRounds;
   const int megabytes = argc > 2 ? std::atoi(argv[2]) : kDefaultLargeMegabytes;
-  IdleUi ui;
+  const kalvero::Deadline deadline;
   kalvero::testing::TempFolder temp(u8"kalvero-bench");
   const auto label = temp.path() / "Etiqueta_OS214Plus.txt";
   const auto device = temp.path() / "lp0";
@@ -69,18 +87,27 @@ int main(int argc, char** argv) {
   std::vector<double> small;
   for (int round = 0; round < rounds; ++round) {
     kalvero::testing::FifoReader printer(device, kalvero::testing::FifoReader::Mode::ReadAll);
-    kalvero::DeviceDispatcher dispatcher(ui, {device});
-    small.push_back(TimeOne([&] { return dispatcher.Dispatch(label).outcome; }));
+    kalvero::DeviceDispatcher dispatcher({device});
+    small.push_back(TimeOne([&] { return dispatcher.Dispatch(label, {}, deadline).outcome; }));
   }
   Report("device, 2 KiB label", small);
 
   kalvero::testing::WriteFile(label, Label(static_cast<std::size_t>(megabytes) << 20));
   {
     kalvero::testing::FifoReader printer(device, kalvero::testing::FifoReader::Mode::ReadAll);
-    kalvero::DeviceDispatcher dispatcher(ui, {device});
-    const double ms = TimeOne([&] { return dispatcher.Dispatch(label).outcome; });
+    kalvero::DeviceDispatcher dispatcher({device});
+    const double ms = TimeOne([&] { return dispatcher.Dispatch(label, {}, deadline).outcome; });
     std::printf("device, %d MB label: %.3f s (%.0f MB/s)\n", megabytes, ms / 1000,
                 megabytes / (ms / 1000));
+  }
+  {
+    std::vector<double> answers;
+    for (int round = 0; round < std::min(rounds, 10); ++round) {
+      kalvero::testing::FifoReader printer(device, kalvero::testing::FifoReader::Mode::NeverRead);
+      kalvero::DeviceDispatcher dispatcher({device});
+      answers.push_back(StopAnswer(dispatcher, label));
+    }
+    Report("device taking nothing, stop answered in", answers);
   }
 
   const std::string missing = kalvero::testing::PrivateCupsd::Missing();
@@ -91,12 +118,20 @@ int main(int argc, char** argv) {
   kalvero::testing::TempFolder cupsFolder(u8"kalvero-bench-cupsd");
   kalvero::testing::PrivateCupsd cupsd(cupsFolder.path());
   cupsd.AddQueue("Argox");
+  cupsd.AddQueue("Pausada");
+  cupsd.Run({kalvero::testing::PrivateCupsd::kCupsDisable, "Pausada"});
   kalvero::testing::WriteFile(label, Label(kSmallLabelBytes));
-  kalvero::CupsDispatcher dispatcher(ui, {"Argox", cupsd.Socket()});
+  kalvero::CupsDispatcher dispatcher({"Argox", cupsd.Socket()});
   std::vector<double> queued;
   for (int round = 0; round < rounds; ++round) {
-    queued.push_back(TimeOne([&] { return dispatcher.Dispatch(label).outcome; }));
+    queued.push_back(TimeOne([&] { return dispatcher.Dispatch(label, {}, deadline).outcome; }));
   }
   Report("CUPS raw queue, 2 KiB label, until completed", queued);
+  kalvero::CupsDispatcher paused({"Pausada", cupsd.Socket()});
+  std::vector<double> answers;
+  for (int round = 0; round < std::min(rounds, 10); ++round) {
+    answers.push_back(StopAnswer(paused, label));
+  }
+  Report("CUPS paused queue, stop answered (job cancelled) in", answers);
   return 0;
 }

@@ -40,9 +40,9 @@ class NullView final : public StatusView {
 class TimedDispatcher final : public Dispatcher {
  public:
   explicit TimedDispatcher(Dispatcher& inner) : inner_(inner) {}
-  bool IsBeingWritten(const fs::path& file) override { return inner_.IsBeingWritten(file); }
-  DispatchResult Dispatch(const fs::path& file) override {
-    DispatchResult result = inner_.Dispatch(file);
+  DispatchResult Dispatch(const fs::path& file, std::stop_token stop,
+                          const Deadline& deadline) override {
+    DispatchResult result = inner_.Dispatch(file, std::move(stop), deadline);
     copied = Clock::now();
     return result;
   }
@@ -78,7 +78,7 @@ void TickToPort(EventLoop& ui) {
   NullView view;
   NullTimer timer;
   StatusIndicator status(view, ui);
-  CommandDispatcher real(ui);
+  CommandDispatcher real;
   TimedDispatcher dispatcher(real);
   LabelJob job([&] { return TextFromPath(folder); }, status, dispatcher);
   MonitorCycle cycle(timer, status, job);
@@ -134,7 +134,7 @@ void IdleCpu(EventLoop& ui, int seconds) {
   NullView view;
   WindowTimer timer(window, kTimerId, kMonitorInterval);
   StatusIndicator status(view, ui);
-  CommandDispatcher dispatcher(ui);
+  CommandDispatcher dispatcher;
   LabelJob job([&] { return TextFromPath(folder); }, status, dispatcher);
   MonitorCycle cycle(timer, status, job);
   g_cycle = &cycle;
@@ -154,12 +154,12 @@ void IdleCpu(EventLoop& ui, int seconds) {
               100.0 * cpu / seconds);
 }
 
-void LargeLabel(EventLoop& ui, int megabytes) {
+void LargeLabel(int megabytes) {
   const fs::path label = kBenchFolder / "large.prn";
   WriteLabel(label, static_cast<std::size_t>(megabytes) << 20);
-  CommandDispatcher dispatcher(ui);
+  CommandDispatcher dispatcher;
   const auto start = Clock::now();
-  const DispatchOutcome outcome = dispatcher.Dispatch(label).outcome;
+  const DispatchOutcome outcome = dispatcher.Dispatch(label, {}, Deadline()).outcome;
   const double seconds = Seconds(Clock::now() - start);
   std::printf("large label: %d MB through cmd.exe copy /B to LPT1 in %.3f s (%s, %.1f MB/s)\n",
               megabytes, seconds, outcome == DispatchOutcome::Printed ? "printed" : "FAILED",
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
   fs::create_directories(kBenchFolder);
   EventLoop ui;
   TickToPort(ui);
-  LargeLabel(ui, megabytes);
+  LargeLabel(megabytes);
   if (idleSeconds > 0) IdleCpu(ui, idleSeconds);
   return 0;
 }

@@ -1,5 +1,5 @@
 // How fast the network printer's sender hands a large label to a listener on 127.0.0.1, and how
-// long the window waits for its turn meanwhile (the longest gap between two event passes).
+// soon it answers a stop while the listener takes the connection and never reads.
 // Usage: tcp_sender_bench [label MB]
 #include <algorithm>
 #include <chrono>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "monitor/tcp_sender.h"
 #include "tests/monitor/loopback_listener.h"
@@ -17,22 +18,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kDefaultMegabytes = 100;
 
-// Counts the event passes and remembers the longest time between two of them.
-class TimingUi final : public kalvero::UiThread {
- public:
-  void ProcessMessages() override {
-    const Clock::time_point now = Clock::now();
-    longestGap = std::max(longestGap, now - last);
-    last = now;
-    ++passes;
-  }
-  bool Terminated() const override { return false; }
-  void Sleep(std::chrono::milliseconds) override {}
-
-  Clock::time_point last = Clock::now();
-  Clock::duration longestGap{};
-  long passes = 0;
-};
+// How long the printer is left waiting before the stop is asked.
+constexpr std::chrono::milliseconds kStopAfter{200};
 
 }  // namespace
 
@@ -53,20 +40,34 @@ int main(int argc, char** argv) {
     std::printf("no listener on 127.0.0.1\n");
     return 1;
   }
-  TimingUi ui;
   const Clock::time_point start = Clock::now();
-  ui.last = start;
-  const kalvero::DispatchResult result =
-      kalvero::SendFileOverTcp(ui, label, kalvero::NetworkPrinter{"127.0.0.1", printer.port()});
+  const kalvero::DispatchResult result = kalvero::SendFileOverTcp(
+      label, kalvero::NetworkPrinter{"127.0.0.1", printer.port()}, {}, kalvero::Deadline());
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const std::size_t received = printer.Received().size();
-  std::filesystem::remove(label);
   std::printf(
       "%d MB to 127.0.0.1 in %.3f s (%.1f MB/s), %s, %zu bytes received\n", megabytes, seconds,
       megabytes / seconds,
       result.outcome == kalvero::DispatchOutcome::Printed ? "printed" : result.reason.c_str(),
       received);
-  std::printf("window: %ld event passes, longest wait between two %.1f ms\n", ui.passes,
-              std::chrono::duration<double, std::milli>(ui.longestGap).count());
+
+  kalvero::testing::LoopbackListener stalled(kalvero::testing::LoopbackListener::kIpv4,
+                                             kalvero::testing::LoopbackListener::Mode::NeverRead);
+  std::stop_source stop;
+  Clock::time_point asked;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(kStopAfter);
+    asked = Clock::now();
+    stop.request_stop();
+  });
+  const kalvero::DispatchResult stopped =
+      kalvero::SendFileOverTcp(label, kalvero::NetworkPrinter{"127.0.0.1", stalled.port()},
+                               stop.get_token(), kalvero::Deadline());
+  const Clock::time_point returned = Clock::now();
+  stopper.join();
+  std::filesystem::remove(label);
+  std::printf("listener that never reads: stop answered in %.1f ms (%s)\n",
+              std::chrono::duration<double, std::milli>(returned - asked).count(),
+              stopped.reason.c_str());
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "monitor/cups_posix.h"
+#include "monitor/dispatch_reasons.h"
 
 namespace kalvero {
 
@@ -34,8 +35,6 @@ constexpr int kPrinterStopped = 5;
 // Any host: the scheduler finds the job by the number in the path.
 constexpr char kJobUriHost[] = "localhost";
 
-constexpr char kReasonLabelGone[] = "a etiqueta sumiu antes da impressão";
-constexpr char kReasonLabelUnreadable[] = "não foi possível ler a etiqueta";
 constexpr char kReasonNoQueue[] = "nenhuma fila de impressão foi indicada depois de \"cups:\"";
 constexpr char kReasonServiceDown[] = "o serviço de impressão (CUPS) não responde";
 
@@ -69,6 +68,10 @@ std::string Quoted(const std::string& queue) {
   return "\"" + queue + "\"";
 }
 
+std::string QueueSubject(const std::string& queue) {
+  return "a fila " + Quoted(queue);
+}
+
 std::string LastError() {
   const char* text = cupsLastErrorString();
   return text ? text : "";
@@ -83,12 +86,13 @@ bool SchedulerSilent() {
 }
 
 // The calling thread's connection to the scheduler, whose every request gives up at its own
-// deadline and, unless told otherwise, at the stop request. libcups waits on its socket in slices
-// and asks KeepWaiting between them. Made, used and dropped on one (worker) thread; not movable,
+// deadline and, unless told otherwise, when the label is given up. libcups waits on its socket in
+// slices and asks KeepWaiting between them. Made, used and dropped on one thread; not movable,
 // since libcups holds its address.
 class SchedulerLink {
  public:
-  explicit SchedulerLink(std::stop_token stop) : stop_(std::move(stop)) {}
+  SchedulerLink(std::stop_token stop, const Deadline& label)
+      : stop_(std::move(stop)), label_(label) {}
   SchedulerLink(const SchedulerLink&) = delete;
   SchedulerLink& operator=(const SchedulerLink&) = delete;
 
@@ -119,11 +123,12 @@ class SchedulerLink {
   // Called by libcups from inside a request on this thread; never throws.
   static int KeepWaiting(http_t*, void* data) noexcept {
     const auto* link = static_cast<const SchedulerLink*>(data);
-    if (link->stopEndsIt_ && link->stop_.stop_requested()) return 0;
+    if (link->stopEndsIt_ && GivenUp(link->stop_, link->label_)) return 0;
     return Clock::now() < link->deadline_ ? 1 : 0;
   }
 
   std::stop_token stop_;
+  const Deadline& label_;
   cups::Connection http_;
   Clock::time_point deadline_ = Clock::now();
   bool stopEndsIt_ = true;
@@ -314,11 +319,12 @@ DispatchResult SendBroken(SchedulerLink& link, int job, const std::string& reaso
   return {DispatchOutcome::Failed, kReasonSchedulerStopped};
 }
 
-// Follows an accepted job until it ends, the scheduler stays silent for the silence limit, or a
-// stop is requested (then the job is cancelled). A stop request still asks once more, so a job
-// that completed meanwhile counts as printed rather than cancelled.
+// Follows an accepted job until it ends, the scheduler stays silent for the silence limit, or the
+// label is given up (then the job is cancelled). Given up, it still asks once more, so a job that
+// completed meanwhile counts as printed rather than cancelled.
 DispatchResult FollowJob(SchedulerLink& link, const CupsDispatcherOptions& options,
-                         const std::string& queue, int job, const std::stop_token& stop) {
+                         const std::string& queue, int job, const std::stop_token& stop,
+                         const Deadline& deadline) {
   std::mutex mutex;
   std::condition_variable_any pause;
   JobState last;
@@ -330,8 +336,8 @@ DispatchResult FollowJob(SchedulerLink& link, const CupsDispatcherOptions& optio
         lastAnswer + options.schedulerSilenceLimit - Clock::now());
     const JobAnswer answer = AskJobState(
         link, job, std::min(std::max(silenceLeft, kRequestWaitSlice), options.requestTimeout));
-    // An answer the stop request cut short says nothing: the last look below asks again.
-    if (stop.stop_requested()) break;
+    // An answer cut short by the label's end says nothing: the last look below asks again.
+    if (GivenUp(stop, deadline)) break;
     if (!answer.silent) {
       lastAnswer = Clock::now();
       // The scheduler keeps ended jobs for its history, so a job it no longer knows was lost
@@ -343,8 +349,9 @@ DispatchResult FollowJob(SchedulerLink& link, const CupsDispatcherOptions& optio
       return {DispatchOutcome::Failed, kReasonSchedulerStopped};
     }
     std::unique_lock lock(mutex);
-    pause.wait_for(lock, stop, answer.silent ? std::min(interval, kReconnectPause) : interval,
-                   [] { return false; });
+    const std::chrono::milliseconds wait =
+        answer.silent ? std::min(interval, kReconnectPause) : interval;
+    pause.wait_for(lock, stop, std::min(wait, deadline.Remaining()), [] { return false; });
     interval = std::min(interval * 2, std::max(options.jobStatePoll, kJobStatePollLimit));
   }
   const JobAnswer answer = AskJobState(link, job, kFinalRequestTimeout, false);
@@ -360,10 +367,10 @@ DispatchResult FollowJob(SchedulerLink& link, const CupsDispatcherOptions& optio
   return Cancelled(link, job, Waiting(last));
 }
 
-// Sends the label and follows its job on the calling (worker) thread.
+// Sends the label and follows its job.
 DispatchResult PrintThroughQueue(const std::filesystem::path& file,
-                                 const CupsDispatcherOptions& options,
-                                 const std::stop_token& stop) {
+                                 const CupsDispatcherOptions& options, const std::stop_token& stop,
+                                 const Deadline& deadline) {
   const std::string queue = Quoted(options.queue);
   // CUPS takes an empty name for its default queue: a target that names no queue must not print
   // on whichever printer happens to be the default.
@@ -371,8 +378,8 @@ DispatchResult PrintThroughQueue(const std::filesystem::path& file,
   std::ifstream label(file, std::ios::binary);
   if (!label) {
     std::error_code error;
-    if (!std::filesystem::exists(file, error)) return {DispatchOutcome::Gone, kReasonLabelGone};
-    return {DispatchOutcome::Failed, kReasonLabelUnreadable};
+    if (!std::filesystem::exists(file, error)) return {DispatchOutcome::Gone, kReasonGone};
+    return {DispatchOutcome::Failed, kReasonUnreadable};
   }
   std::error_code sizeError;
   if (std::filesystem::file_size(file, sizeError) == 0 && !sizeError) {
@@ -382,7 +389,7 @@ DispatchResult PrintThroughQueue(const std::filesystem::path& file,
   }
 
   const cups::ServerChoice server(options.server);
-  SchedulerLink link(stop);
+  SchedulerLink link(stop, deadline);
   // Until the job exists nothing was sent: a silent scheduler means the label was not started.
   const QueueAnswer target = AskQueue(link, options.queue, options.requestTimeout);
   if (target.silent) return {DispatchOutcome::NotStarted, kReasonServiceDown};
@@ -416,9 +423,9 @@ DispatchResult PrintThroughQueue(const std::filesystem::path& file,
     if (got > 0 && cupsWriteRequestData(http, buffer.data(), got) != HTTP_STATUS_CONTINUE) {
       return SendBroken(link, job, notWhole);
     }
-    if (stop.stop_requested()) return Cancelled(link, job, notWhole);
+    if (GivenUp(stop, deadline)) return Cancelled(link, job, notWhole);
   }
-  if (!label.eof()) return Cancelled(link, job, kReasonLabelUnreadable);
+  if (!label.eof()) return Cancelled(link, job, kReasonUnreadable);
   link.StartRequest(options.requestTimeout);
   if (cupsFinishDocument(http, options.queue.c_str()) > IPP_STATUS_OK_CONFLICTING) {
     if (SchedulerSilent()) return SendBroken(link, job, notWhole);
@@ -426,30 +433,23 @@ DispatchResult PrintThroughQueue(const std::filesystem::path& file,
   }
 
   // Accepted is not printed: follow the job until it ends.
-  return FollowJob(link, options, queue, job, stop);
+  return FollowJob(link, options, queue, job, stop, deadline);
 }
 
 }  // namespace
 
-DispatchResult CupsDispatcher::Dispatch(const std::filesystem::path& file) {
-  const CupsDispatcherOptions& options = options_;
-  const WorkOutcome outcome = RunWhileEventsRun(
-      ui_, options_.deadlines,
-      [&file, &options](std::stop_token stop) { return PrintThroughQueue(file, options, stop); });
-  const std::string queue = Quoted(options_.queue);
-  // A job found completed as the wait gave up was printed all the same.
-  if (outcome.end == WorkEnd::Finished || outcome.result.outcome == DispatchOutcome::Printed) {
-    return outcome.result;
-  }
-  if (outcome.end == WorkEnd::TimedOut) {
-    return {DispatchOutcome::Failed, "a fila " + queue + " não imprimiu a etiqueta em " +
-                                         DurationText(options_.deadlines.copyTimeout) + " (" +
-                                         outcome.result.reason + ")"};
-  }
-  return {DispatchOutcome::Failed, "a fila " + queue + " não imprimiu a etiqueta em " +
-                                       DurationText(options_.deadlines.endGrace) +
-                                       " depois do pedido para sair (" + outcome.result.reason +
-                                       ")"};
+DispatchResult CupsDispatcher::Dispatch(const std::filesystem::path& file, std::stop_token stop,
+                                        const Deadline& deadline) {
+  const CupsDispatcherOptions options = options_;
+  const DispatchResult result = PrintThroughQueue(file, options, stop, deadline);
+  // A job found completed as its time ran out was printed all the same.
+  if (result.outcome == DispatchOutcome::Printed || !GivenUp(stop, deadline)) return result;
+  return {DispatchOutcome::Failed, QueueSubject(options.queue) + " não imprimiu a etiqueta " +
+                                       deadline.Late() + " (" + result.reason + ")"};
+}
+
+std::string CupsDispatcher::Subject() const {
+  return QueueSubject(options_.queue);
 }
 
 }  // namespace kalvero

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "monitor/dispatch_wait.h"
 #include "monitor/platform.h"
 
 namespace kalvero {
@@ -33,7 +32,6 @@ struct CupsDispatcherOptions {
   std::string queue;
   // The print service, as CUPS_SERVER takes it; empty means the user's own.
   std::string server;
-  DispatchDeadlines deadlines = {};
   // The first wait for the job's state.
   std::chrono::milliseconds jobStatePoll = kJobStatePoll;
   std::chrono::milliseconds requestTimeout = kSchedulerRequestTimeout;
@@ -42,26 +40,23 @@ struct CupsDispatcherOptions {
 
 class CupsDispatcher final : public Dispatcher {
  public:
-  CupsDispatcher(UiThread& ui, CupsDispatcherOptions options)
-      : ui_(ui), options_(std::move(options)) {}
+  explicit CupsDispatcher(CupsDispatcherOptions options) : options_(std::move(options)) {}
 
-  // The queue keeps its own copy once the job is sent: a later change of the file is harmless.
-  bool IsBeingWritten(const std::filesystem::path&) override { return false; }
-  // Sends the bytes unchanged (raw, no filter) on a worker thread, then waits, with the window
-  // events running, for the job to complete: a job the queue accepted is not yet a printed
-  // label. Printed only when CUPS reports the job completed. A scheduler that stops answering is
-  // asked again (it may be restarting; the job survives) until it has been silent for the
-  // silence limit: then the label failed, and the reason says it may have printed. A job still
-  // waiting at the copy timeout (a paused queue, a printer that does not answer) or at the end
-  // grace after the request to end is cancelled, so it cannot print later behind a label filed
-  // as failed.
-  DispatchResult Dispatch(const std::filesystem::path& file) override;
+  // Sends the bytes unchanged (raw, no filter), then waits for the job to complete: a job the
+  // queue accepted is not yet a printed label. Printed only when CUPS reports the job completed. A
+  // scheduler that stops answering is asked again (it may be restarting; the job survives) until it
+  // has been silent for the silence limit: then the label failed, and the reason says it may have
+  // printed. A job still waiting when it is given up (a paused queue, a printer that does not
+  // answer) is cancelled, so it cannot print later behind a label filed as failed. Every request to
+  // the scheduler waits in short slices, so a stop is answered within one.
+  DispatchResult Dispatch(const std::filesystem::path& file, std::stop_token stop,
+                          const Deadline& deadline) override;
+  std::string Subject() const override;
 
   // The print queue the labels go to.
   const std::string& Queue() const { return options_.queue; }
 
  private:
-  UiThread& ui_;
   CupsDispatcherOptions options_;
 };
 

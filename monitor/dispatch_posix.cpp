@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 #include <vector>
 
+#include "monitor/dispatch_reasons.h"
 #include "monitor/fd_posix.h"
 #include "support/path_text.h"
 
@@ -30,10 +32,11 @@ constexpr std::size_t kGroupBufferSize = 4096;
 // The administrator's group: naming it would advise giving the user full rights.
 constexpr gid_t kRootGroup = 0;
 
-constexpr char kReasonLabelGone[] = "a etiqueta sumiu antes da impressão";
+// What a device that did not take the label in time failed to do.
+constexpr char kNotReceived[] = "não recebeu a etiqueta";
 
-std::string Code(int error) {
-  return " (código " + std::to_string(error) + ")";
+std::string DeviceSubject(const std::string& device) {
+  return "o dispositivo " + device;
 }
 
 // The group whose members may write to the device, when its mode gives the group that right:
@@ -75,7 +78,7 @@ DispatchResult OpenFailure(int error, const std::string& device, const struct st
               "o dispositivo " + device + " está em uso por outro programa"};
     default:
       return {DispatchOutcome::NotStarted,
-              "não foi possível abrir o dispositivo " + device + Code(error)};
+              "não foi possível abrir o dispositivo " + device + CodeText(error)};
   }
 }
 
@@ -90,12 +93,12 @@ DispatchResult WriteFailure(int error, const std::string& device) {
     case EIO:
       return {DispatchOutcome::Failed, "erro de comunicação com a impressora em " + device};
     default:
-      return {DispatchOutcome::Failed, "falha ao gravar em " + device + Code(error)};
+      return {DispatchOutcome::Failed, "falha ao gravar em " + device + CodeText(error)};
   }
 }
 
 // A write to a pipe whose reader has gone raises SIGPIPE, which would end the program. Blocked
-// in this (the worker) thread only, the write fails with EPIPE instead; the signal is thread
+// in the dispatching thread only, the write fails with EPIPE instead; the signal is thread
 // directed, so nothing else in the process changes. Any pending one is taken off afterwards.
 class SigpipeBlock {
  public:
@@ -118,11 +121,12 @@ class SigpipeBlock {
   sigset_t previous_{};
 };
 
-// Waits until the device may take more bytes, or the stop is requested (false).
-bool WaitUntilWritable(int device, const std::stop_token& stop) {
-  while (!stop.stop_requested()) {
+// Waits until the device may take more bytes, or the label is given up (false).
+bool WaitUntilWritable(int device, const std::stop_token& stop, const Deadline& deadline) {
+  while (!GivenUp(stop, deadline)) {
     pollfd entry{device, POLLOUT, 0};
-    const int ready = poll(&entry, 1, static_cast<int>(kStopCheck.count()));
+    const int ready =
+        poll(&entry, 1, static_cast<int>(std::min(kStopCheck, deadline.Remaining()).count()));
     // An error or hang-up is reported by the write that follows, with its cause.
     if (ready > 0) return true;
     if (ready < 0 && errno != EINTR) return true;
@@ -130,18 +134,18 @@ bool WaitUntilWritable(int device, const std::stop_token& stop) {
   return false;
 }
 
-// Copies the whole label to the device on the calling (worker) thread. A stop request gives the
-// copy up at once; the caller then names the deadline that passed.
+// Copies the whole label to the device. Given up, the copy stops at once; the caller then names
+// the deadline that passed.
 DispatchResult CopyToDevice(const std::filesystem::path& file, const std::filesystem::path& path,
-                            const std::stop_token& stop) {
+                            const std::stop_token& stop, const Deadline& deadline) {
   const SigpipeBlock sigpipeBlock;
   const std::string device = TextFromPath(path);
 
   FileDescriptor label(open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!label) {
     const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return {DispatchOutcome::Gone, kReasonLabelGone};
-    return {DispatchOutcome::Failed, "não foi possível ler a etiqueta" + Code(error)};
+    if (error == ENOENT || error == ENOTDIR) return {DispatchOutcome::Gone, kReasonGone};
+    return {DispatchOutcome::Failed, std::string(kReasonUnreadable) + CodeText(error)};
   }
 
   // The device must exist already: a missing port is a failure, never a new file.
@@ -163,13 +167,13 @@ DispatchResult CopyToDevice(const std::filesystem::path& file, const std::filesy
     const ssize_t got = read(label.get(), buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      return {DispatchOutcome::Failed, "não foi possível ler a etiqueta" + Code(errno)};
+      return {DispatchOutcome::Failed, std::string(kReasonUnreadable) + CodeText(errno)};
     }
     if (got == 0) break;
     std::size_t sent = 0;
     while (sent < static_cast<std::size_t>(got)) {
-      if (!WaitUntilWritable(out.get(), stop)) {
-        return {DispatchOutcome::Failed, "o dispositivo " + device + " não recebeu a etiqueta"};
+      if (!WaitUntilWritable(out.get(), stop, deadline)) {
+        return {DispatchOutcome::Failed, DeviceSubject(device) + " " + kNotReceived};
       }
       const ssize_t written = write(out.get(), buffer.data() + sent, got - sent);
       if (written >= 0) {
@@ -190,23 +194,18 @@ DispatchResult CopyToDevice(const std::filesystem::path& file, const std::filesy
 
 }  // namespace
 
-DispatchResult DeviceDispatcher::Dispatch(const std::filesystem::path& file) {
+DispatchResult DeviceDispatcher::Dispatch(const std::filesystem::path& file, std::stop_token stop,
+                                          const Deadline& deadline) {
   const std::filesystem::path device = options_.device;
-  const WorkOutcome outcome = RunWhileEventsRun(
-      ui_, options_.deadlines,
-      [&file, &device](std::stop_token stop) { return CopyToDevice(file, device, stop); });
-  // A copy that took its last byte as the wait gave up was printed all the same.
-  if (outcome.end == WorkEnd::Finished || outcome.result.outcome == DispatchOutcome::Printed) {
-    return outcome.result;
-  }
-  if (outcome.end == WorkEnd::TimedOut) {
-    return {DispatchOutcome::Failed, "o dispositivo " + TextFromPath(device) +
-                                         " não recebeu a etiqueta em " +
-                                         DurationText(options_.deadlines.copyTimeout)};
-  }
-  return {DispatchOutcome::Failed, "o dispositivo " + TextFromPath(device) + " não terminou em " +
-                                       DurationText(options_.deadlines.endGrace) +
-                                       " depois do pedido para sair"};
+  const DispatchResult result = CopyToDevice(file, device, stop, deadline);
+  // A copy that took its last byte as its time ran out was printed all the same.
+  if (result.outcome == DispatchOutcome::Printed || !GivenUp(stop, deadline)) return result;
+  return {DispatchOutcome::Failed,
+          deadline.GiveUpReason(DeviceSubject(TextFromPath(device)), kNotReceived)};
+}
+
+std::string DeviceDispatcher::Subject() const {
+  return DeviceSubject(TextFromPath(options_.device));
 }
 
 }  // namespace kalvero

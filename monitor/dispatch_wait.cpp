@@ -6,12 +6,9 @@
 #include <mutex>
 #include <thread>
 
-namespace kalvero {
+#include "monitor/dispatch_reasons.h"
 
-namespace {
-constexpr char kReasonWorkFault[] = "falha interna ao enviar a etiqueta: ";
-constexpr char kReasonUnknownFault[] = "falha interna desconhecida ao enviar a etiqueta";
-}  // namespace
+namespace kalvero {
 
 WorkOutcome RunWhileEventsRun(UiThread& ui, const DispatchDeadlines& deadlines, DispatchWork work) {
   using Clock = std::chrono::steady_clock;
@@ -26,9 +23,9 @@ WorkOutcome RunWhileEventsRun(UiThread& ui, const DispatchDeadlines& deadlines, 
     try {
       returned = work(stop);
     } catch (const std::exception& error) {
-      returned = {DispatchOutcome::Failed, std::string(kReasonWorkFault) + error.what()};
+      returned = {DispatchOutcome::Failed, std::string(kReasonDispatchFault) + error.what()};
     } catch (...) {
-      returned = {DispatchOutcome::Failed, kReasonUnknownFault};
+      returned = {DispatchOutcome::Failed, kReasonUnknownDispatchFault};
     }
     {
       const std::lock_guard lock(mutex);
@@ -66,11 +63,6 @@ WorkOutcome RunWhileEventsRun(UiThread& ui, const DispatchDeadlines& deadlines, 
   }
   worker.join();
   return {end, std::move(result)};
-}
-
-std::string DurationText(std::chrono::milliseconds duration) {
-  if (duration < std::chrono::seconds(1)) return std::to_string(duration.count()) + " ms";
-  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(duration).count()) + " s";
 }
 
 }  // namespace kalvero

@@ -1,5 +1,5 @@
-// Slow printer I/O runs on a worker thread while the user-interface thread keeps running window
-// events, both bounded by the same deadlines on every platform.
+// Slow work for the window (the list of printers) runs on a worker thread while the
+// user-interface thread keeps running window events, bounded by the dispatch's deadlines.
 #pragma once
 
 #include <chrono>
@@ -7,18 +7,10 @@
 #include <stop_token>
 #include <string>
 
+#include "monitor/deadline.h"
 #include "monitor/platform.h"
 
 namespace kalvero {
-
-// A copy that has not ended after this long is given up: a printer that never answers must not
-// hold the monitor (and the end of the program) forever. Generous, so a slow printer taking a
-// large label is not cut short.
-inline constexpr std::chrono::milliseconds kCopyTimeout{std::chrono::minutes(5)};
-
-// When the program is asked to end during a copy, the copy may still take this long: a label on
-// its way is printed, but a stuck port does not hold the end of the program.
-inline constexpr std::chrono::milliseconds kEndGrace{std::chrono::seconds(10)};
 
 // The longest the window goes without its events running while a copy is waited for: short
 // enough that a click or a repaint is handled without a visible delay.
@@ -52,9 +44,5 @@ using DispatchWork = std::function<DispatchResult(std::stop_token)>;
 // events running, so the window never freezes. An exception thrown by the work becomes a Failed
 // result: it never crosses the thread.
 WorkOutcome RunWhileEventsRun(UiThread& ui, const DispatchDeadlines& deadlines, DispatchWork work);
-
-// A duration as the user reads it in a reason: whole seconds ("300 s"), or milliseconds when it
-// is shorter than a second ("250 ms").
-std::string DurationText(std::chrono::milliseconds duration);
 
 }  // namespace kalvero

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "monitor/print_command_win.h"
+#include "monitor/stop_event_win.h"
 #include "support/handle_win.h"
 #include "support/utf16_win.h"
 
@@ -16,14 +17,17 @@ namespace {
 // ShellExecuteEx reports a started program with a value above this one.
 constexpr INT_PTR kShellExecuteErrorLimit = 32;
 // How long a stopped copy may take to go away; a process stuck in the port driver is left behind
-// rather than holding the program.
-constexpr DWORD kTerminateWaitMs = 5000;
+// rather than holding the label's give-up (well within the runner's stop answer).
+constexpr DWORD kTerminateWaitMs = 1000;
+// The longest one wait for the copy lasts before the deadline, which the request to end may cut,
+// is looked at again; the stop ends it at once.
+constexpr DWORD kWaitSliceMs = 250;
 
 // The command shell cannot copy from a path this long: its copy then fails while still ending
 // with success.
 constexpr std::size_t kShellPathLimit = MAX_PATH;
 
-enum class WaitResult { Ended, TimedOut, EndGraceOver };
+enum class WaitResult { Ended, GivenUp };
 
 // Reasons of the outcomes, as the user reads them.
 constexpr char kReasonPathTooLong[] =
@@ -54,55 +58,43 @@ std::wstring ShellPath(const std::filesystem::path& file) {
   return shortPath;
 }
 
-// Waits for the process while the window events keep running. Once the program has been asked
-// to end, the copy gets `endGrace` more to finish: a label on its way is still printed, a port
-// that never answers does not keep the program from ending.
-WaitResult WaitForCopy(HANDLE process, UiThread& ui, std::chrono::milliseconds timeout,
-                       std::chrono::milliseconds endGrace) {
-  ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
-  bool endSeen = false;
+std::string PortSubject(std::wstring_view device) {
+  return "a porta " + PortName(device);
+}
+
+// Waits for the copy until it ends or is given up. A copy that ended just as it was given up is
+// judged by its exit code.
+WaitResult WaitForCopy(HANDLE process, const std::stop_token& stop, const Deadline& deadline) {
+  const StopEvent stopped(stop);
   for (;;) {
-    const ULONGLONG now = GetTickCount64();
-    if (ui.Terminated() && !endSeen) {
-      endSeen = true;
-      deadline = std::min(deadline, now + static_cast<ULONGLONG>(endGrace.count()));
-    }
-    if (now >= deadline) {
-      // The deadline only stops a copy that is still running: one that ended while this thread
-      // was held elsewhere (a modal dialog run from the events) is judged by its exit code.
-      if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return WaitResult::Ended;
-      return endSeen ? WaitResult::EndGraceOver : WaitResult::TimedOut;
-    }
-    const DWORD wait = MsgWaitForMultipleObjectsEx(1, &process, static_cast<DWORD>(deadline - now),
-                                                   QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    if (wait == WAIT_OBJECT_0) return WaitResult::Ended;
-    if (wait == WAIT_OBJECT_0 + 1) {
-      ui.ProcessMessages();
-    } else if (wait == WAIT_FAILED) {
+    if (GivenUp(stop, deadline)) {
       return WaitForSingleObject(process, 0) == WAIT_OBJECT_0 ? WaitResult::Ended
-                                                              : WaitResult::TimedOut;
+                                                              : WaitResult::GivenUp;
+    }
+    const DWORD slice = static_cast<DWORD>(
+        std::min<std::chrono::milliseconds::rep>(deadline.Remaining().count(), kWaitSliceMs));
+    const DWORD wait = WaitForHandleOrStop(process, stopped, slice);
+    if (wait == WAIT_OBJECT_0) return WaitResult::Ended;
+    if (wait == WAIT_FAILED) {
+      return WaitForSingleObject(process, 0) == WAIT_OBJECT_0 ? WaitResult::Ended
+                                                              : WaitResult::GivenUp;
     }
   }
 }
 
 }  // namespace
 
-bool IsOpenForWriting(const std::filesystem::path& file) {
-  // Sharing read access only: refused while any other program holds the file open for writing.
-  FileHandle handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  return !handle && GetLastError() == ERROR_SHARING_VIOLATION;
+std::string CommandDispatcher::Subject() const {
+  return PortSubject(options_.port);
 }
 
-bool CommandDispatcher::IsBeingWritten(const std::filesystem::path& file) {
-  return IsOpenForWriting(file);
-}
-
-DispatchResult CommandDispatcher::Dispatch(const std::filesystem::path& file) {
+DispatchResult CommandDispatcher::Dispatch(const std::filesystem::path& file, std::stop_token stop,
+                                           const Deadline& deadline) {
+  const CommandDispatcherOptions options = options_;
   const std::wstring path = ShellPath(file);
   if (path.empty()) return {DispatchOutcome::Refused, kReasonPathTooLong};
   if (!IsSafeForCommandShell(path)) return {DispatchOutcome::Refused, kReasonUnsafePath};
-  const std::wstring parameters = BuildCopyParameters(path, options_.port);
+  const std::wstring parameters = BuildCopyParameters(path, options.port);
   const std::wstring verb(kShellVerb);
 
   SHELLEXECUTEINFOW info{};
@@ -110,7 +102,7 @@ DispatchResult CommandDispatcher::Dispatch(const std::filesystem::path& file) {
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
   info.hwnd = nullptr;
   info.lpVerb = verb.c_str();
-  info.lpFile = options_.program.c_str();
+  info.lpFile = options.program.c_str();
   info.lpParameters = parameters.c_str();
   info.lpDirectory = nullptr;
   info.nShow = SW_HIDE;
@@ -122,17 +114,10 @@ DispatchResult CommandDispatcher::Dispatch(const std::filesystem::path& file) {
   // Started, but with no process to wait for: the outcome is unknown, so it is not a success.
   if (!process) return {DispatchOutcome::Failed, kReasonNoProcess};
 
-  const WaitResult wait = WaitForCopy(process.get(), ui_, options_.copyTimeout, options_.endGrace);
-  if (wait != WaitResult::Ended) {
+  if (WaitForCopy(process.get(), stop, deadline) == WaitResult::GivenUp) {
     TerminateProcess(process.get(), ERROR_TIMEOUT);
     WaitForSingleObject(process.get(), kTerminateWaitMs);
-    if (wait == WaitResult::EndGraceOver) {
-      return {DispatchOutcome::Failed, "a porta " + PortName(options_.port) + " não terminou em " +
-                                           DispatchDeadline::Seconds(options_.endGrace) +
-                                           " depois do pedido para sair"};
-    }
-    return {DispatchOutcome::Failed, "a porta " + PortName(options_.port) + " não respondeu em " +
-                                         DispatchDeadline::Seconds(options_.copyTimeout)};
+    return {DispatchOutcome::Failed, deadline.GiveUpReason(PortSubject(options.port))};
   }
   DWORD exitCode = 1;
   if (!GetExitCodeProcess(process.get(), &exitCode)) {

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "monitor/dispatch_reasons.h"
 #include "monitor/folder.h"
 #include "support/ascii_text.h"
 
@@ -14,7 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kReasonGone[] = "a etiqueta sumiu antes da impressão";
 constexpr char kReasonBeingWritten[] = "a etiqueta ainda está sendo gravada por outro programa";
 constexpr char kReasonHeldOpen[] = "a etiqueta está aberta em outro programa";
 constexpr char kReasonLeftBehind[] =
@@ -240,22 +240,18 @@ void LabelJob::RunPass(PassState& state) {
   }
 }
 
-bool LabelJob::IsBeingWritten(const fs::path& file) {
-  return writers_.IsOpenForWriting(file) || dispatcher_.IsBeingWritten(file);
-}
-
 PrintAttempt LabelJob::ImprimirEtiqueta(const fs::path& file, const fs::path& claimFolder) {
   const std::optional<FileStamp> before = StampOf(file);
   if (!before) return {{DispatchOutcome::Gone, kReasonGone}, 0, {}};
   // A label still being written would reach the printer cut short.
-  if (IsBeingWritten(file))
+  if (writers_.IsOpenForWriting(file))
     return {{DispatchOutcome::Deferred, kReasonBeingWritten}, before->size, {}};
 
   status_.AtualizarSituacao(sitImprimindo);
 
   const std::optional<FileStamp> after = StampOf(file);
   if (!after) return {{DispatchOutcome::Gone, kReasonGone}, before->size, {}};
-  if (*after != *before || IsBeingWritten(file)) {
+  if (*after != *before || writers_.IsOpenForWriting(file)) {
     return {{DispatchOutcome::Deferred, kReasonBeingWritten}, before->size, {}};
   }
 
@@ -283,7 +279,7 @@ PrintAttempt LabelJob::ImprimirEtiqueta(const fs::path& file, const fs::path& cl
     }
     return {{DispatchOutcome::Deferred, kReasonHeldOpen}, after->size, {}};
   }
-  DispatchResult result = dispatcher_.Dispatch(claimed);
+  DispatchResult result = runner_.Run(dispatcher_, claimed, end_);
   // A writer that reopened the label after the check went on writing into the claimed file: the
   // printer got what was there when it read it, which may be half a label.
   if (result.outcome == DispatchOutcome::Printed) {

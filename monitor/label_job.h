@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "monitor/claim.h"
+#include "monitor/dispatch_runner.h"
 #include "monitor/open_writers.h"
 #include "monitor/pass_state.h"
 #include "monitor/platform.h"
@@ -75,18 +76,24 @@ struct PrintAttempt {
 
 class LabelJob {
  public:
+  // `limits`: how long a label may wait for its printer.
   LabelJob(FolderSource folderSource, StatusIndicator& status, Dispatcher& dispatcher,
            ProcessTable& processes = SystemProcessTable(),
-           WriterCheck& writers = SystemWriterCheck())
+           WriterCheck& writers = SystemWriterCheck(), DispatchLimits limits = {})
       : folderSource_(std::move(folderSource)),
         status_(status),
         dispatcher_(dispatcher),
         processes_(processes),
-        writers_(writers) {}
+        writers_(writers),
+        runner_(limits) {}
 
   // One pass. Shows its progress through the status indicator, and tells the pass observer what
   // it met when it ends.
   void MonitorarPasta();
+
+  // True while the job of a label given up without its answer still runs: the next label waits
+  // for a later pass.
+  bool PrinterBusy() const { return runner_.Busy(); }
 
   // Who is told the state of every pass; null: nobody.
   void SetPassObserver(PassObserver* observer) { observer_ = observer; }
@@ -102,9 +109,9 @@ class LabelJob {
 
   // Dispatches one label file: shows "Imprimindo", then, unless the label is gone or still
   // being written, claims it into its working name inside `claimFolder` and hands that to the
-  // printer. A label written anew at the usual name meanwhile is a new label, left for a later
-  // pass. A label that changed while it was printed (its writer went on writing into it) is not
-  // printed whole: it fails, to be printed again from "Erro".
+  // printer through the dispatch runner. A label written anew at the usual name meanwhile is a
+  // new label, left for a later pass. A label that changed while it was printed (its writer went on
+  // writing into it) is not printed whole: it fails, to be printed again from "Erro".
   PrintAttempt ImprimirEtiqueta(const std::filesystem::path& file,
                                 const std::filesystem::path& claimFolder);
 
@@ -128,9 +135,6 @@ class LabelJob {
   };
   std::optional<Paths> PathsOfThisPass(PassState& state) const;
   void RunPass(PassState& state);
-  // Still open for writing, as the system or the printer's own check sees it.
-  bool IsBeingWritten(const std::filesystem::path& file);
-
   // Files the claimed labels that a pass left behind: this run's own ones whose filing failed, and
   // those of runs of the program on this computer that ended before filing theirs (killed, or the
   // computer went down). Those may or may not have been printed: they go to "Erro" and are never
@@ -143,6 +147,7 @@ class LabelJob {
   Dispatcher& dispatcher_;
   ProcessTable& processes_;
   WriterCheck& writers_;
+  DispatchRunner runner_;
   PassObserver* observer_ = nullptr;
   std::stop_token end_;
   std::optional<ClaimOwner> self_;

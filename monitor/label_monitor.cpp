@@ -4,13 +4,15 @@
 
 namespace kalvero {
 
-bool LabelMonitor::CurrentDispatcher::IsBeingWritten(const std::filesystem::path& file) {
-  return inner && inner->IsBeingWritten(file);
+DispatchResult LabelMonitor::CurrentDispatcher::Dispatch(const std::filesystem::path& file,
+                                                         std::stop_token stop,
+                                                         const Deadline& deadline) {
+  if (!inner) return {DispatchOutcome::NotStarted, kReasonNoPrinterYet};
+  return inner->Dispatch(file, std::move(stop), deadline);
 }
 
-DispatchResult LabelMonitor::CurrentDispatcher::Dispatch(const std::filesystem::path& file) {
-  if (!inner) return {DispatchOutcome::NotStarted, kReasonNoPrinterYet};
-  return inner->Dispatch(file);
+std::string LabelMonitor::CurrentDispatcher::Subject() const {
+  return inner ? inner->Subject() : Dispatcher::Subject();
 }
 
 LabelMonitor::LabelMonitor(LabelMonitorParts parts)

@@ -52,8 +52,9 @@ class LabelMonitor {
   // What the label job holds: the dispatcher in force.
   class CurrentDispatcher final : public Dispatcher {
    public:
-    bool IsBeingWritten(const std::filesystem::path& file) override;
-    DispatchResult Dispatch(const std::filesystem::path& file) override;
+    DispatchResult Dispatch(const std::filesystem::path& file, std::stop_token stop,
+                            const Deadline& deadline) override;
+    std::string Subject() const override;
     std::unique_ptr<Dispatcher> inner;
   };
 

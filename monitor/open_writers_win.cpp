@@ -2,8 +2,8 @@
 // file open for writing.
 #include <windows.h>
 
-#include "monitor/dispatch_win.h"
 #include "monitor/open_writers.h"
+#include "support/handle_win.h"
 
 namespace kalvero {
 
@@ -12,7 +12,10 @@ namespace {
 class SharingWriterCheck final : public WriterCheck {
  public:
   bool IsOpenForWriting(const std::filesystem::path& file) override {
-    return kalvero::IsOpenForWriting(file);
+    // Sharing read access only: refused while any other program holds the file open for writing.
+    FileHandle handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return !handle && GetLastError() == ERROR_SHARING_VIOLATION;
   }
 };
 

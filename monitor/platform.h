@@ -5,8 +5,10 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 
+#include "monitor/deadline.h"
 #include "support/ui_thread.h"
 
 namespace kalvero {
@@ -42,20 +44,26 @@ struct DispatchResult {
 
 // Told by a dispatcher, while it waits for its printer, of a condition the operator can fix
 // before the deadline: a whole sentence ("a impressora \"X\" está sem papel"). Called on the
-// window's thread, each condition once per label; it must not throw.
+// thread the dispatch runs on, each condition once per label; it must not throw.
 using PrinterNoticeSink = std::function<void(const std::string& text)>;
 
 // Sends a label file's bytes, unchanged, to the label printer.
 class Dispatcher {
  public:
   virtual ~Dispatcher() = default;
-  // True while another program holds the file open for writing.
-  virtual bool IsBeingWritten(const std::filesystem::path& file) = 0;
-  // Returns once the copy has read the whole file (or was given up).
-  virtual DispatchResult Dispatch(const std::filesystem::path& file) = 0;
+  // Returns once the printer has the whole file, or the label was given up: at once when `stop`
+  // is requested, at the latest soon after `deadline` passes, with the reason naming which one
+  // (Deadline::Late, Deadline::GiveUpReason). Blocks the calling thread, whichever it is.
+  // A dispatch given up that does not return (a call inside a port driver that cannot be
+  // interrupted) may still run after the dispatcher is gone: what it needs of the dispatcher is
+  // copied when it starts.
+  virtual DispatchResult Dispatch(const std::filesystem::path& file, std::stop_token stop,
+                                  const Deadline& deadline) = 0;
   // Where to tell what holds the printer up while a label waits for it. A printer whose state
   // cannot be known tells nothing, and ignores it.
   virtual void SetPrinterNoticeSink(PrinterNoticeSink sink) { (void)sink; }
+  // The printer as the reasons name it ("a porta COM3", "a impressora \"Argox\"").
+  virtual std::string Subject() const { return "a impressora"; }
 };
 
 }  // namespace kalvero

@@ -92,31 +92,25 @@ std::string DefaultPrinterTarget() {
   return kDefaultPrinterDevice.string();
 }
 
-std::unique_ptr<Dispatcher> MakeDispatcher(std::string_view porta, UiThread& ui,
-                                           PrinterOptions options) {
-  const DispatchDeadlines deadlines{options.timeout, options.endGrace, kEventSlice};
-  return std::visit(Overloaded{
-                        [&](const std::string& reason) -> std::unique_ptr<Dispatcher> {
-                          return std::make_unique<RefusingDispatcher>(reason);
-                        },
-                        [&](const DeviceFile& device) -> std::unique_ptr<Dispatcher> {
-                          return std::make_unique<DeviceDispatcher>(
-                              ui, DeviceDispatcherOptions{device.path, deadlines});
-                        },
-                        [&](const CupsQueue& queue) -> std::unique_ptr<Dispatcher> {
-                          CupsDispatcherOptions cups;
-                          cups.queue = queue.name;
-                          cups.deadlines = deadlines;
-                          return std::make_unique<CupsDispatcher>(ui, std::move(cups));
-                        },
-                        [&](const NetworkPrinter& printer) -> std::unique_ptr<Dispatcher> {
-                          TcpSenderOptions tcp;
-                          tcp.timeout = options.timeout;
-                          tcp.endGrace = options.endGrace;
-                          return std::make_unique<NetworkDispatcher>(ui, printer, std::move(tcp));
-                        },
-                    },
-                    Read(porta));
+std::unique_ptr<Dispatcher> MakeDispatcher(std::string_view porta, PrinterOptions) {
+  return std::visit(
+      Overloaded{
+          [&](const std::string& reason) -> std::unique_ptr<Dispatcher> {
+            return std::make_unique<RefusingDispatcher>(reason);
+          },
+          [&](const DeviceFile& device) -> std::unique_ptr<Dispatcher> {
+            return std::make_unique<DeviceDispatcher>(DeviceDispatcherOptions{device.path});
+          },
+          [&](const CupsQueue& queue) -> std::unique_ptr<Dispatcher> {
+            CupsDispatcherOptions cups;
+            cups.queue = queue.name;
+            return std::make_unique<CupsDispatcher>(std::move(cups));
+          },
+          [&](const NetworkPrinter& printer) -> std::unique_ptr<Dispatcher> {
+            return std::make_unique<NetworkDispatcher>(printer);
+          },
+      },
+      Read(porta));
 }
 
 PortaMeaning DescribePorta(std::string_view porta) {

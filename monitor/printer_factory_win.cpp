@@ -13,48 +13,27 @@
 
 namespace kalvero {
 
-namespace {
-
-std::shared_ptr<JobSlot> ProcessJobSlot() {
-  static const std::shared_ptr<JobSlot> slot = std::make_shared<JobSlot>();
-  return slot;
-}
-
-}  // namespace
-
-std::unique_ptr<Dispatcher> MakeDispatcher(std::string_view porta, UiThread& ui,
-                                           PrinterOptions options) {
+std::unique_ptr<Dispatcher> MakeDispatcher(std::string_view porta, PrinterOptions options) {
   const ParsedPorta parsed = ParsePorta(porta);
-  if (!parsed.target) return std::make_unique<RefusingDispatcher>(parsed.error, IsOpenForWriting);
-  if (!options.slot) options.slot = ProcessJobSlot();
-  return std::visit(
-      Overloaded{
-          [&](const ParallelPort& port) -> std::unique_ptr<Dispatcher> {
-            CommandDispatcherOptions command;
-            command.program = Widen(options.commandProgram);
-            command.copyTimeout = options.timeout;
-            command.endGrace = options.endGrace;
-            command.port = L"LPT" + std::to_wstring(port.number) + L":";
-            return std::make_unique<CommandDispatcher>(ui, std::move(command));
-          },
-          [&](const SerialPort& port) -> std::unique_ptr<Dispatcher> {
-            return std::make_unique<SerialDispatcher>(
-                ui, port, SerialDispatcherOptions{options.timeout, options.endGrace});
-          },
-          [&](const NetworkPrinter& printer) -> std::unique_ptr<Dispatcher> {
-            TcpSenderOptions tcp;
-            tcp.timeout = options.timeout;
-            tcp.endGrace = options.endGrace;
-            return std::make_unique<NetworkDispatcher>(ui, printer, std::move(tcp),
-                                                       IsOpenForWriting);
-          },
-          [&](const SpoolerPrinter& printer) -> std::unique_ptr<Dispatcher> {
-            return std::make_unique<SpoolerDispatcher>(
-                ui, printer.name,
-                SpoolerDispatcherOptions{options.timeout, options.endGrace, options.slot});
-          },
-      },
-      *parsed.target);
+  if (!parsed.target) return std::make_unique<RefusingDispatcher>(parsed.error);
+  return std::visit(Overloaded{
+                        [&](const ParallelPort& port) -> std::unique_ptr<Dispatcher> {
+                          CommandDispatcherOptions command;
+                          command.program = Widen(options.commandProgram);
+                          command.port = L"LPT" + std::to_wstring(port.number) + L":";
+                          return std::make_unique<CommandDispatcher>(std::move(command));
+                        },
+                        [&](const SerialPort& port) -> std::unique_ptr<Dispatcher> {
+                          return std::make_unique<SerialDispatcher>(port);
+                        },
+                        [&](const NetworkPrinter& printer) -> std::unique_ptr<Dispatcher> {
+                          return std::make_unique<NetworkDispatcher>(printer);
+                        },
+                        [&](const SpoolerPrinter& printer) -> std::unique_ptr<Dispatcher> {
+                          return std::make_unique<SpoolerDispatcher>(printer.name);
+                        },
+                    },
+                    *parsed.target);
 }
 
 PortaMeaning DescribePorta(std::string_view porta) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "monitor/dispatch_win.h"
+#include "monitor/dispatch_reasons.h"
 #include "support/handle_win.h"
 
 namespace kalvero {
@@ -25,11 +25,8 @@ constexpr char kXoff = 0x13;
 constexpr WORD kXonLimit = 2048;
 constexpr WORD kXoffLimit = 512;
 
-constexpr char kReasonGone[] = "a etiqueta sumiu antes da impressão";
-constexpr char kReasonUnreadable[] = "não foi possível ler a etiqueta";
-
-std::string ErrorCode(DWORD code) {
-  return " (erro " + std::to_string(code) + ")";
+std::string PortSubject(const SerialPort& port) {
+  return "a porta COM" + std::to_string(port.number);
 }
 
 BYTE ParityOf(Parity parity) {
@@ -87,18 +84,21 @@ void SetLine(DCB& dcb, const SerialLine& line) {
 
 }  // namespace
 
-bool SerialDispatcher::IsBeingWritten(const std::filesystem::path& file) {
-  return IsOpenForWriting(file);
+std::string SerialDispatcher::Subject() const {
+  return PortSubject(port_);
 }
 
-DispatchResult SerialDispatcher::Dispatch(const std::filesystem::path& file) {
-  const std::string name = "COM" + std::to_string(port_.number);
-  const std::string subject = "a porta " + name;
+DispatchResult SerialDispatcher::Dispatch(const std::filesystem::path& file, std::stop_token stop,
+                                          const Deadline& deadline) {
+  const SerialPort serial = port_;
+  const SerialDispatcherOptions options = options_;
+  const std::string name = "COM" + std::to_string(serial.number);
+  const std::string subject = PortSubject(serial);
   std::ifstream in(file, std::ios::binary);
   if (!in) return {DispatchOutcome::Gone, kReasonGone};
 
   // The device namespace reaches COM10 and above too.
-  const std::wstring device = L"\\\\.\\COM" + std::to_wstring(port_.number);
+  const std::wstring device = L"\\\\.\\COM" + std::to_wstring(serial.number);
   FileHandle port(CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr));
   if (!port) {
@@ -109,34 +109,33 @@ DispatchResult SerialDispatcher::Dispatch(const std::filesystem::path& file) {
     if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) {
       return {DispatchOutcome::NotStarted, subject + " está em uso por outro programa"};
     }
-    return {DispatchOutcome::NotStarted, "não foi possível abrir " + subject + ErrorCode(code)};
+    return {DispatchOutcome::NotStarted, "não foi possível abrir " + subject + ErrorText(code)};
   }
 
   DCB dcb{};
   dcb.DCBlength = sizeof(dcb);
   if (!GetCommState(port.get(), &dcb)) {
     return {DispatchOutcome::NotStarted,
-            subject + " não informou sua configuração" + ErrorCode(GetLastError())};
+            subject + " não informou sua configuração" + ErrorText(GetLastError())};
   }
-  SetLine(dcb, port_.line);
+  SetLine(dcb, serial.line);
   if (!SetCommState(port.get(), &dcb)) {
     return {DispatchOutcome::NotStarted, subject + " não aceitou a configuração " +
-                                             PortaText(port_).substr(name.size() + 1) +
-                                             ErrorCode(GetLastError())};
+                                             PortaText(serial).substr(name.size() + 1) +
+                                             ErrorText(GetLastError())};
   }
   // Each write returns after one slice at the most, with what the line took by then.
   COMMTIMEOUTS timeouts{};
   timeouts.ReadIntervalTimeout = MAXDWORD;
-  timeouts.WriteTotalTimeoutConstant = static_cast<DWORD>(options_.writeSlice.count());
+  timeouts.WriteTotalTimeoutConstant = static_cast<DWORD>(options.writeSlice.count());
   if (!SetCommTimeouts(port.get(), &timeouts)) {
     return {DispatchOutcome::NotStarted,
-            subject + " não aceitou os tempos de espera" + ErrorCode(GetLastError())};
+            subject + " não aceitou os tempos de espera" + ErrorText(GetLastError())};
   }
 
   const std::size_t chunk = std::clamp<std::size_t>(
-      static_cast<std::size_t>(port_.line.baud / kBitsPerByte * options_.writeSlice.count() / 1000),
+      static_cast<std::size_t>(serial.line.baud / kBitsPerByte * options.writeSlice.count() / 1000),
       kMinChunk, kMaxChunk);
-  DispatchDeadline deadline(ui_, options_.timeout, options_.endGrace);
   std::vector<char> buffer(chunk);
   while (in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -146,15 +145,18 @@ DispatchResult SerialDispatcher::Dispatch(const std::filesystem::path& file) {
       DWORD written = 0;
       if (!WriteFile(port.get(), buffer.data() + done, size - done, &written, nullptr)) {
         return {DispatchOutcome::Failed,
-                subject + " falhou ao enviar a etiqueta" + ErrorCode(GetLastError())};
+                subject + " falhou ao enviar a etiqueta" + ErrorText(GetLastError())};
       }
       // A short count is the line held for a whole slice: the rest is tried again, until the
       // deadline says the printer is not coming back.
       done += written;
-      ui_.ProcessMessages();
-      if (done < size && deadline.Passed()) {
+      if (done < size && GivenUp(stop, deadline)) {
         return {DispatchOutcome::Failed, deadline.GiveUpReason(subject)};
       }
+    }
+    // A line that takes every piece in time still answers a stop before the next one.
+    if (in && GivenUp(stop, deadline)) {
+      return {DispatchOutcome::Failed, deadline.GiveUpReason(subject)};
     }
   }
   if (!in.eof()) return {DispatchOutcome::Failed, kReasonUnreadable};

@@ -3,15 +3,15 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <exception>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
-#include "monitor/dispatch_win.h"
+#include "monitor/dispatch_reasons.h"
 #include "monitor/printer_handle_win.h"
 #include "monitor/printer_target.h"
+#include "monitor/stop_event_win.h"
 #include "support/handle_win.h"
 #include "support/utf16_win.h"
 
@@ -48,39 +48,24 @@ constexpr wchar_t kRawDatatype[] = L"RAW";
 // The same for drivers of the newer model, which refuse "RAW" and pass this one on unchanged.
 constexpr wchar_t kXpsPassDatatype[] = L"XPS_PASS";
 
-constexpr char kReasonGone[] = "a etiqueta sumiu antes da impressão";
-constexpr char kReasonUnreadable[] = "não foi possível ler a etiqueta";
-constexpr char kReasonNoThread[] = "não foi possível iniciar o trabalho de impressão";
-constexpr char kReasonBusy[] = "a impressora ainda está com o trabalho anterior";
-
-std::string ErrorCode(DWORD code) {
-  return " (erro " + std::to_string(code) + ")";
-}
-
-// One job, shared by the waiting thread and the thread that runs it: whichever ends last frees it.
+// One label's job, as the dispatch follows it.
 struct SpoolJob {
   std::wstring printer;
   std::string shownPrinter;
   std::filesystem::path file;
-  std::shared_ptr<JobSlot> slot;
   std::chrono::milliseconds jobPoll{};
-  Handle done;    // set once `result` is final
-  Handle stop;    // set by the waiting side at the deadline: cancel the job
-  Handle notice;  // set when `notices` has something new for the window's thread
-
-  std::mutex mutex;  // guards what follows
-  std::vector<std::string> notices;
-  std::string late;  // which deadline passed, for the reason: "em 300 s"
-  DispatchResult result;
+  PrinterNoticeSink notice;
+  std::stop_token stop;
+  const Deadline& deadline;
+  StopEvent stopped;
 };
 
 bool StopRequested(const SpoolJob& job) {
-  return WaitForSingleObject(job.stop.get(), 0) == WAIT_OBJECT_0;
+  return GivenUp(job.stop, job.deadline);
 }
 
-std::string Late(SpoolJob& job) {
-  const std::lock_guard lock(job.mutex);
-  return job.late;
+std::string SpoolerSubject(const std::string& shownPrinter) {
+  return "a impressora " + shownPrinter;
 }
 
 // The printer's status bits and attributes, as PRINTER_INFO_2 has them.
@@ -134,20 +119,20 @@ SpoolObservation Look(HANDLE printer, DWORD jobId) {
   return seen;
 }
 
-void Tell(SpoolJob& job, const std::string& text) {
-  if (text.empty()) return;
-  {
-    const std::lock_guard lock(job.mutex);
-    job.notices.push_back(text);
+void Tell(const SpoolJob& job, const std::string& text) {
+  if (text.empty() || !job.notice) return;
+  try {
+    job.notice(text);
+  } catch (...) {
+    // A balloon that cannot be shown changes nothing of the label's fate.
   }
-  SetEvent(job.notice.get());
 }
 
 // Cancels the job so that it cannot print after its label was filed as failed.
 DispatchResult GiveUp(HANDLE printer, DWORD jobId, SpoolJob& job,
                       const SpoolJobFollower& follower) {
   const bool cancelled = SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_DELETE) != FALSE;
-  return {DispatchOutcome::Failed, follower.GiveUpReason(Late(job), cancelled)};
+  return {DispatchOutcome::Failed, follower.GiveUpReason(job.deadline.Late(), cancelled)};
 }
 
 // After EndDocPrinter: asks again and again, each time a little later, until the job is judged or
@@ -166,8 +151,14 @@ DispatchResult Follow(HANDLE printer, DWORD jobId, SpoolJob& job, SpoolJobFollow
     }
     // A job printed just as the deadline passed was still seen first, above.
     if (StopRequested(job)) return GiveUp(printer, jobId, job, follower);
-    // Woken early by the deadline: one more look before the job is cancelled.
-    WaitForSingleObject(job.stop.get(), static_cast<DWORD>(follower.NextPoll().count()));
+    // Woken early by the stop: one more look before the job is cancelled.
+    const std::chrono::milliseconds poll = std::min(follower.NextPoll(), job.deadline.Remaining());
+    const HANDLE stopped = job.stopped.get();
+    if (stopped) {
+      WaitForSingleObject(stopped, static_cast<DWORD>(poll.count()));
+    } else {
+      Sleep(static_cast<DWORD>(poll.count()));
+    }
   }
 }
 
@@ -193,7 +184,7 @@ DispatchResult Spool(SpoolJob& job) {
       return {DispatchOutcome::NotStarted, "a impressora " + job.shownPrinter + " não existe"};
     }
     return {DispatchOutcome::NotStarted,
-            "não foi possível abrir a impressora " + job.shownPrinter + ErrorCode(code)};
+            "não foi possível abrir a impressora " + job.shownPrinter + ErrorText(code)};
   }
   PrinterHandle printer(opened);
 
@@ -211,7 +202,7 @@ DispatchResult Spool(SpoolJob& job) {
   const DWORD jobId = StartDocument(printer.get(), job.file);
   if (jobId == 0) {
     return {DispatchOutcome::NotStarted,
-            "a impressora " + job.shownPrinter + " recusou o trabalho" + ErrorCode(GetLastError())};
+            "a impressora " + job.shownPrinter + " recusou o trabalho" + ErrorText(GetLastError())};
   }
   SpoolJobFollower follower(job.shownPrinter, job.jobPoll);
   // The job is in the queue from here on: seen once now, its leaving later means it was sent.
@@ -232,146 +223,44 @@ DispatchResult Spool(SpoolJob& job) {
         const DWORD code = GetLastError();
         AbortPrinter(printer.get());
         return {DispatchOutcome::Failed,
-                "a impressora " + job.shownPrinter + " não aceitou os dados" + ErrorCode(code)};
+                "a impressora " + job.shownPrinter + " não aceitou os dados" + ErrorText(code)};
       }
       done += written;
     }
     if (StopRequested(job)) {
       // AbortPrinter deletes the unfinished job: nothing of it reaches the printer.
       const bool cancelled = AbortPrinter(printer.get()) != FALSE;
-      return {DispatchOutcome::Failed, follower.GiveUpReason(Late(job), cancelled)};
+      return {DispatchOutcome::Failed, follower.GiveUpReason(job.deadline.Late(), cancelled)};
     }
   }
   in.reset();
   // Where the spooler may deliver to the port, and where a port that fails shows.
   if (!EndDocPrinter(printer.get())) {
     return {DispatchOutcome::Failed, "a impressora " + job.shownPrinter +
-                                         " não concluiu o trabalho" + ErrorCode(GetLastError())};
+                                         " não concluiu o trabalho" + ErrorText(GetLastError())};
   }
   // Without a queue there is no job to follow: the port took every byte.
   if (direct) return {DispatchOutcome::Printed, {}};
   return Follow(printer.get(), jobId, job, follower);
 }
 
-void RunJob(const std::shared_ptr<SpoolJob>& job) {
-  DispatchResult result;
-  try {
-    result = Spool(*job);
-  } catch (const std::exception&) {
-    // Nothing may leave the job's thread; the label is not printed for sure.
-    result = {DispatchOutcome::Failed, kReasonNoThread};
-  }
-  {
-    const std::lock_guard lock(job->mutex);
-    job->result = std::move(result);
-  }
-  job->slot->Release();
-  SetEvent(job->done.get());
-}
-
-// Hands the conditions the job's thread found to the sink, here on the window's thread.
-void DeliverNotices(SpoolJob& job, const PrinterNoticeSink& sink) {
-  std::vector<std::string> notices;
-  {
-    const std::lock_guard lock(job.mutex);
-    notices.swap(job.notices);
-  }
-  if (!sink) return;
-  for (const std::string& text : notices) {
-    try {
-      sink(text);
-    } catch (...) {
-      // A balloon that cannot be shown changes nothing of the label's fate.
-    }
-  }
-}
-
-// Waits for the job with the window's events running, until it ends or `left` says the time is
-// over. True when it ended.
-template <typename Remaining>
-bool WaitWhilePumping(SpoolJob& job, UiThread& ui, const PrinterNoticeSink& sink, Remaining left) {
-  const HANDLE handles[] = {job.done.get(), job.notice.get()};
-  for (;;) {
-    const std::chrono::milliseconds remaining = left();
-    if (remaining.count() == 0) {
-      // A job that ended while this thread was held elsewhere is judged by its own result.
-      return WaitForSingleObject(job.done.get(), 0) == WAIT_OBJECT_0;
-    }
-    const DWORD wait = MsgWaitForMultipleObjectsEx(
-        2, handles, static_cast<DWORD>(remaining.count()), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    if (wait == WAIT_OBJECT_0) return true;
-    if (wait == WAIT_OBJECT_0 + 1) {
-      DeliverNotices(job, sink);
-    } else if (wait == WAIT_OBJECT_0 + 2) {
-      ui.ProcessMessages();
-    } else if (wait == WAIT_FAILED) {
-      return WaitForSingleObject(job.done.get(), 0) == WAIT_OBJECT_0;
-    }
-  }
-}
-
 }  // namespace
 
-SpoolerDispatcher::SpoolerDispatcher(UiThread& ui, std::string printer,
-                                     SpoolerDispatcherOptions options)
-    : ui_(ui), printer_(std::move(printer)), options_(std::move(options)) {
-  if (!options_.slot) options_.slot = std::make_shared<JobSlot>();
+std::string SpoolerDispatcher::Subject() const {
+  return SpoolerSubject(QuotedPrinterName(printer_));
 }
 
-bool SpoolerDispatcher::IsBeingWritten(const std::filesystem::path& file) {
-  return IsOpenForWriting(file);
-}
-
-DispatchResult SpoolerDispatcher::Dispatch(const std::filesystem::path& file) {
-  const std::string shown = QuotedPrinterName(printer_);
-  // Never a second job behind one that may still print: the label waits for a later pass.
-  if (!options_.slot->TryTake()) return {DispatchOutcome::Deferred, kReasonBusy};
-  auto job = std::make_shared<SpoolJob>();
-  job->printer = Widen(printer_);
-  job->shownPrinter = shown;
-  job->file = file;
-  job->slot = options_.slot;
-  job->jobPoll = options_.jobPoll;
-  job->done.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  job->stop.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  job->notice.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-  if (!job->done || !job->stop || !job->notice) {
-    options_.slot->Release();
-    return {DispatchOutcome::NotStarted, kReasonNoThread};
-  }
-  DispatchDeadline deadline(ui_, options_.timeout, options_.endGrace);
+DispatchResult SpoolerDispatcher::Dispatch(const std::filesystem::path& file, std::stop_token stop,
+                                           const Deadline& deadline) {
+  SpoolJob job{
+      Widen(printer_), QuotedPrinterName(printer_), file, options_.jobPoll, notice_, stop, deadline,
+      StopEvent(stop)};
   try {
-    std::thread([job] { RunJob(job); }).detach();
+    return Spool(job);
   } catch (const std::exception&) {
-    options_.slot->Release();
-    return {DispatchOutcome::NotStarted, kReasonNoThread};
+    // The label is not printed for sure.
+    return {DispatchOutcome::Failed, kReasonJobNotStarted};
   }
-  const auto result = [&] {
-    DeliverNotices(*job, notice_);
-    const std::lock_guard lock(job->mutex);
-    return job->result;
-  };
-  if (WaitWhilePumping(*job, ui_, notice_, [&] { return deadline.Remaining(); })) return result();
-
-  // The deadline passed: the job's thread cancels the job and says how that went.
-  const std::string late = ui_.Terminated() ? "em " + DispatchDeadline::Seconds(options_.endGrace) +
-                                                  " depois do pedido para sair"
-                                            : "em " + DispatchDeadline::Seconds(options_.timeout);
-  {
-    const std::lock_guard lock(job->mutex);
-    job->late = late;
-  }
-  SetEvent(job->stop.get());
-  const auto answerBy = std::chrono::steady_clock::now() + options_.cancelAnswer;
-  const bool answered = WaitWhilePumping(*job, ui_, nullptr, [&] {
-    const auto now = std::chrono::steady_clock::now();
-    return now >= answerBy ? std::chrono::milliseconds::zero()
-                           : std::chrono::ceil<std::chrono::milliseconds>(answerBy - now);
-  });
-  if (answered) return result();
-  // Still inside a call that delivers to the port: nothing can be cancelled from here.
-  return {DispatchOutcome::Failed,
-          "a impressora " + shown + " não respondeu " + late + kReasonJobNotCancelled};
 }
 
 }  // namespace kalvero

@@ -1,14 +1,12 @@
 #include "monitor/tcp_sender.h"
 
+#include <algorithm>
 #include <fstream>
-#include <future>
-#include <memory>
-#include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
+#include "monitor/dispatch_reasons.h"
 #include "monitor/tcp_socket.h"
 
 namespace kalvero {
@@ -21,8 +19,6 @@ using net::Io;
 // The label is read and sent in pieces of this size: a large label never sits whole in memory.
 constexpr std::size_t kChunkSize = 64 * 1024;
 
-constexpr char kReasonGone[] = "a etiqueta sumiu antes da impressão";
-constexpr char kReasonUnreadable[] = "não foi possível ler a etiqueta";
 constexpr char kMayStillPrint[] =
     "; a etiqueta já tinha começado a ser enviada e ainda pode sair na impressora";
 
@@ -48,81 +44,51 @@ std::string FailureReason(Failure failure, int code, const NetworkPrinter& targe
     case Failure::Other:
       break;
   }
-  return "falha de rede com " + printer.shown + " (erro " + std::to_string(code) + ")";
+  return "falha de rede com " + printer.shown + ErrorText(code);
 }
 
 DispatchResult Failed(std::string reason) {
   return {DispatchOutcome::Failed, std::move(reason)};
 }
 
-// Waits for `future` in slices, the window's events handled between them. False when the
-// deadline passed first.
-template <typename T>
-bool WaitWhilePumping(std::future<T>& future, UiThread& ui, DispatchDeadline& deadline) {
-  while (future.wait_for(deadline.NextSlice()) != std::future_status::ready) {
-    ui.ProcessMessages();
-    if (deadline.Passed())
-      return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-  }
-  return true;
-}
-
-// The system's resolver may take many seconds for a name nobody answers for: it runs on a thread
-// of its own, left to finish alone if the deadline passes first.
-std::optional<net::Resolution> ResolveWhilePumping(const NetworkPrinter& target,
-                                                   const TcpSenderOptions& options, UiThread& ui,
-                                                   DispatchDeadline& deadline) {
-  auto task = std::make_shared<std::packaged_task<net::Resolution()>>(
-      [resolve = options.resolve, host = target.host, port = target.port] {
-        return resolve(host, port);
-      });
-  std::future<net::Resolution> result = task->get_future();
-  try {
-    std::thread([task] { (*task)(); }).detach();
-  } catch (const std::system_error&) {
-    // No thread to be had: the lookup still has to happen, on this one.
-    (*task)();
-  }
-  if (!WaitWhilePumping(result, ui, deadline)) return std::nullopt;
-  return result.get();
+std::string NetworkSubject(const NetworkPrinter& target) {
+  return "a impressora de rede " + PortaText(target);
 }
 
 // Waits until the socket can go on (`wait` is WaitWritable or WaitReadable). Done, Failed, or
-// Pending when the deadline passed.
+// Pending when the label was given up first.
 template <typename WaitStep>
-Io WaitFor(WaitStep wait, UiThread& ui, DispatchDeadline& deadline) {
+Io WaitFor(WaitStep wait, const std::stop_token& stop, const Deadline& deadline) {
   for (;;) {
-    const Io step = wait(deadline.NextSlice());
+    if (GivenUp(stop, deadline)) return Io::Pending;
+    const Io step = wait(std::min(deadline.Remaining(), kSocketWaitSlice));
     if (step != Io::Pending) return step;
-    ui.ProcessMessages();
-    if (deadline.Passed()) return Io::Pending;
   }
 }
 
 }  // namespace
 
-DispatchResult SendFileOverTcp(UiThread& ui, const std::filesystem::path& file,
-                               const NetworkPrinter& target, const TcpSenderOptions& options) {
+DispatchResult SendFileOverTcp(const std::filesystem::path& file, const NetworkPrinter& target,
+                               std::stop_token stop, const Deadline& deadline,
+                               const TcpSenderOptions& options) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return {DispatchOutcome::Gone, kReasonGone};
-  const Printer printer{PortaText(target), "a impressora de rede " + PortaText(target)};
-  DispatchDeadline deadline(ui, options.timeout, options.endGrace);
+  const Printer printer{PortaText(target), NetworkSubject(target)};
 
-  const std::optional<net::Resolution> resolution =
-      ResolveWhilePumping(target, options, ui, deadline);
-  if (!resolution) return Failed(deadline.GiveUpReason(printer.subject));
-  if (resolution->endpoints.empty()) {
+  const net::Resolution resolution = options.resolve(target.host, target.port);
+  if (GivenUp(stop, deadline)) return Failed(deadline.GiveUpReason(printer.subject));
+  if (resolution.endpoints.empty()) {
     return {DispatchOutcome::NotStarted,
-            FailureReason(resolution->failure, resolution->code, target, printer)};
+            FailureReason(resolution.failure, resolution.code, target, printer)};
   }
 
   // Every address the name has, in the resolver's order, until one connects.
   net::TcpSocket socket;
   bool connected = false;
-  for (const net::Endpoint& endpoint : resolution->endpoints) {
+  for (const net::Endpoint& endpoint : resolution.endpoints) {
     Io step = socket.Connect(endpoint);
     if (step == Io::Pending) {
-      step = WaitFor([&](auto slice) { return socket.WaitWritable(slice); }, ui, deadline);
+      step = WaitFor([&](auto slice) { return socket.WaitWritable(slice); }, stop, deadline);
       if (step == Io::Pending) return Failed(deadline.GiveUpReason(printer.subject));
       if (step == Io::Done) step = socket.ConnectResult();
     }
@@ -158,16 +124,15 @@ DispatchResult SendFileOverTcp(UiThread& ui, const std::filesystem::path& file,
       handed += sent;
       if (step == Io::Pending) {
         const Io wait =
-            WaitFor([&](auto slice) { return socket.WaitWritable(slice); }, ui, deadline);
+            WaitFor([&](auto slice) { return socket.WaitWritable(slice); }, stop, deadline);
         if (wait == Io::Pending) return giveUp();
         if (wait == Io::Failed) {
           return Failed(FailureReason(socket.LastFailure(), socket.LastCode(), target, printer));
         }
       }
     }
-    // A large label on a fast network never waits: the window's events still run between pieces.
-    ui.ProcessMessages();
-    if (deadline.Passed()) return giveUp();
+    // A large label on a fast network never waits: its time is still looked at between pieces.
+    if (GivenUp(stop, deadline)) return giveUp();
   }
   if (!in.eof()) return Failed(kReasonUnreadable);
 
@@ -178,7 +143,7 @@ DispatchResult SendFileOverTcp(UiThread& ui, const std::filesystem::path& file,
   }
   std::size_t answered = 0;
   for (;;) {
-    const Io wait = WaitFor([&](auto slice) { return socket.WaitReadable(slice); }, ui, deadline);
+    const Io wait = WaitFor([&](auto slice) { return socket.WaitReadable(slice); }, stop, deadline);
     if (wait == Io::Pending) return giveUp();
     std::size_t received = 0;
     const Io step =
@@ -193,6 +158,16 @@ DispatchResult SendFileOverTcp(UiThread& ui, const std::filesystem::path& file,
     }
   }
   return {DispatchOutcome::Printed, {}};
+}
+
+DispatchResult NetworkDispatcher::Dispatch(const std::filesystem::path& file, std::stop_token stop,
+                                           const Deadline& deadline) {
+  return SendFileOverTcp(file, NetworkPrinter(printer_), std::move(stop), deadline,
+                         TcpSenderOptions(options_));
+}
+
+std::string NetworkDispatcher::Subject() const {
+  return NetworkSubject(printer_);
 }
 
 }  // namespace kalvero

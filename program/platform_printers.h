@@ -14,15 +14,15 @@ namespace kalvero {
 
 class PlatformPrinters final : public Printers {
  public:
-  // `ui` runs the window's events while a dispatcher waits for its printer; it and `catalog`
-  // outlive this object.
+  // `ui` runs the window's events while the printer list is gathered; it and `catalog` outlive
+  // this object.
   PlatformPrinters(UiThread& ui, PrinterCatalog& catalog, PrinterOptions options = {})
       : ui_(ui), catalog_(catalog), options_(std::move(options)) {}
 
   std::string DefaultTarget() override { return DefaultPrinterTarget(); }
   PortaMeaning Meaning(const std::string& porta) override { return DescribePorta(porta); }
   std::unique_ptr<Dispatcher> MakeDispatcher(const std::string& porta) override {
-    return kalvero::MakeDispatcher(porta, ui_, options_);
+    return kalvero::MakeDispatcher(porta, options_);
   }
   // Asked on a worker thread while the window's events run: the list comes from the print system,
   // which may wait on a print server or a print service that does not answer at once.

@@ -80,7 +80,7 @@ class ClaimWinTest : public ::testing::Test {
   testing::EventLog log;
   testing::FakeView view{log};
   EventLoop ui;
-  CommandDispatcher dispatcher{ui};
+  CommandDispatcher dispatcher;
   StatusIndicator status{view, ui, kShortPause};
   testing::TempFolder temp;
   std::string folderText = TextFromPath(temp.path());
@@ -227,23 +227,6 @@ TEST(ClaimWinErrorTest, OnlyAccessDeniedIsAPermissionProblemNotASharingViolation
   fs::rename(label, temp.path() / "claimed.txt", error);
   ASSERT_TRUE(error);
   EXPECT_FALSE(IsMissingPermission(error)) << error.value() << " " << error.message();
-}
-
-// Holds the user-interface thread the way a modal dialog opened from a status pause does.
-void CALLBACK HoldTheThread(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  Sleep(2500);
-}
-
-TEST_F(ClaimWinTest, ACopyThatEndedWhileTheThreadWasHeldIsJudgedByItsExitCode) {
-  CommandDispatcher hasty(ui, {L"cmd.exe", std::chrono::seconds(1)});
-  WriteFile(Label(), "printed meanwhile");
-  SetTimer(nullptr, 0, 10, &HoldTheThread);
-
-  const DispatchResult result = hasty.Dispatch(Label());
-
-  EXPECT_EQ(result.outcome, DispatchOutcome::Printed) << result.reason;
-  EXPECT_EQ(port.Captured(), "printed meanwhile");
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ class CycleHost {
 
   EventLoop ui;
   RecordingView view;
-  CommandDispatcher dispatcher{ui};
+  CommandDispatcher dispatcher;
   std::optional<WindowTimer> timer;
   std::optional<StatusIndicator> status;
   std::optional<LabelJob> job;

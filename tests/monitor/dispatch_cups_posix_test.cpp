@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "fakes.h"
@@ -25,6 +27,7 @@ constexpr char kQueue[] = "Argox";
 constexpr char kPausedQueue[] = "Pausada";
 constexpr char kRejectingQueue[] = "Recusando";
 constexpr char kBrokenQueue[] = "Quebrada";
+constexpr std::chrono::milliseconds kEndGraceForTests{200};
 
 // One scheduler for the whole suite: starting one costs about half a second.
 class CupsDispatcherTest : public ::testing::Test {
@@ -50,9 +53,13 @@ class CupsDispatcherTest : public ::testing::Test {
     if (!missing.empty()) GTEST_SKIP() << "no private CUPS scheduler: " << missing;
   }
 
-  DispatchResult Dispatch(const std::string& queue, DispatchDeadlines deadlines = {}) {
-    CupsDispatcher dispatcher(ui, {queue, cupsd_->Socket(), deadlines});
-    return dispatcher.Dispatch(label);
+  DispatchResult Dispatch(const std::string& queue,
+                          std::chrono::milliseconds copyTimeout = kCopyTimeout,
+                          bool endRequested = false) {
+    CupsDispatcher dispatcher({queue, cupsd_->Socket()});
+    Deadline deadline(copyTimeout, kEndGraceForTests);
+    if (endRequested) deadline.RequestEnd();
+    return dispatcher.Dispatch(label, stop.get_token(), deadline);
   }
 
   // Jobs of `queue` not yet ended: a job given up must not print later.
@@ -69,8 +76,7 @@ class CupsDispatcherTest : public ::testing::Test {
   static std::unique_ptr<testing::PrivateCupsd> cupsd_;
   testing::TempFolder temp;
   std::filesystem::path label = temp.path() / "Etiqueta_OS214Plus.txt";
-  testing::EventLog log;
-  testing::FakeUi ui{log};
+  std::stop_source stop;
 };
 
 std::unique_ptr<testing::TempFolder> CupsDispatcherTest::folder_;
@@ -101,7 +107,7 @@ class CupsRefusalTest : public CupsDispatcherTest,
 // Each of these is known at once: the copy timeout is never waited for.
 TEST_P(CupsRefusalTest, TheLabelIsNotPrintedAndTheReasonNamesTheCause) {
   WriteFile(label, "^XA^FDetiqueta^FS^XZ");
-  EXPECT_EQ(Dispatch(GetParam().queue, {.copyTimeout = 10min}),
+  EXPECT_EQ(Dispatch(GetParam().queue, 10min),
             (DispatchResult{GetParam().outcome, GetParam().reason}));
 }
 
@@ -123,19 +129,33 @@ INSTANTIATE_TEST_SUITE_P(Cups, CupsRefusalTest, ::testing::ValuesIn(kRefusals),
 TEST_F(CupsDispatcherTest, APausedQueueIsWaitedForThenGivenUpAndItsJobCancelled) {
   WriteFile(label, "label");
 
-  EXPECT_EQ(Dispatch(kPausedQueue, {.copyTimeout = 500ms}),
+  EXPECT_EQ(Dispatch(kPausedQueue, 500ms),
             (DispatchResult{DispatchOutcome::Failed,
                             "a fila \"Pausada\" não imprimiu a etiqueta em 500 ms (a fila está "
                             "pausada)"}));
-  EXPECT_GT(std::count(log.begin(), log.end(), "events"), 0) << "the window froze meanwhile";
+  EXPECT_EQ(ActiveJobs(kPausedQueue), 0);
+}
+
+// With the whole copy timeout ahead, only the stop can end the wait; the job is cancelled all the
+// same.
+TEST_F(CupsDispatcherTest, AStopIsAnsweredWhileTheQueueIsPaused) {
+  WriteFile(label, "label");
+  std::jthread stopper([this] {
+    std::this_thread::sleep_for(300ms);
+    stop.request_stop();
+  });
+
+  EXPECT_EQ(Dispatch(kPausedQueue),
+            (DispatchResult{DispatchOutcome::Failed,
+                            "a fila \"Pausada\" não imprimiu a etiqueta em 300 s (a fila está "
+                            "pausada)"}));
   EXPECT_EQ(ActiveJobs(kPausedQueue), 0);
 }
 
 TEST_F(CupsDispatcherTest, AfterTheRequestToEndAWaitingJobGetsOnlyTheEndGrace) {
   WriteFile(label, "label");
-  ui.terminated = true;
 
-  EXPECT_EQ(Dispatch(kPausedQueue, {.copyTimeout = 10min, .endGrace = 200ms}),
+  EXPECT_EQ(Dispatch(kPausedQueue, 10min, true),
             (DispatchResult{DispatchOutcome::Failed,
                             "a fila \"Pausada\" não imprimiu a etiqueta em 200 ms depois do pedido "
                             "para sair (a fila está pausada)"}));
@@ -198,8 +218,6 @@ class CupsSchedulerTest : public ::testing::Test {
   std::unique_ptr<testing::PrivateCupsd> cupsd;
   testing::TempFolder temp;
   std::filesystem::path label = temp.path() / "Etiqueta_OS214Plus.txt";
-  testing::EventLog log;
-  testing::FakeUi ui{log};
 };
 
 // The scheduler fails in the middle of a slow job.
@@ -212,11 +230,8 @@ TEST_P(CupsSchedulerFaultTest, TheJobIsFollowedThroughTheFaultAndASilentSchedule
   std::string bytes;
   for (int value = 0; value < 4096; ++value) bytes += static_cast<char>(value % 256);
   WriteFile(label, bytes);
-  bool struck = false;
-  ui.onProcessMessages = [&] {
-    // Hit while the printer prints and the dispatcher follows the job: the label was sent whole.
-    if (struck || !cupsd->Printing(kSlowQueue) || !cupsd->Answered("Get-Job-Attributes")) return;
-    struck = true;
+  std::atomic<bool> struck = false;
+  const auto strike = [&] {
     switch (GetParam().fault) {
       case SchedulerFault::KilledAndRestarted:
         cupsd->Kill();
@@ -234,17 +249,31 @@ TEST_P(CupsSchedulerFaultTest, TheJobIsFollowedThroughTheFaultAndASilentSchedule
         break;
     }
   };
-  ui.terminated = GetParam().endRequested;
-  CupsDispatcher dispatcher(ui, {.queue = kSlowQueue,
-                                 .server = cupsd->Socket(),
-                                 .deadlines = {.copyTimeout = 20s, .endGrace = 1500ms},
-                                 .schedulerSilenceLimit = 3s});
-
+  CupsDispatcher dispatcher(
+      {.queue = kSlowQueue, .server = cupsd->Socket(), .schedulerSilenceLimit = 3s});
+  Deadline deadline(20s, 1500ms);
+  if (GetParam().endRequested) deadline.RequestEnd();
+  std::optional<DispatchResult> result;
+  std::atomic<bool> finished = false;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(dispatcher.Dispatch(label), GetParam().expected);
+  {
+    std::jthread dispatching([&] {
+      result = dispatcher.Dispatch(label, {}, deadline);
+      finished = true;
+    });
+    // Hit while the printer prints and the dispatcher follows the job: the label was sent whole.
+    while (!finished && (!cupsd->Printing(kSlowQueue) || !cupsd->Answered("Get-Job-Attributes"))) {
+      std::this_thread::sleep_for(5ms);
+    }
+    if (!finished) {
+      strike();
+      struck = true;
+    }
+  }
   const auto took = std::chrono::steady_clock::now() - start;
   std::cout << GetParam().name << ": "
             << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+  EXPECT_EQ(result, GetParam().expected);
   EXPECT_TRUE(struck) << "the job ended before the scheduler could be hit";
   if (GetParam().fault == SchedulerFault::Frozen) cupsd->Thaw();
   EXPECT_TRUE(CapturedWhole(bytes));
@@ -281,13 +310,11 @@ INSTANTIATE_TEST_SUITE_P(Cups, CupsSchedulerFaultTest, ::testing::ValuesIn(kSche
 TEST_F(CupsSchedulerTest, AHungSchedulerBeforeTheJobIsNamedAndNothingIsSent) {
   WriteFile(label, "label");
   cupsd->Freeze();
-  CupsDispatcher dispatcher(ui, {.queue = kSlowQueue,
-                                 .server = cupsd->Socket(),
-                                 .deadlines = {.copyTimeout = 20s},
-                                 .requestTimeout = 1s});
+  CupsDispatcher dispatcher({.queue = kSlowQueue, .server = cupsd->Socket(), .requestTimeout = 1s});
+  const Deadline deadline(20s);
 
   EXPECT_EQ(
-      dispatcher.Dispatch(label),
+      dispatcher.Dispatch(label, {}, deadline),
       (DispatchResult{DispatchOutcome::NotStarted, "o serviço de impressão (CUPS) não responde"}));
   cupsd->Thaw();
   EXPECT_FALSE(cupsd->Answered("Create-Job"));
@@ -298,12 +325,10 @@ TEST(CupsDispatcherWithoutServiceTest, AServiceThatDoesNotAnswerIsNamed) {
   testing::TempFolder temp;
   const auto label = temp.path() / "Etiqueta_OS214Plus.txt";
   WriteFile(label, "label");
-  testing::EventLog log;
-  testing::FakeUi ui{log};
-  CupsDispatcher dispatcher(ui, {kQueue, (temp.path() / "cups.sock").string()});
+  CupsDispatcher dispatcher({kQueue, (temp.path() / "cups.sock").string()});
 
   EXPECT_EQ(
-      dispatcher.Dispatch(label),
+      dispatcher.Dispatch(label, {}, Deadline()),
       (DispatchResult{DispatchOutcome::NotStarted, "o serviço de impressão (CUPS) não responde"}));
 }
 

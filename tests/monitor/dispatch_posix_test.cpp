@@ -1,5 +1,5 @@
-// The Linux device dispatcher: a label's bytes straight to a printer device file, no shell, on a
-// worker thread while the window events keep running.
+// The Linux device dispatcher: a label's bytes straight to a printer device file, no shell, given
+// up at its deadline or at once when asked to stop.
 #include "monitor/dispatch_posix.h"
 
 #include <grp.h>
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 #include "fakes.h"
 #include "posix_doubles.h"
@@ -39,19 +40,25 @@ std::string Text(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+struct Limits {
+  std::chrono::milliseconds copyTimeout = kCopyTimeout;
+  std::chrono::milliseconds endGrace = kEndGrace;
+  bool endRequested = false;
+};
+
 class DeviceDispatcherTest : public ::testing::Test {
  protected:
-  DispatchResult Dispatch(DispatchDeadlines deadlines = {}) {
-    DeviceDispatcher dispatcher(ui, {device, deadlines});
-    return dispatcher.Dispatch(label);
+  DispatchResult Dispatch(Limits limits = {}) {
+    DeviceDispatcher dispatcher({device});
+    Deadline deadline(limits.copyTimeout, limits.endGrace);
+    if (limits.endRequested) deadline.RequestEnd();
+    return dispatcher.Dispatch(label, stop.get_token(), deadline);
   }
-  bool EventsRan() const { return std::count(log.begin(), log.end(), "events") > 0; }
 
   testing::TempFolder temp;
   fs::path device = temp.path() / "lp0";
   fs::path label = temp.path() / "Etiqueta_OS214Plus.txt";
-  testing::EventLog log;
-  testing::FakeUi ui{log};
+  std::stop_source stop;
 };
 
 TEST_F(DeviceDispatcherTest, EveryByteReachesTheDeviceUnchanged) {
@@ -121,7 +128,7 @@ TEST_F(DeviceDispatcherTest, AMissingLabelIsGone) {
   EXPECT_EQ(ReadFile(device), "");
 }
 
-TEST_F(DeviceDispatcherTest, APrinterThatTakesNothingIsGivenUpAtTheDeadlineWithTheWindowAlive) {
+TEST_F(DeviceDispatcherTest, APrinterThatTakesNothingIsGivenUpAtTheDeadline) {
   WriteFile(label, EveryByteValue(1024));  // 256 KiB: far more than the pipe holds
   FifoReader printer(device, FifoReader::Mode::NeverRead);
 
@@ -130,15 +137,28 @@ TEST_F(DeviceDispatcherTest, APrinterThatTakesNothingIsGivenUpAtTheDeadlineWithT
   EXPECT_EQ(result,
             (DispatchResult{DispatchOutcome::Failed, "o dispositivo " + Text(device) +
                                                          " não recebeu a etiqueta em 300 ms"}));
-  EXPECT_TRUE(EventsRan());
+}
+
+// With the whole copy timeout ahead, only the stop can end the wait.
+TEST_F(DeviceDispatcherTest, AStopIsAnsweredWhileThePrinterTakesNothing) {
+  WriteFile(label, EveryByteValue(1024));
+  FifoReader printer(device, FifoReader::Mode::NeverRead);
+  std::jthread stopper([this] {
+    std::this_thread::sleep_for(200ms);
+    stop.request_stop();
+  });
+
+  EXPECT_EQ(Dispatch(),
+            (DispatchResult{DispatchOutcome::Failed,
+                            "o dispositivo " + Text(device) + " não recebeu a etiqueta em 300 s"}));
 }
 
 TEST_F(DeviceDispatcherTest, AfterTheRequestToEndAStuckPrinterGetsOnlyTheEndGrace) {
   WriteFile(label, EveryByteValue(1024));
   FifoReader printer(device, FifoReader::Mode::NeverRead);
-  ui.onProcessMessages = [this] { ui.terminated = true; };
 
-  const DispatchResult result = Dispatch({.copyTimeout = 5min, .endGrace = 200ms});
+  const DispatchResult result =
+      Dispatch({.copyTimeout = 5min, .endGrace = 200ms, .endRequested = true});
 
   EXPECT_EQ(result, (DispatchResult{DispatchOutcome::Failed,
                                     "o dispositivo " + Text(device) +
@@ -149,9 +169,8 @@ TEST_F(DeviceDispatcherTest, AfterTheRequestToEndALabelOnItsWayStillPrints) {
   const std::string bytes = EveryByteValue(1024);
   WriteFile(label, bytes);
   FifoReader printer(device, FifoReader::Mode::ReadAll);
-  ui.terminated = true;
 
-  EXPECT_EQ(Dispatch({.endGrace = 5s}).outcome, DispatchOutcome::Printed);
+  EXPECT_EQ(Dispatch({.endGrace = 5s, .endRequested = true}).outcome, DispatchOutcome::Printed);
   EXPECT_TRUE(printer.Received() == bytes);
 }
 

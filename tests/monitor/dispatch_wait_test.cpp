@@ -1,4 +1,4 @@
-// Waiting for printer work on a worker thread while the window events run, with the deadlines.
+// Waiting for slow work on a worker thread while the window events run, with the deadlines.
 #include "monitor/dispatch_wait.h"
 
 #include <gtest/gtest.h>
@@ -85,12 +85,6 @@ TEST_F(DispatchWaitTest, AnExceptionInTheWorkBecomesAFailure) {
   EXPECT_EQ(outcome.end, WorkEnd::Finished);
   EXPECT_EQ(outcome.result, (DispatchResult{DispatchOutcome::Failed,
                                             "falha interna ao enviar a etiqueta: sem memória"}));
-}
-
-TEST(DurationTextTest, SecondsOrMillisecondsAsTheUserReadsThem) {
-  const std::pair<std::chrono::milliseconds, const char*> cases[] = {
-      {kCopyTimeout, "300 s"}, {kEndGrace, "10 s"}, {1500ms, "1 s"}, {999ms, "999 ms"}};
-  for (const auto& [duration, text] : cases) EXPECT_EQ(DurationText(duration), text);
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
+#include <thread>
+
 #include "fakes.h"
 #include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
+#include "print_result.h"
 #include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
 #include "win_port.h"
@@ -30,7 +34,8 @@ std::string EveryByteValue() {
 
 class WinDispatchTest : public ::testing::Test {
  protected:
-  explicit WinDispatchTest(CommandDispatcherOptions options = {}) : dispatcher(ui, options) {}
+  explicit WinDispatchTest(CommandDispatcherOptions options = {}, DispatchLimits limits = {})
+      : dispatcher(options), limits(limits) {}
 
   void UseFolder(const fs::path& folder) {
     fs::create_directories(folder);
@@ -47,7 +52,9 @@ class WinDispatchTest : public ::testing::Test {
   StatusIndicator status{view, ui, kShortPause};
   testing::TempFolder temp;
   std::string folderText = TextFromPath(temp.path());
-  LabelJob job{[this] { return folderText; }, status, dispatcher};
+  DispatchLimits limits;
+  LabelJob job{[this] { return folderText; }, status, dispatcher, SystemProcessTable(),
+               SystemWriterCheck(),           limits};
   testing::CapturedPort port;
 };
 
@@ -130,7 +137,7 @@ TEST_F(UnstartableShellTest, SendsTheLabelToErroAfterShowingImprimindo) {
 
 class StuckPortTest : public WinDispatchTest {
  protected:
-  StuckPortTest() : WinDispatchTest({L"cmd.exe", std::chrono::seconds(3)}) {}
+  StuckPortTest() : WinDispatchTest({}, {.copyTimeout = std::chrono::seconds(3)}) {}
 };
 
 // More than a pipe's buffer: the copy blocks once the FIFO is full, as on a printer that stopped
@@ -147,34 +154,47 @@ TEST_F(StuckPortTest, ACopyThatNeverEndsIsGivenUpAndTheLabelGoesToErro) {
   EXPECT_FALSE(fs::exists(Label()));
 }
 
-// Stands in for "&Sair" chosen while the printer hangs.
-void CALLBACK RequestEnd(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  PostQuitMessage(0);
+// With the whole copy timeout ahead, only the stop can end the wait: the copy is ended at once.
+TEST_F(StuckPortTest, AStopDuringAStuckCopyIsAnswered) {
+  ASSERT_TRUE(port.MakeStuck());
+  WriteFile(Label(), kLargeLabel);
+  std::stop_source stop;
+  std::jthread stopper([&] {
+    Sleep(300);
+    stop.request_stop();
+  });
+
+  EXPECT_EQ(dispatcher.Dispatch(Label(), stop.get_token(), Deadline()),
+            (DispatchResult{DispatchOutcome::Failed, "a porta LPT1 não respondeu em 300 s"}));
 }
 
 // With the full copy timeout: only the end request can end this wait, after its grace.
 class EndRequestTest : public WinDispatchTest {
  protected:
-  EndRequestTest() : WinDispatchTest({L"cmd.exe", kCopyTimeout, std::chrono::seconds(1)}) {}
+  EndRequestTest() : WinDispatchTest({}, {.endGrace = std::chrono::seconds(1)}) {}
 };
 
+// Stands in for "&Sair" chosen while the printer hangs.
 TEST_F(EndRequestTest, AnEndRequestDuringAStuckCopyEndsTheWait) {
   ASSERT_TRUE(port.MakeStuck());
-  const fs::path label = Label();
-  WriteFile(label, kLargeLabel);
-  SetTimer(nullptr, 0, 300, &RequestEnd);
-  const DispatchOutcome outcome = dispatcher.Dispatch(label).outcome;
+  WriteFile(Label(), kLargeLabel);
+  std::stop_source end;
+  job.SetEndRequest(end.get_token());
+  std::jthread ender([&] {
+    Sleep(300);
+    end.request_stop();
+  });
 
-  EXPECT_EQ(outcome, DispatchOutcome::Failed);
-  EXPECT_TRUE(ui.Terminated());
+  job.MonitorarPasta();
+
+  EXPECT_EQ(ReadFile(In("Erro")), kLargeLabel);
 }
 
 TEST_F(EndRequestTest, ALabelOnItsWayWhenTheEndIsAskedIsStillPrinted) {
   WriteFile(Label(), "last label");
-  PostQuitMessage(0);
-  ui.ProcessMessages();
-  ASSERT_TRUE(ui.Terminated());
+  std::stop_source end;
+  end.request_stop();
+  job.SetEndRequest(end.get_token());
 
   job.MonitorarPasta();
 

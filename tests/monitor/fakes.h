@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "monitor/claim.h"
+#include "monitor/open_writers.h"
 #include "monitor/platform.h"
 
 namespace kalvero::testing {
@@ -75,12 +76,13 @@ inline void WriteFile(const std::filesystem::path& file, const std::string& byte
   out << bytes;
 }
 
-// Records the bytes of every file it is given, and answers with a chosen outcome.
+// Records the bytes of every file it is given, and answers with a chosen outcome. Called on the
+// dispatch runner's thread while the pass waits for it.
 class FakeDispatcher final : public Dispatcher {
  public:
   explicit FakeDispatcher(EventLog& log) : log_(log) {}
-  bool IsBeingWritten(const std::filesystem::path&) override { return beingWritten; }
-  DispatchResult Dispatch(const std::filesystem::path& file) override {
+  DispatchResult Dispatch(const std::filesystem::path& file, std::stop_token,
+                          const Deadline&) override {
     log_.push_back("dispatch");
     sent.push_back(ReadFile(file));
     if (duringDispatch) duringDispatch();
@@ -88,12 +90,20 @@ class FakeDispatcher final : public Dispatcher {
   }
   DispatchOutcome outcome = DispatchOutcome::Printed;
   std::string reason;
-  bool beingWritten = false;
   std::function<void()> duringDispatch;
   std::vector<std::string> sent;
 
  private:
   EventLog& log_;
+};
+
+// The system's check of a label's writers, and a writer a test pretends.
+class FakeWriterCheck final : public WriterCheck {
+ public:
+  bool IsOpenForWriting(const std::filesystem::path& file) override {
+    return beingWritten || SystemWriterCheck().IsOpenForWriting(file);
+  }
+  bool beingWritten = false;
 };
 
 // This process and the others of "this computer", as a test sets them.

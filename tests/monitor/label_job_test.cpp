@@ -43,7 +43,8 @@ class LabelJobTest : public ::testing::Test {
   StatusIndicator status{view, ui};
   std::string folderText;
   testing::FakeProcessTable processes;
-  LabelJob job{[this] { return folderText; }, status, dispatcher, processes};
+  testing::FakeWriterCheck writers;
+  LabelJob job{[this] { return folderText; }, status, dispatcher, processes, writers};
 };
 
 // The names in a folder, sorted.
@@ -367,12 +368,12 @@ TEST(ClaimNameTest, NamesItsOwnerAndReadsBackOnlyWellFormedNames) {
 
 TEST_F(LabelJobTest, ALabelStillOpenForWritingWaitsForALaterPass) {
   WriteFile(Label(), "half");
-  dispatcher.beingWritten = true;
+  writers.beingWritten = true;
   job.MonitorarPasta();
   EXPECT_TRUE(dispatcher.sent.empty());
   EXPECT_EQ(Count("status Imprimindo"), 0);
 
-  dispatcher.beingWritten = false;
+  writers.beingWritten = false;
   job.MonitorarPasta();
   EXPECT_EQ(ReadFile(Printed()), "half");
 }
@@ -419,9 +420,8 @@ class TwoHalvesWriter {
 };
 
 TEST_F(LabelJobTest, ALabelItsWriterStillHoldsOpenIsNotClaimedWhateverThePrinter) {
-  // The printer's own check sees nothing (a device file, a queue, a network printer): the
-  // system's check of the label's writers decides.
-  dispatcher.beingWritten = false;
+  // Nothing pretends: the system's check of the label's writers decides.
+  writers.beingWritten = false;
   TwoHalvesWriter writer(Label());
 
   job.MonitorarPasta();
@@ -578,14 +578,14 @@ TEST_F(PassStateTest, EachPassTellsTheProblemThatStoppedIt) {
 
 TEST_F(PassStateTest, EachPassTellsWhatBecameOfTheLabelWithItsSizeAndReason) {
   WriteFile(Label(), "12345");
-  dispatcher.beingWritten = true;
+  writers.beingWritten = true;
   job.MonitorarPasta();
   ASSERT_TRUE(Last().label);
   EXPECT_EQ(Last().label->result.outcome, DispatchOutcome::Deferred);
   EXPECT_FALSE(Last().label->result.reason.empty());
   EXPECT_EQ(Last().label->size, 5u);
 
-  dispatcher.beingWritten = false;
+  writers.beingWritten = false;
   dispatcher.outcome = DispatchOutcome::Failed;
   dispatcher.reason = "cmd.exe terminou com código 1";
   job.MonitorarPasta();

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "fakes.h"
 #include "monitor/dispatch_cups_posix.h"
 #include "monitor/dispatch_posix.h"
 #include "monitor/printer_factory.h"
@@ -54,11 +53,9 @@ const FactoryCase kCases[] = {
 // clang-format on
 
 TEST(LinuxPrinterFactoryTest, EachPortaGivesItsDispatcherOrARefusalWithItsReason) {
-  testing::EventLog log;
-  testing::FakeUi ui{log};
   for (const FactoryCase& c : kCases) {
     SCOPED_TRACE(c.porta);
-    const std::unique_ptr<Dispatcher> dispatcher = MakeDispatcher(c.porta, ui);
+    const std::unique_ptr<Dispatcher> dispatcher = MakeDispatcher(c.porta);
     ASSERT_NE(dispatcher, nullptr);
     const PortaMeaning meaning = DescribePorta(c.porta);
     switch (c.kind) {
@@ -88,7 +85,8 @@ TEST(LinuxPrinterFactoryTest, EachPortaGivesItsDispatcherOrARefusalWithItsReason
       case Kind::Refused: {
         ASSERT_NE(dynamic_cast<const RefusingDispatcher*>(dispatcher.get()), nullptr);
         // Refused without looking at the label: the label goes to "Erro" with this reason.
-        const DispatchResult result = dispatcher->Dispatch("/nao/existe/Etiqueta_OS214Plus.txt");
+        const DispatchResult result =
+            dispatcher->Dispatch("/nao/existe/Etiqueta_OS214Plus.txt", {}, Deadline());
         EXPECT_EQ(result.outcome, DispatchOutcome::Refused);
         EXPECT_NE(result.reason.find(c.where), std::string::npos) << result.reason;
         EXPECT_EQ(meaning.error, result.reason);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stop_token>
 
 #include "fakes.h"
 #include "loopback_listener.h"
@@ -35,6 +36,8 @@ using testing::WriteFile;
 
 constexpr std::chrono::milliseconds kShortPause{10};
 constexpr std::chrono::seconds kShortTimeout{1};
+// Well before the slow printer's port delivers: the label is given up while the job still runs.
+constexpr std::chrono::milliseconds kShortStopAnswer{500};
 constexpr char kPrinter[] = "kalvero Argox Teste";
 constexpr char kFailingPrinter[] = "kalvero Argox Falha";
 constexpr char kSlowPrinter[] = "kalvero Argox Lenta";
@@ -48,37 +51,41 @@ std::string EveryByteValue() {
   return bytes + "^XA\r\n\x1a\r\nline\n\r\x1a" + bytes;
 }
 
-// Keeps what each dispatch answered, for the reasons.
-class RecordingDispatcher final : public Dispatcher {
+// The printer "Porta" names, swapped between passes as the program's monitor does.
+class CurrentPrinter final : public Dispatcher {
  public:
-  explicit RecordingDispatcher(Dispatcher& inner) : inner_(inner) {}
-  bool IsBeingWritten(const fs::path& file) override { return inner_.IsBeingWritten(file); }
-  DispatchResult Dispatch(const fs::path& file) override {
-    results.push_back(inner_.Dispatch(file));
-    return results.back();
+  DispatchResult Dispatch(const fs::path& file, std::stop_token stop,
+                          const Deadline& deadline) override {
+    return inner->Dispatch(file, std::move(stop), deadline);
   }
-  std::vector<DispatchResult> results;
-
- private:
-  Dispatcher& inner_;
+  std::string Subject() const override { return inner->Subject(); }
+  std::unique_ptr<Dispatcher> inner;
 };
 
-int timerTicks = 0;
-void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) {
-  ++timerTicks;
-}
+// What became of the label of the last pass, for the reasons.
+class LastLabel final : public PassObserver {
+ public:
+  void PassFinished(const PassState& state) override {
+    result = state.label ? state.label->result : DispatchResult{};
+  }
+  DispatchResult result;
+};
 
 class PrintersWinTest : public ::testing::Test {
  protected:
   // One pass with `bytes` as the label, through the printer `porta` names: where the label was
-  // filed ("Impressos", "Erro", or "" when it stayed), and the dispatch's answer.
+  // filed ("Impressos", "Erro", or "" when it stayed), and the dispatch's answer. One label job
+  // for the whole test, as in the program, with the limits the test set before its first pass.
   std::string Print(std::string_view porta, const std::string& bytes, PrinterOptions options = {}) {
-    const std::unique_ptr<Dispatcher> dispatcher = MakeDispatcher(porta, ui, std::move(options));
-    RecordingDispatcher recorder(*dispatcher);
-    LabelJob job{[this] { return TextFromPath(temp.path()); }, status, recorder};
+    printer.inner = MakeDispatcher(porta, std::move(options));
+    if (!job) {
+      job.emplace([this] { return TextFromPath(temp.path()); }, status, printer,
+                  SystemProcessTable(), SystemWriterCheck(), limits);
+      job->SetPassObserver(&last);
+    }
     WriteFile(Label(), bytes);
-    job.MonitorarPasta();
-    result = recorder.results.empty() ? DispatchResult{} : recorder.results.back();
+    job->MonitorarPasta();
+    result = last.result;
     for (const char* folder : {"Impressos", "Erro"}) {
       const fs::path filed = temp.path() / folder / std::string(kLabelFileName);
       if (fs::exists(filed)) {
@@ -96,6 +103,10 @@ class PrintersWinTest : public ::testing::Test {
   EventLoop ui;
   StatusIndicator status{view, ui, kShortPause};
   testing::TempFolder temp;
+  DispatchLimits limits;
+  CurrentPrinter printer;
+  LastLabel last;
+  std::optional<LabelJob> job;
   DispatchResult result;
 };
 
@@ -161,35 +172,28 @@ TEST_F(SpoolerWinTest, FailuresAreFiledIntoErroWithTheirReason) {
 // Wine delivers inside EndDocPrinter, where nothing can cancel the job: the label is given up
 // saying it may still print, and the next one waits for the printer rather than go to "Erro".
 TEST_F(SpoolerWinTest, AJobPastItsDeadlineHoldsBackTheNextUntilItEnds) {
-  auto slot = std::make_shared<JobSlot>();
-  PrinterOptions options;
-  options.timeout = kShortTimeout;
-  options.slot = slot;
-  timerTicks = 0;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 50, &CountTick);
+  limits.copyTimeout = kShortTimeout;
+  limits.stopAnswer = kShortStopAnswer;
 
-  EXPECT_EQ(Print(kSlowPrinter, "first", options), "Erro");
+  EXPECT_EQ(Print(kSlowPrinter, "first"), "Erro");
   EXPECT_EQ(result, (DispatchResult{DispatchOutcome::Failed,
                                     "a impressora \"kalvero Argox Lenta\" não respondeu em 1 s; o "
                                     "trabalho não pôde ser cancelado e a etiqueta ainda pode sair "
                                     "na impressora"}));
-  // The window ran while the spooler held the job.
-  EXPECT_GE(timerTicks, 5);
 
   // Still in the spooler: the next label, to any printer, waits at its usual name.
-  EXPECT_EQ(Print(kPrinter, "second", options), "");
+  EXPECT_EQ(Print(kPrinter, "second"), "");
   EXPECT_EQ(result, (DispatchResult{DispatchOutcome::Deferred,
                                     "a impressora ainda está com o trabalho anterior"}));
   EXPECT_EQ(ReadFile(Label()), "second");
   EXPECT_FALSE(fs::exists(output));
 
   const ULONGLONG giveUp = GetTickCount64() + (kSlowPortSeconds + 10) * 1000;
-  while (slot->Busy() && GetTickCount64() < giveUp) Sleep(50);
-  KillTimer(nullptr, timer);
-  ASSERT_FALSE(slot->Busy());
+  while (job->PrinterBusy() && GetTickCount64() < giveUp) Sleep(50);
+  ASSERT_FALSE(job->PrinterBusy());
   EXPECT_EQ(ReadFile(slowOutput), "first");
   // The label that waited goes through at the next pass.
-  EXPECT_EQ(Print(kPrinter, "second", options), "Impressos");
+  EXPECT_EQ(Print(kPrinter, "second"), "Impressos");
   EXPECT_EQ(ReadFile(output), "second");
 }
 
@@ -242,9 +246,9 @@ TEST_F(PrintersWinTest, NetworkFailuresAreFiledIntoErroWithTheirReason) {
   LoopbackListener stalled(LoopbackListener::kIpv4, LoopbackListener::Mode::NeverRead);
   ASSERT_TRUE(stalled.ok());
   const std::string address = "127.0.0.1:" + std::to_string(stalled.port());
-  PrinterOptions options;
-  options.timeout = kShortTimeout;
-  EXPECT_EQ(Print(address, std::string(16u << 20, 'x'), options), "Erro");
+  limits.copyTimeout = kShortTimeout;
+  job.reset();
+  EXPECT_EQ(Print(address, std::string(16u << 20, 'x')), "Erro");
   EXPECT_EQ(result,
             (DispatchResult{DispatchOutcome::Failed,
                             "a impressora de rede " + address +

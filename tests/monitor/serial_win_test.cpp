@@ -11,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
+#include <thread>
+
 #include "fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "monitor/printer_factory.h"
+#include "print_result.h"
 #include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
 
@@ -46,11 +50,14 @@ void Expect(const char* port, const std::string& bytes) {
   WriteFile(kCaptureFolder / ("expected-" + std::string(port) + ".bin"), bytes);
 }
 
-PrinterOptions WorkingPortOptions() {
-  PrinterOptions options;
-  options.timeout = kWorkingPortTimeout;
-  return options;
-}
+// What became of the label of the last pass, for the reasons.
+class LastLabel final : public PassObserver {
+ public:
+  void PassFinished(const PassState& state) override {
+    result = state.label ? state.label->result : DispatchResult{};
+  }
+  DispatchResult result;
+};
 
 class SerialWinTest : public ::testing::Test {
  protected:
@@ -61,19 +68,21 @@ class SerialWinTest : public ::testing::Test {
   }
   // One pass with `bytes` as the label: where it was filed, and the dispatch's answer.
   std::string Print(std::string_view porta, const std::string& bytes,
-                    PrinterOptions options = WorkingPortOptions()) {
-    const std::unique_ptr<Dispatcher> dispatcher = MakeDispatcher(porta, ui, std::move(options));
-    struct Recorder final : Dispatcher {
-      explicit Recorder(Dispatcher& inner) : inner(inner) {}
-      bool IsBeingWritten(const fs::path& file) override { return inner.IsBeingWritten(file); }
-      DispatchResult Dispatch(const fs::path& file) override { return last = inner.Dispatch(file); }
-      Dispatcher& inner;
-      DispatchResult last;
-    } recorder(*dispatcher);
-    LabelJob job{[this] { return TextFromPath(temp.path()); }, status, recorder};
+                    DispatchLimits limits = {.copyTimeout = kWorkingPortTimeout},
+                    std::stop_token end = {}) {
+    const std::unique_ptr<Dispatcher> dispatcher = MakeDispatcher(porta);
+    LastLabel last;
+    LabelJob job{[this] { return TextFromPath(temp.path()); },
+                 status,
+                 *dispatcher,
+                 SystemProcessTable(),
+                 SystemWriterCheck(),
+                 limits};
+    job.SetPassObserver(&last);
+    job.SetEndRequest(std::move(end));
     WriteFile(temp.path() / std::string(kLabelFileName), bytes);
     job.MonitorarPasta();
-    result = recorder.last;
+    result = last.result;
     for (const char* folder : {"Impressos", "Erro"}) {
       const fs::path filed = temp.path() / folder / std::string(kLabelFileName);
       if (fs::exists(filed)) {
@@ -109,22 +118,34 @@ TEST_F(SerialWinTest, HardwareHandshakeAndSevenBitLine) {
 }
 
 TEST_F(SerialWinTest, APrinterThatStopsReadingIsGivenUpAtTheDeadline) {
-  PrinterOptions options;
-  options.timeout = std::chrono::seconds(2);
-
-  EXPECT_EQ(Print("COM2:", std::string(4u << 20, 'x'), options), "Erro");
+  EXPECT_EQ(Print("COM2:", std::string(4u << 20, 'x'), {.copyTimeout = std::chrono::seconds(2)}),
+            "Erro");
   EXPECT_EQ(result, (DispatchResult{DispatchOutcome::Failed, "a porta COM2 não respondeu em 2 s"}));
 }
 
-TEST_F(SerialWinTest, AnEndRequestCutsTheWaitForAStalledPrinterToTheEndGrace) {
-  PrinterOptions options;
-  options.endGrace = std::chrono::seconds(1);
-  // "Sair" was chosen while the label was on its way.
-  PostQuitMessage(0);
-  ui.ProcessMessages();
-  ASSERT_TRUE(ui.Terminated());
+// With the whole copy timeout ahead, only the stop can end the wait.
+TEST_F(SerialWinTest, AStopIsAnsweredWhileThePrinterDoesNotRead) {
+  const fs::path label = temp.path() / std::string(kLabelFileName);
+  WriteFile(label, std::string(4u << 20, 'x'));
+  const std::unique_ptr<Dispatcher> dispatcher = MakeDispatcher("COM2:");
+  std::stop_source stop;
+  std::jthread stopper([&] {
+    Sleep(300);
+    stop.request_stop();
+  });
 
-  EXPECT_EQ(Print("COM2:", std::string(4u << 20, 'x'), options), "Erro");
+  EXPECT_EQ(dispatcher->Dispatch(label, stop.get_token(), Deadline()),
+            (DispatchResult{DispatchOutcome::Failed, "a porta COM2 não respondeu em 300 s"}));
+}
+
+TEST_F(SerialWinTest, AnEndRequestCutsTheWaitForAStalledPrinterToTheEndGrace) {
+  // "Sair" was chosen while the label was on its way.
+  std::stop_source end;
+  end.request_stop();
+
+  EXPECT_EQ(Print("COM2:", std::string(4u << 20, 'x'), {.endGrace = std::chrono::seconds(1)},
+                  end.get_token()),
+            "Erro");
   EXPECT_EQ(result,
             (DispatchResult{DispatchOutcome::Failed,
                             "a porta COM2 não terminou em 1 s depois do pedido para sair"}));

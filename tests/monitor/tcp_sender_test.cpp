@@ -8,6 +8,7 @@
 
 #include "fakes.h"
 #include "loopback_listener.h"
+#include "monitor/deadline.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {
@@ -39,17 +40,18 @@ class TcpSenderTest : public ::testing::Test {
  protected:
   void SetUp() override { WriteFile(label, EveryByteValue()); }
   DispatchResult Send(const std::string& host, std::uint16_t port) {
-    return SendFileOverTcp(ui, label, NetworkPrinter{host, port}, options);
-  }
-  std::size_t Pumps() const {
-    return static_cast<std::size_t>(std::count(log.begin(), log.end(), "events"));
+    Deadline deadline(timeout, endGrace);
+    if (endRequested) deadline.RequestEnd();
+    return SendFileOverTcp(label, NetworkPrinter{host, port}, stop.get_token(), deadline, options);
   }
 
-  testing::EventLog log;
-  testing::FakeUi ui{log};
   testing::TempFolder temp;
   std::filesystem::path label = temp.path() / "Etiqueta_OS214Plus.txt";
   TcpSenderOptions options;
+  std::chrono::milliseconds timeout = kCopyTimeout;
+  std::chrono::milliseconds endGrace = kEndGrace;
+  bool endRequested = false;
+  std::stop_source stop;
 };
 
 struct Loopback {
@@ -97,11 +99,11 @@ TEST_F(TcpSenderTest, NobodyListeningIsARefusedConnection) {
                             "conexão recusada por 127.0.0.1:" + std::to_string(port)}));
 }
 
-TEST_F(TcpSenderTest, APrinterThatNeverReadsIsGivenUpAtTheDeadlineWhileTheWindowRuns) {
+TEST_F(TcpSenderTest, APrinterThatNeverReadsIsGivenUpAtTheDeadline) {
   LoopbackListener printer(LoopbackListener::kIpv4, LoopbackListener::Mode::NeverRead);
   ASSERT_TRUE(printer.ok());
   WriteFile(label, kLargeLabel);
-  options.timeout = std::chrono::seconds(1);
+  timeout = std::chrono::seconds(1);
 
   const DispatchResult result = Send("127.0.0.1", printer.port());
 
@@ -109,8 +111,23 @@ TEST_F(TcpSenderTest, APrinterThatNeverReadsIsGivenUpAtTheDeadlineWhileTheWindow
             (DispatchResult{DispatchOutcome::Failed,
                             "a impressora de rede 127.0.0.1:" + std::to_string(printer.port()) +
                                 " não respondeu em 1 s" + kMayStillPrint}));
-  // Slices of at most kEventSlice: a second's wait lets the window run many times.
-  EXPECT_GE(Pumps(), 10u);
+}
+
+// With the whole copy timeout ahead, only the stop can end the wait: the runner asks it when the
+// label's time is over, and the reason names the copy timeout.
+TEST_F(TcpSenderTest, AStopIsAnsweredWhileThePrinterNeverReads) {
+  LoopbackListener printer(LoopbackListener::kIpv4, LoopbackListener::Mode::NeverRead);
+  ASSERT_TRUE(printer.ok());
+  WriteFile(label, kLargeLabel);
+  std::jthread stopper([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop.request_stop();
+  });
+
+  EXPECT_EQ(Send("127.0.0.1", printer.port()),
+            (DispatchResult{DispatchOutcome::Failed,
+                            "a impressora de rede 127.0.0.1:" + std::to_string(printer.port()) +
+                                " não respondeu em 300 s" + kMayStillPrint}));
 }
 
 // The label was handed to the connection, but the printer took the connection and stopped
@@ -121,7 +138,7 @@ TEST_F(TcpSenderTest, AConnectionGivenUpIsResetSoTheLabelDoesNotArriveLate) {
   ASSERT_TRUE(printer.ok());
   const std::string bytes(kHeldLabelSize, 'x');
   WriteFile(label, bytes);
-  options.timeout = std::chrono::seconds(1);
+  timeout = std::chrono::seconds(1);
 
   const DispatchResult result = Send("127.0.0.1", printer.port());
   printer.ReadNow();
@@ -137,8 +154,8 @@ TEST_F(TcpSenderTest, AnEndRequestCutsTheWaitToTheEndGrace) {
   LoopbackListener printer(LoopbackListener::kIpv6, LoopbackListener::Mode::NeverRead);
   if (!printer.ok()) GTEST_SKIP() << "no IPv6 loopback";
   WriteFile(label, kLargeLabel);
-  options.endGrace = std::chrono::seconds(1);
-  ui.onProcessMessages = [this] { ui.terminated = true; };
+  endGrace = std::chrono::seconds(1);
+  endRequested = true;
 
   const DispatchResult result = Send("::1", printer.port());
 
@@ -159,17 +176,17 @@ TEST_F(TcpSenderTest, ANameNobodyKnowsIsReportedByName) {
                             "o nome de rede \"etiquetas.invalid\" não foi encontrado"}));
 }
 
-TEST_F(TcpSenderTest, ALookupThatHangsIsGivenUpAtTheDeadlineWhileTheWindowRuns) {
-  options.timeout = std::chrono::seconds(1);
+// The system's lookup cannot be interrupted: once it returns, the time it took counts.
+TEST_F(TcpSenderTest, ALookupThatOutlastsTheDeadlineGivesTheLabelUp) {
+  timeout = std::chrono::milliseconds(300);
   options.resolve = [](const std::string&, std::uint16_t) {
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     return net::Resolution{};
   };
 
   EXPECT_EQ(Send("etiquetas.lenta", 9100),
             (DispatchResult{DispatchOutcome::Failed,
-                            "a impressora de rede etiquetas.lenta:9100 não respondeu em 1 s"}));
-  EXPECT_GE(Pumps(), 10u);
+                            "a impressora de rede etiquetas.lenta:9100 não respondeu em 300 ms"}));
 }
 
 TEST_F(TcpSenderTest, AMissingLabelSendsNothing) {

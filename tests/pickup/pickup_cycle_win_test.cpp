@@ -75,7 +75,7 @@ class PickupHost {
 
   EventLoop ui;
   CountingView view;
-  CommandDispatcher dispatcher{ui};
+  CommandDispatcher dispatcher;
   StatusIndicator status{view, ui};
   std::string folderText_;
   LabelJob job{[this] { return folderText_; }, status, dispatcher};

@@ -13,8 +13,8 @@
 #include "fakes.h"
 #include "monitor/printer_target.h"
 #include "pickup/pickup.h"
-#include "settings/settings.h"
 #include "program/program_ports.h"
+#include "settings/settings.h"
 
 namespace kalvero::testing {
 
@@ -45,6 +45,7 @@ class FakeWindow final : public MainWindowView {
   void ShowStatusText(const std::string& text) override {
     status = text;
     log_.push_back("status " + text);
+    if (onStatus) onStatus(text);
   }
   void RepaintNow() override {}
   void ShowVersionLine(const std::string& line) override {
@@ -92,6 +93,8 @@ class FakeWindow final : public MainWindowView {
   std::optional<std::size_t> SelectedReprintable() override { return selected; }
   void ShowHistoryPage() override { log_.push_back("history page"); }
   std::string status = "DORMINDO";
+  // Runs after each status text is shown; may throw, as a window that cannot paint would.
+  std::function<void(const std::string&)> onStatus;
   std::string version = "VERSÃO:";
   std::string folder;
   // Label1 and the page "Impressora": the list, the field (what the user typed, too) and the
@@ -306,8 +309,8 @@ class FakePrinters final : public Printers {
    public:
     Printer(FakePrinters& owner, std::string porta) : owner_(owner), porta_(std::move(porta)) {}
     ~Printer() override { owner_.log_.push_back("dropped " + porta_); }
-    bool IsBeingWritten(const std::filesystem::path&) override { return false; }
-    DispatchResult Dispatch(const std::filesystem::path& file) override {
+    DispatchResult Dispatch(const std::filesystem::path& file, std::stop_token,
+                            const Deadline&) override {
       owner_.log_.push_back("dispatch to " + porta_);
       owner_.sent.push_back(ReadFile(file));
       owner_.sentTo.push_back(porta_);

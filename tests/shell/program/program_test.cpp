@@ -323,11 +323,17 @@ TEST_F(FolderTest, AnErrorOfAPassReachesTheErrorBoxAndTheMonitorGoesOn) {
   testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
   settings.stored = Folder(labels);
   Prog().FormCreate();
-  printers.duringDispatch = [] { throw std::runtime_error("Falha na porta"); };
+  // Thrown on the pass's own thread (a dispatch's exception stays on the dispatch's thread and
+  // fails its label instead).
+  window.onStatus = [&](const std::string& text) {
+    if (text != "Imprimindo") return;
+    window.onStatus = nullptr;
+    throw std::runtime_error("Falha na janela");
+  };
 
   Prog().TimerMonitorArgoxTimer();
 
-  EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Falha na porta"});
+  EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Falha na janela"});
   EXPECT_EQ(window.status, "Dormindo");
   EXPECT_TRUE(timer.enabled);
 }

@@ -1,0 +1,229 @@
+// The one wait for a printer: the copy timeout, the end grace after the request to end, the stop
+// asked when the time is over, and the job that does not answer it.
+#include "monitor/dispatch_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "fakes.h"
+#include "monitor/label_job.h"
+#include "print_result.h"
+#include "support/path_text.h"
+#include "tests/temp_folder.h"
+
+namespace kalvero {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(DurationTextTest, SecondsOrMillisecondsAsTheUserReadsThem) {
+  const std::pair<std::chrono::milliseconds, const char*> cases[] = {
+      {kCopyTimeout, "300 s"}, {kEndGrace, "10 s"}, {1500ms, "1 s"}, {999ms, "999 ms"}};
+  for (const auto& [duration, text] : cases) EXPECT_EQ(DurationText(duration), text);
+}
+
+TEST(DeadlineTest, TheReasonNamesTheDeadlineThatPassed) {
+  Deadline deadline(kCopyTimeout, kEndGrace);
+  EXPECT_EQ(deadline.Late(), "em 300 s");
+  EXPECT_EQ(deadline.GiveUpReason("a porta COM3"), "a porta COM3 não respondeu em 300 s");
+  EXPECT_EQ(deadline.GiveUpReason("o dispositivo /dev/lp0", "não recebeu a etiqueta"),
+            "o dispositivo /dev/lp0 não recebeu a etiqueta em 300 s");
+
+  deadline.RequestEnd();
+  EXPECT_EQ(deadline.Late(), "em 10 s depois do pedido para sair");
+  EXPECT_EQ(deadline.GiveUpReason("a porta COM3"),
+            "a porta COM3 não terminou em 10 s depois do pedido para sair");
+  EXPECT_LE(deadline.Remaining(), kEndGrace);
+  EXPECT_FALSE(deadline.Passed());
+}
+
+TEST(DeadlineTest, TheRequestToEndNeverLengthensTheTimeLeftAndCountsOnce) {
+  Deadline shortOne(50ms, kEndGrace);
+  const Deadline::Clock::time_point at = shortOne.At();
+  shortOne.RequestEnd();
+  EXPECT_EQ(shortOne.At(), at);
+
+  Deadline longOne(kCopyTimeout, 200ms);
+  longOne.RequestEnd();
+  const Deadline::Clock::time_point cut = longOne.At();
+  std::this_thread::sleep_for(5ms);
+  longOne.RequestEnd();
+  EXPECT_EQ(longOne.At(), cut);
+}
+
+// A dispatcher whose every dispatch does what the test says, counted.
+class ScriptedDispatcher final : public Dispatcher {
+ public:
+  using Script = std::function<DispatchResult(std::stop_token, const Deadline&)>;
+  explicit ScriptedDispatcher(Script script) : script_(std::move(script)) {}
+  DispatchResult Dispatch(const std::filesystem::path&, std::stop_token stop,
+                          const Deadline& deadline) override {
+    ++calls;
+    return script_(std::move(stop), deadline);
+  }
+  std::string Subject() const override { return "a porta COM9"; }
+  std::atomic<int> calls = 0;
+
+ private:
+  Script script_;
+};
+
+// A printer that never answers, but gives up as soon as it is asked to stop.
+DispatchResult UntilStopped(std::stop_token stop, const Deadline& deadline) {
+  std::mutex mutex;
+  std::condition_variable_any never;
+  std::unique_lock lock(mutex);
+  never.wait(lock, stop, [] { return false; });
+  return {DispatchOutcome::Failed, deadline.GiveUpReason("a porta COM9")};
+}
+
+const DispatchResult kPrinted{DispatchOutcome::Printed, {}};
+
+// Holds a dispatch until the test lets it go: a call that cannot be interrupted.
+class Gate {
+ public:
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    opened_.wait(lock, [this] { return open_; });
+  }
+  void Open() {
+    {
+      const std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+const std::filesystem::path kLabel = "Etiqueta_OS214Plus.txt";
+
+// The dispatch does not look at the deadline itself: only the runner's stop ends it.
+TEST(DispatchRunnerTest, WhenTheCopyTimeoutPassesTheDispatchIsAskedToStopAndItsReasonStands) {
+  ScriptedDispatcher dispatcher(UntilStopped);
+  DispatchRunner runner({.copyTimeout = 100ms});
+
+  EXPECT_EQ(runner.Run(dispatcher, kLabel),
+            (DispatchResult{DispatchOutcome::Failed, "a porta COM9 não respondeu em 100 ms"}));
+  EXPECT_FALSE(runner.Busy());
+}
+
+TEST(DispatchRunnerTest, AnEndRequestedDuringTheDispatchGivesTheLabelOnlyTheEndGrace) {
+  std::stop_source end;
+  ScriptedDispatcher dispatcher([&](std::stop_token stop, const Deadline& deadline) {
+    end.request_stop();
+    return UntilStopped(std::move(stop), deadline);
+  });
+  DispatchRunner runner({.copyTimeout = 10min, .endGrace = 100ms});
+
+  EXPECT_EQ(runner.Run(dispatcher, kLabel, end.get_token()),
+            (DispatchResult{DispatchOutcome::Failed,
+                            "a porta COM9 não terminou em 100 ms depois do pedido para sair"}));
+}
+
+TEST(DispatchRunnerTest, AnEndRequestedBeforeTheLabelGivesItTheEndGraceFromItsStart) {
+  std::stop_source end;
+  end.request_stop();
+  ScriptedDispatcher dispatcher(UntilStopped);
+  DispatchRunner runner({.copyTimeout = 10min, .endGrace = 100ms});
+
+  EXPECT_EQ(runner.Run(dispatcher, kLabel, end.get_token()).reason,
+            "a porta COM9 não terminou em 100 ms depois do pedido para sair");
+}
+
+TEST(DispatchRunnerTest, ALabelPrintedAsItsTimeRanOutIsPrinted) {
+  ScriptedDispatcher dispatcher([](std::stop_token stop, const Deadline& deadline) {
+    UntilStopped(std::move(stop), deadline);
+    return kPrinted;
+  });
+  DispatchRunner runner({.copyTimeout = 50ms});
+
+  EXPECT_EQ(runner.Run(dispatcher, kLabel), kPrinted);
+}
+
+// A call inside a port driver cannot be interrupted: the label is given up without its answer,
+// and the job keeps the printer until it ends. No second job goes out behind it.
+TEST(DispatchRunnerTest, AJobThatIgnoresTheStopHoldsBackTheNextLabelsUntilItEnds) {
+  Gate gate;
+  ScriptedDispatcher dispatcher([&](std::stop_token, const Deadline&) {
+    gate.Wait();
+    return kPrinted;
+  });
+  DispatchRunner runner({.copyTimeout = 100ms, .stopAnswer = 50ms});
+
+  EXPECT_EQ(runner.Run(dispatcher, kLabel),
+            (DispatchResult{DispatchOutcome::Failed,
+                            "a porta COM9 não respondeu em 100 ms; o trabalho não pôde ser "
+                            "cancelado e a etiqueta ainda pode sair na impressora"}));
+  EXPECT_TRUE(runner.Busy());
+  EXPECT_EQ(runner.Run(dispatcher, kLabel),
+            (DispatchResult{DispatchOutcome::Deferred,
+                            "a impressora ainda está com o trabalho anterior"}));
+  EXPECT_EQ(dispatcher.calls, 1);
+
+  gate.Open();
+  while (runner.Busy()) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(runner.Run(dispatcher, kLabel), kPrinted);
+  EXPECT_EQ(dispatcher.calls, 2);
+}
+
+TEST(DispatchRunnerTest, AnExceptionInTheDispatchBecomesAFailure) {
+  const struct {
+    std::function<void()> thrower;
+    const char* reason;
+  } cases[] = {
+      {[] { throw std::runtime_error("sem memória"); },
+       "falha interna ao enviar a etiqueta: sem memória"},
+      {[] { throw 42; }, "falha interna desconhecida ao enviar a etiqueta"},
+  };
+  DispatchRunner runner;
+  for (const auto& c : cases) {
+    ScriptedDispatcher dispatcher([&](std::stop_token, const Deadline&) -> DispatchResult {
+      c.thrower();
+      return kPrinted;
+    });
+    EXPECT_EQ(runner.Run(dispatcher, kLabel), (DispatchResult{DispatchOutcome::Failed, c.reason}));
+  }
+}
+
+// The label job hands its end request to the runner: the label on its way gets the end grace,
+// and the label goes to "Erro" with the reason.
+TEST(DispatchRunnerTest, TheLabelJobsEndRequestReachesTheWait) {
+  testing::TempFolder temp;
+  testing::EventLog log;
+  testing::FakeView view{log};
+  testing::FakeUi ui{log};
+  StatusIndicator status{view, ui};
+  testing::FakeProcessTable processes;
+  testing::FakeWriterCheck writers;
+  std::stop_source end;
+  ScriptedDispatcher dispatcher([&](std::stop_token stop, const Deadline& deadline) {
+    end.request_stop();
+    return UntilStopped(std::move(stop), deadline);
+  });
+  LabelJob job{[&] { return TextFromPath(temp.path()); },
+               status,
+               dispatcher,
+               processes,
+               writers,
+               DispatchLimits{.copyTimeout = 10min, .endGrace = 100ms}};
+  job.SetEndRequest(end.get_token());
+  testing::WriteFile(temp.path() / kLabel, "label");
+
+  job.MonitorarPasta();
+
+  EXPECT_EQ(testing::ReadFile(temp.path() / "Erro" / kLabel), "label");
+}
+
+}  // namespace
+}  // namespace kalvero
