@@ -125,9 +125,12 @@ class LabelJob {
     std::filesystem::path label;
     std::filesystem::path printed;
     std::filesystem::path failed;
+    std::filesystem::path monitored;
   };
   std::optional<Paths> PathsOfThisPass(PassState& state) const;
   void RunPass(PassState& state);
+  // The label at the usual name, if any: printed, then filed.
+  void HandleLabel(const Paths& paths, PassState& state);
   // Still open for writing, as the system or the printer's own check sees it.
   bool IsBeingWritten(const std::filesystem::path& file);
 

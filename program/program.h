@@ -14,11 +14,11 @@
 #include "history/label_log.h"
 #include "history/local_time.h"
 #include "history/pass_journal.h"
+#include "monitor/label_monitor.h"
 #include "monitor/pass_state.h"
 #include "monitor/platform.h"
 #include "pickup/pickup.h"
 #include "program/history_page.h"
-#include "monitor/label_monitor.h"
 #include "program/printer_page.h"
 #include "program/program_ports.h"
 #include "support/ui_thread.h"
@@ -163,7 +163,10 @@ class Program final : public MainWindowEvents,
   void MostrarNaBandeja();
   void AbrirRegistro();
   void VigiarPasta();
+  // The labels that can be printed again, read from the monitored folder.
   void AtualizarReimpressao();
+  // Shows `labels` on the page "Histórico" when they differ from what it shows.
+  void MostrarReimpressao(std::vector<ReprintableLabel> labels);
   void ImprimirDeNovo();
 
   // Without a shell's one-shot timer nothing ever asks for a pick-up.
