@@ -1,4 +1,5 @@
 #include "monitor/label_job.h"
+#include "monitor/reprint.h"
 
 #include <chrono>
 #include <ctime>
@@ -154,6 +155,7 @@ std::optional<LabelJob::Paths> LabelJob::PathsOfThisPass(PassState& state) const
       PathFromText(folder + std::string(kLabelFileName)),
       PathFromText(IncluirSeparador(folder + std::string(kPrintedFolderName))),
       PathFromText(IncluirSeparador(folder + std::string(kFailedFolderName))),
+      PathFromText(folder),
   };
 }
 
@@ -183,8 +185,19 @@ void LabelJob::MonitorarPasta() {
 
 void LabelJob::RunPass(PassState& state) {
   const std::optional<Paths> paths = PathsOfThisPass(state);
-  if (!paths) return;
-  const auto& [label, printed, failed] = *paths;
+  if (!paths) {
+    // Without a folder nothing can be put back.
+    state.reprintable.emplace();
+    return;
+  }
+  HandleLabel(*paths, state);
+  // Looked at here, on the pass's side, once its labels are filed: the page shows what can be
+  // printed again without reading the folders itself.
+  state.reprintable = ReprintableLabels(paths->monitored);
+}
+
+void LabelJob::HandleLabel(const Paths& paths, PassState& state) {
+  const auto& [label, printed, failed, monitored] = paths;
   ArquivarEtiquetasPendentes(printed, failed, state);
   if (!FileExists(label)) return;
 
@@ -234,7 +247,10 @@ void LabelJob::RunPass(PassState& state) {
       break;
   }
   std::error_code filingError;
-  if (!MoverArquivo(attempt.claimed, target, filing, &filingError)) {
+  if (const std::optional<fs::path> filed =
+          MoverArquivo(attempt.claimed, target, filing, &filingError)) {
+    state.label->filed = *filed;
+  } else {
     unfiled_[attempt.claimed] = {target, filing};
     state.problem = FilingProblem(filingError, target);
   }
@@ -352,9 +368,13 @@ void LabelJob::ArquivarEtiquetasPendentes(const fs::path& printed, const fs::pat
     std::error_code sizeError;
     const std::uintmax_t size = fs::file_size(claim, sizeError);
     std::error_code filingError;
-    if (MoverArquivo(claim, failed, Filing::KeepOlder, &filingError)) {
-      state.leftBehind.push_back(
-          {{DispatchOutcome::Failed, kReasonLeftBehind}, {}, sizeError ? 0 : size});
+    if (const std::optional<fs::path> filed =
+            MoverArquivo(claim, failed, Filing::KeepOlder, &filingError)) {
+      LabelHandled handled;
+      handled.result = {DispatchOutcome::Failed, kReasonLeftBehind};
+      handled.size = sizeError ? 0 : size;
+      handled.filed = *filed;
+      state.leftBehind.push_back(std::move(handled));
     } else {
       state.problem = FilingProblem(filingError, failed);
     }

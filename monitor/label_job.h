@@ -132,9 +132,12 @@ class LabelJob {
     std::filesystem::path label;
     std::filesystem::path printed;
     std::filesystem::path failed;
+    std::filesystem::path monitored;
   };
   std::optional<Paths> PathsOfThisPass(PassState& state) const;
   void RunPass(PassState& state);
+  // The label at the usual name, if any: printed, then filed.
+  void HandleLabel(const Paths& paths, PassState& state);
   // Files the claimed labels that a pass left behind: this run's own ones whose filing failed, and
   // those of runs of the program on this computer that ended before filing theirs (killed, or the
   // computer went down). Those may or may not have been printed: they go to "Erro" and are never

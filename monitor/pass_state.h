@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "monitor/platform.h"
+#include "monitor/reprint.h"
 
 namespace kalvero {
 
@@ -33,6 +35,9 @@ struct LabelHandled {
   DispatchResult result;
   std::string target;  // the printer target text, e.g. "LPT1:"; filled by whoever knows it
   std::uintmax_t size = 0;
+  // Where the label was filed ("Impressos", "Erro", under the name it got there); empty while it
+  // is not filed (left for a later pass, or its filing failed).
+  std::filesystem::path filed = {};
   bool operator==(const LabelHandled&) const = default;
 };
 
@@ -42,6 +47,10 @@ struct PassState {
   std::optional<LabelHandled> label;
   // Labels a run that ended left claimed, filed into "Erro" by this pass.
   std::vector<LabelHandled> leftBehind = {};
+  // The filed labels that can be printed again once this pass has ended, newest first (none
+  // without a monitored folder); nothing when the pass did not look (the labels a killed run
+  // left, filed at start-up).
+  std::optional<std::vector<ReprintableLabel>> reprintable = std::nullopt;
 };
 
 // Told the state of every pass when it ends.

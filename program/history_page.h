@@ -1,6 +1,7 @@
-// What the window's "Histórico" page shows and does, below any shell: the record's entries as the
-// operator reads them, the labels that can be printed again, and putting one of them back into
-// the monitored folder. The shells only draw these rows and forward the button.
+// What the window's "Histórico" page shows, below any shell: the record's entries as the operator
+// reads them, and the texts of printing a label again (which labels can be, and putting one back,
+// are the monitor's rules: monitor/reprint.h). The shells only draw these rows and forward the
+// button.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "history/label_log.h"
+#include "monitor/reprint.h"
 
 namespace kalvero {
 
@@ -31,34 +33,6 @@ HistoryRow HistoryRowOf(const LogEntry& entry);
 //   Impressora "Argox OS-214 plus", 1834 bytes
 //   Motivo: a impressora "Argox OS-214 plus" não concluiu o trabalho (erro 1167)
 std::string HistoryTip(const HistoryRow& row);
-
-// A label kept in "Impressos" or "Erro" that the operator may print again.
-struct ReprintableLabel {
-  std::filesystem::path file;
-  std::string name;  // as the list shows it: "Erro\Etiqueta_OS214Plus (2).txt"
-  std::string time;  // its last write, local time: "15/12/2026 09:41:07"
-  bool operator==(const ReprintableLabel&) const = default;
-};
-
-// The labels of `monitoredFolder` that can be printed again, newest first: the latest printed
-// one (the usual name in "Impressos") and every label kept in "Erro" — the usual name, the ones
-// set aside under their time and the numbered ones. Working names of a print under way and
-// anything else are left out. Empty when the folder is missing; never throws.
-std::vector<ReprintableLabel> ReprintableLabels(const std::filesystem::path& monitoredFolder);
-
-// What became of a request to print a label again.
-enum class ReprintResult {
-  Done,          // the label is back at the usual name; the next pass prints it
-  LabelWaiting,  // a label waits at the usual name already: nothing was moved
-  NoFolder,      // the monitored folder is missing
-  Gone,          // the chosen label is no longer there
-  NotMoved,      // the file system refused the move
-};
-
-// Puts `label` back into `monitoredFolder` under the label file's usual name, unless a label is
-// waiting there: another program's new label must never be replaced by an old one.
-ReprintResult PutBackForPrinting(const std::filesystem::path& label,
-                                 const std::filesystem::path& monitoredFolder);
 
 // The question asked before a label is put back, and the texts of the refusals.
 std::string ReprintQuestion(const ReprintableLabel& label);

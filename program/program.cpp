@@ -113,7 +113,11 @@ void Program::AtualizarReimpressao() {
   const std::string folder(TrimControlAndSpace(pastaLeituraArquivo_));
   std::vector<ReprintableLabel> labels;
   if (!folder.empty()) labels = ReprintableLabels(PathFromText(folder));
-  // Drawn again only when it changed: every pass asks, and the user's selection must hold.
+  MostrarReimpressao(std::move(labels));
+}
+
+void Program::MostrarReimpressao(std::vector<ReprintableLabel> labels) {
+  // Drawn again only when it changed: every pass tells, and the user's selection must hold.
   if (labels == reprintable_) return;
   reprintable_ = std::move(labels);
   ports_.view.ShowReprintable(reprintable_);
@@ -285,7 +289,8 @@ void Program::PassFinished(const PassState& state) {
     }
     if (report.notice) ports_.tray.ShowNotice(report.notice->title, report.notice->text);
   });
-  Reported([&] { AtualizarReimpressao(); });
+  // The pass looked at the folders once it had filed its labels.
+  if (state.reprintable) Reported([&] { MostrarReimpressao(*state.reprintable); });
 }
 
 void Program::spPastaMonitorArgoxClick() {

@@ -166,7 +166,10 @@ class Program final : public MainWindowEvents,
   void MostrarNaBandeja();
   void AbrirRegistro();
   void VigiarPasta();
+  // The labels that can be printed again, read from the monitored folder.
   void AtualizarReimpressao();
+  // Shows `labels` on the page "Histórico" when they differ from what it shows.
+  void MostrarReimpressao(std::vector<ReprintableLabel> labels);
   void ImprimirDeNovo();
 
   // Without a shell's one-shot timer nothing ever asks for a pick-up.

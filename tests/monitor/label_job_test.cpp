@@ -641,6 +641,48 @@ TEST_F(PassStateTest, ALabelLeftBehindByARunThatEndedIsToldAsFailed) {
   EXPECT_EQ(Last().leftBehind[0].result.outcome, DispatchOutcome::Failed);
   EXPECT_FALSE(Last().leftBehind[0].result.reason.empty());
   EXPECT_EQ(Last().leftBehind[0].size, 7u);
+  EXPECT_EQ(Last().leftBehind[0].filed, Failed());
+}
+
+// The pass says where each label went and what can be printed again afterwards, so whoever shows
+// it never reads the folders itself.
+TEST_F(PassStateTest, EachPassTellsWhereItFiledTheLabelAndWhatCanBePrintedAgain) {
+  const auto names = [](const std::vector<ReprintableLabel>& labels) {
+    std::vector<std::string> shown;
+    for (const ReprintableLabel& label : labels) shown.push_back(label.name);
+    return shown;
+  };
+  const std::string printed = std::string("Impressos") + kPathSeparator + kLabel;
+  const std::string failed = std::string("Erro") + kPathSeparator + kLabel;
+
+  WriteFile(Label(), "first");
+  job.MonitorarPasta();
+  ASSERT_TRUE(Last().label);
+  EXPECT_EQ(Last().label->filed, Printed());
+  ASSERT_TRUE(Last().reprintable);
+  EXPECT_EQ(names(*Last().reprintable), std::vector<std::string>{printed});
+
+  WriteFile(Label(), "second");
+  dispatcher.outcome = DispatchOutcome::Failed;
+  dispatcher.reason = "a porta não respondeu";
+  job.MonitorarPasta();
+  ASSERT_TRUE(Last().label);
+  EXPECT_EQ(Last().label->filed, Failed());
+  ASSERT_TRUE(Last().reprintable);
+  EXPECT_EQ(Last().reprintable->size(), 2u);
+
+  // Not filed: left at the usual name for a later pass.
+  WriteFile(Label(), "third");
+  writers.beingWritten = true;
+  job.MonitorarPasta();
+  ASSERT_TRUE(Last().label);
+  EXPECT_TRUE(Last().label->filed.empty());
+
+  // No monitored folder: nothing to offer.
+  folderText = "";
+  job.MonitorarPasta();
+  ASSERT_TRUE(Last().reprintable);
+  EXPECT_TRUE(Last().reprintable->empty());
 }
 
 }  // namespace
