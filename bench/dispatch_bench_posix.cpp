@@ -4,6 +4,7 @@
 // Usage: dispatch_bench [rounds] [large label MB]
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,6 +32,7 @@ class IdleUi final : public kalvero::UiThread {
   void ProcessMessages() override {}
   bool Terminated() const override { return false; }
   void Sleep(std::chrono::milliseconds) override {}
+  void Post(std::function<void()> task) override { task(); }
 };
 
 std::string Label(std::size_t bytes) {

@@ -3,6 +3,7 @@
 // Usage: tcp_sender_bench [label MB]
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,7 @@ class TimingUi final : public kalvero::UiThread {
   }
   bool Terminated() const override { return false; }
   void Sleep(std::chrono::milliseconds) override {}
+  void Post(std::function<void()> task) override { task(); }
 
   Clock::time_point last = Clock::now();
   Clock::duration longestGap{};
