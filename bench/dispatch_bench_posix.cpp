@@ -4,9 +4,9 @@
 // Usage: dispatch_bench [rounds] [large label MB]
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 

@@ -3,11 +3,11 @@
 // Usage: tcp_sender_bench [label MB]
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "monitor/tcp_sender.h"

@@ -101,8 +101,8 @@ Program::PassRequest Program::Request() const {
 }
 
 void Program::OnWorker(PassRequest request, std::function<void()> work) {
-  passWorker_.Post([this, request = std::move(request), work = std::move(work)](
-                       std::stop_token) mutable {
+  passWorker_.Post([this, request = std::move(request),
+                    work = std::move(work)](std::stop_token) mutable {
     passRequest_ = std::move(request);
     try {
       work();

@@ -17,11 +17,11 @@
 #include "history/label_log.h"
 #include "history/local_time.h"
 #include "history/pass_journal.h"
+#include "monitor/label_monitor.h"
 #include "monitor/pass_state.h"
 #include "monitor/platform.h"
 #include "pickup/pickup.h"
 #include "program/history_page.h"
-#include "monitor/label_monitor.h"
 #include "program/printer_page.h"
 #include "program/program_ports.h"
 #include "program/worker_thread.h"
@@ -183,8 +183,7 @@ class Program final : public MainWindowEvents,
   // no window events to run.
   class WorkerSide final : public UiThread {
    public:
-    WorkerSide(Program& program, std::stop_token end)
-        : program_(program), end_(std::move(end)) {}
+    WorkerSide(Program& program, std::stop_token end) : program_(program), end_(std::move(end)) {}
     void ProcessMessages() override {}
     bool Terminated() const override { return end_.stop_requested(); }
     void Sleep(std::chrono::milliseconds duration) override { WaitUnlessStopped(duration, end_); }

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "settings/settings.h"
 #include "program/instance_guard_posix.h"
+#include "settings/settings.h"
 
 namespace kalvero {
 

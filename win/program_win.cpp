@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "program/app_info.h"
-#include "win/message_dialog_win.h"
 #include "support/executable.h"
 #include "support/utf16_win.h"
+#include "win/message_dialog_win.h"
 
 namespace kalvero {
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "win/dialogs_win.h"
 #include "support/handle_win.h"
 #include "support/ui_thread.h"
+#include "win/dialogs_win.h"
 
 namespace kalvero {
 

@@ -18,8 +18,8 @@
 #include "fakes.h"
 #include "monitor/printer_target.h"
 #include "pickup/pickup.h"
-#include "settings/settings.h"
 #include "program/program_ports.h"
+#include "settings/settings.h"
 
 namespace kalvero::testing {
 

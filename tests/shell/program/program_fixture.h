@@ -13,8 +13,8 @@
 #include "history/local_time.h"
 #include "monitor/folder.h"
 #include "pickup/pickup.h"
-#include "program_fakes.h"
 #include "program/program.h"
+#include "program_fakes.h"
 #include "temp_folder.h"
 
 namespace kalvero::testing {

@@ -478,7 +478,8 @@ TEST_F(WorkerTest, TheWindowAnswersWhileAPrinterHoldsThePass) {
   Prog().SobreokalveroAssistente1Click();
   Prog().btnMinimizarClick();
   EXPECT_FALSE(Prog().FormQueryEndSession());
-  EXPECT_EQ(log, (EventLog{"window shown", "window hidden", "icon on", "menu on", "end requested"}));
+  EXPECT_EQ(log,
+            (EventLog{"window shown", "window hidden", "icon on", "menu on", "end requested"}));
   dispatching.Open();
   Settle();
   EXPECT_EQ(window.status, "Dormindo");

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "monitor/folder.h"
+#include "program/program.h"
 #include "program_fakes.h"
 #include "program_fixture.h"
 #include "settings/settings.h"
-#include "program/program.h"
 #include "temp_folder.h"
 
 namespace kalvero {

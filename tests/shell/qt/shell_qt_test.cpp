@@ -35,9 +35,9 @@
 #include "monitor/label_job.h"
 #include "monitor/status.h"
 #include "posix_doubles.h"
-#include "settings/settings.h"
 #include "qt/application_qt.h"
 #include "qt/program_qt.h"
+#include "settings/settings.h"
 #include "temp_folder.h"
 
 using namespace kalvero;
