@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 // The copy program cannot be started here: the tick files the label under "Erro\", which shows
-// the pass ran to its end.
+// the pass ran to its end before the program ended.
 class CloseDuringTickTest : public StartUpTest {
  protected:
   Win32ProgramOptions Options() override {
@@ -367,12 +367,15 @@ class CloseDuringTickTest : public StartUpTest {
 TEST_F(CloseDuringTickTest, ACloseRequestDuringATickTakesEffectAfterTheTick) {
   Form().Programa().FormCreate();
   PutLabel();
-  // Waiting when the tick starts: taken up at its first status change.
   PostMessageW(Handle(), WM_CLOSE, 0, 0);
 
+  // The tick hands its pass to the worker; the loop takes up the request meanwhile.
   SendMessageW(Handle(), WM_TIMER, kIdTimerMonitorArgox, 0);
+  loop.ProcessMessages();
+  EXPECT_TRUE(loop.Terminated());
+  // As the entry does once the loop has ended: the pass under way ends first.
+  Form().Programa().Stop();
 
-  EXPECT_TRUE(loop.Terminated()) << "the request was not taken up inside the tick";
   EXPECT_TRUE(IsWindow(Handle()));
   EXPECT_TRUE(fs::exists(labels / "Erro" / std::string(kLabelFileName)));
   EXPECT_EQ(Text(Controls().lblSituacao), "Dormindo");

@@ -150,6 +150,7 @@ TEST_F(HistoryWindowTest, TheHistoryPageShowsTheRecordAgainAfterARestart) {
   Form().Programa().FormCreate();
   WriteFile(Usual(), kLabel);
   Form().Programa().TimerMonitorArgoxTimer();
+  Settle();
   ASSERT_TRUE(fs::exists(Kept()));
   const std::string reason = ItemText(Controls().lvHistorico, 0, colunaMotivo);
   EXPECT_FALSE(reason.empty());
@@ -288,6 +289,7 @@ TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonWhoseClickOpensTheHistory) {
   WriteFile(Usual(), kLabel);
 
   Form().Programa().TimerMonitorArgoxTimer();
+  Settle();
 
   ASSERT_EQ(balloons.size(), 1u);
   const NOTIFYICONDATAW& balloon = balloons[0];

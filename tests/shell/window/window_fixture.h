@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "win/dialogs_win.h"
-#include "win/event_loop_win.h"
-#include "win/program_win.h"
 #include "support/path_text.h"
 #include "support/utf16_win.h"
 #include "temp_folder.h"
+#include "win/dialogs_win.h"
+#include "win/event_loop_win.h"
+#include "win/program_win.h"
 
 namespace kalvero::testing {
 
@@ -86,6 +86,17 @@ class WindowTest : public ::testing::Test {
   }
 
   void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
+
+  // Runs the window's events until the program is at rest: the passes it was asked for have
+  // ended on their worker and what they posted was shown.
+  void Settle() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Form().Programa().Settled() && std::chrono::steady_clock::now() < end) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      loop.ProcessMessages();
+    }
+    loop.ProcessMessages();
+  }
 
   TempFolder temp{u8"kalvero-window"};
   std::filesystem::path ini = temp.path() / "kalveroMonitorArgox.ini";

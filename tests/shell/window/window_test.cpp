@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "monitor/label_job.h"
-#include "settings/settings.h"
 #include "program/version_text.h"
+#include "settings/settings.h"
 #include "window_fixture.h"
 
 namespace kalvero {
@@ -277,6 +277,7 @@ TEST_F(MonitorFieldTest, ATickLooksInTheMonitoredFolder) {
   LoadFolder(Utf8(folder) + "\\");
 
   SendMessageW(Handle(), WM_TIMER, kIdTimerMonitorArgox, 0);
+  Settle();
 
   EXPECT_TRUE(fs::exists(folder / "Erro" / std::string(kLabelFileName)));
   EXPECT_FALSE(fs::exists(folder / std::string(kLabelFileName)));
