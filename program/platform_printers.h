@@ -32,11 +32,12 @@ class PlatformPrinters final : public Printers {
   void SetEndRequest(std::stop_token end) override { passThread_.end = std::move(end); }
 
  private:
-  // The thread the dispatchers wait on, the pass's worker: it has no window events to run, and
-  // the program's request to end cuts their deadline to the end grace.
+  // The thread the dispatchers wait on, the pass's worker: it has no window events to run, only
+  // the messages that wake it, and the program's request to end cuts their deadline to the end
+  // grace.
   class PassThread final : public UiThread {
    public:
-    void ProcessMessages() override {}
+    void ProcessMessages() override { RunThreadMessages(); }
     bool Terminated() const override { return end.stop_requested(); }
     void Sleep(std::chrono::milliseconds duration) override { WaitUnlessStopped(duration, end); }
     // Nothing of the dispatchers is shown through here.

@@ -4,6 +4,12 @@
 
 namespace kalvero {
 
+// This system's part (worker_thread_win.cpp, worker_thread_posix.cpp).
+// The calling thread's name for WakeThread, with whatever it needs to be woken made ready.
+std::uint64_t PrepareThreadWake();
+// Ends a wait of the thread `systemId` that ends on a message.
+void WakeThread(std::uint64_t systemId);
+
 void WaitUnlessStopped(std::chrono::milliseconds duration, std::stop_token stop) {
   if (duration <= std::chrono::milliseconds::zero()) return;
   std::mutex mutex;
@@ -35,6 +41,13 @@ void WorkerThread::Stop() {
     tasks_.clear();
   }
   thread_.request_stop();
+  std::uint64_t systemId = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    systemId = systemId_;
+  }
+  // A task waiting for a printer in a wait that only a message ends sees the stop at once.
+  if (systemId != 0) WakeThread(systemId);
   if (thread_.joinable()) thread_.join();
 }
 
@@ -44,6 +57,11 @@ bool WorkerThread::Idle() const {
 }
 
 void WorkerThread::Run(std::stop_token stop) {
+  {
+    const std::uint64_t systemId = PrepareThreadWake();
+    const std::lock_guard lock(mutex_);
+    systemId_ = systemId;
+  }
   for (;;) {
     Task task;
     {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -14,6 +15,11 @@ namespace kalvero {
 
 // Holds the calling thread for `duration`, or until `stop` is requested when that comes first.
 void WaitUnlessStopped(std::chrono::milliseconds duration, std::stop_token stop);
+
+// Handles the messages waiting for the calling thread itself. On Windows a printer's wait on a
+// worker also ends on a message (MsgWaitForMultipleObjects), which is how Stop wakes it; elsewhere
+// there are none and this does nothing.
+void RunThreadMessages();
 
 class WorkerThread {
  public:
@@ -41,6 +47,8 @@ class WorkerThread {
   void Run(std::stop_token stop);
 
   mutable std::mutex mutex_;
+  // The thread as the system names it, to wake it; 0 until it runs.
+  std::uint64_t systemId_ = 0;
   std::condition_variable_any wake_;
   std::deque<Task> tasks_;
   bool busy_ = false;
