@@ -81,7 +81,7 @@ void TickToPort(EventLoop& ui) {
   CommandDispatcher real;
   TimedDispatcher dispatcher(real);
   LabelJob job([&] { return TextFromPath(folder); }, status, dispatcher);
-  MonitorCycle cycle(timer, status, job);
+  MonitorCycle cycle(timer, ui, status, job);
 
   std::vector<double> overheads;
   for (int i = 0; i < 5; ++i) {
@@ -136,7 +136,7 @@ void IdleCpu(EventLoop& ui, int seconds) {
   StatusIndicator status(view, ui);
   CommandDispatcher dispatcher;
   LabelJob job([&] { return TextFromPath(folder); }, status, dispatcher);
-  MonitorCycle cycle(timer, status, job);
+  MonitorCycle cycle(timer, ui, status, job);
   g_cycle = &cycle;
 
   const double cpuBefore = CpuSeconds();

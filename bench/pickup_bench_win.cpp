@@ -4,8 +4,10 @@
 //   1. from a label dropped into the folder to its last byte at the port, median and worst of
 //      several drops, with the pick-up and with the ten-second timer alone; the status pauses
 //      ("Monitorando", "Imprimindo") set a floor of 2.0 s;
-//   2. the process's CPU time over an idle stretch, with the folder watched and without.
-// Usage: pickup_bench.exe [drops = 10] [idle seconds = 30]
+//   2. the process's CPU time over an idle stretch, with the folder watched and without;
+//   3. how fast the main window answers while labels are printed one after another: a probe
+//      thread sends it a message every 50 ms and times the answer (median and worst).
+// Usage: pickup_bench.exe [drops = 10] [idle seconds = 30] [probe seconds = 20]
 #include <windows.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -23,9 +26,9 @@
 
 #include "monitor/label_job.h"
 #include "settings/settings.h"
+#include "support/path_text.h"
 #include "win/event_loop_win.h"
 #include "win/program_win.h"
-#include "support/path_text.h"
 
 namespace {
 
@@ -51,8 +54,8 @@ std::uintmax_t PortBytes() {
   return error ? 0 : size;
 }
 
-// Notes when the port file holds a whole label, from a thread of its own: the user-interface
-// thread is inside the pass until its closing status pause ends, a second after the last byte.
+// Notes when the port file holds a whole label, from a thread of its own: the pass ends only with
+// its closing status pause, a second after the last byte.
 class PortWatch {
  public:
   PortWatch()
@@ -165,6 +168,61 @@ double CpuSeconds() {
   return value(kernel) + value(user);
 }
 
+// Labels printed one after another (a new one as soon as the last was taken) while a thread of
+// the probe sends the main window WM_NULL every 50 ms and notes how long each answer took.
+void Responsiveness(int seconds) {
+  constexpr auto kProbeInterval = std::chrono::milliseconds(50);
+  constexpr UINT kAnswerLimitMs = 30000;
+  Host host(true);
+  host.RunFor(std::chrono::milliseconds(500));  // the watch is armed
+  const HWND window = host.program->Janela().Handle();
+  const fs::path label = kBenchFolder / std::string(kLabelFileName);
+  const fs::path fresh = kBenchFolder / "novo.tmp";
+  std::atomic<bool> stop{false};
+  std::atomic<int> dropped{0};
+  std::vector<double> answers;
+  std::thread feeder([&] {
+    while (!stop) {
+      std::error_code error;
+      if (!fs::exists(label, error)) {
+        {
+          std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+          out << std::string(kLabelBytes, 'x');
+        }
+        // Renamed into place: the program never meets a half-written label.
+        fs::rename(fresh, label, error);
+        if (!error) ++dropped;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  std::thread probe([&] {
+    auto next = Clock::now();
+    while (!stop) {
+      next += kProbeInterval;
+      std::this_thread::sleep_until(next);
+      const auto sent = Clock::now();
+      DWORD_PTR result = 0;
+      SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kAnswerLimitMs, &result);
+      answers.push_back(Seconds(Clock::now() - sent) * 1000.0);
+      // A late answer does not bring a burst of probes after it.
+      if (Clock::now() > next) next = Clock::now();
+    }
+  });
+  host.RunFor(std::chrono::seconds(seconds));
+  stop = true;
+  probe.join();
+  feeder.join();
+  // The label left in the folder, if any, is the next run's problem no more.
+  host.RunFor(std::chrono::seconds(3));
+  std::sort(answers.begin(), answers.end());
+  if (answers.empty()) return;
+  std::printf(
+      "window's answer while printing, %d labels dropped in %d s: median %.1f ms, worst %.1f ms "
+      "(%zu probes every 50 ms)\n",
+      dropped.load(), seconds, answers[answers.size() / 2], answers.back(), answers.size());
+}
+
 void IdleCpu(bool pickup, int seconds) {
   Host host(pickup);
   const double before = CpuSeconds();
@@ -179,6 +237,9 @@ void IdleCpu(bool pickup, int seconds) {
 int main(int argc, char** argv) {
   const int drops = argc > 1 ? std::atoi(argv[1]) : 10;
   const int idleSeconds = argc > 2 ? std::atoi(argv[2]) : 30;
+  const int probeSeconds = argc > 3 ? std::atoi(argv[3]) : 20;
+  fs::remove_all(kBenchFolder);
+  if (probeSeconds > 0) Responsiveness(probeSeconds);
   fs::remove_all(kBenchFolder);
   DropToPort(true, drops);
   DropToPort(false, drops);

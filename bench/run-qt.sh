@@ -5,6 +5,8 @@
 # reader notes when each label's last byte has arrived (the writer closing the FIFO).
 # Drop -> last byte is mostly the wait for the next tick (every 10 s) plus the two one-second
 # status pauses ("Monitorando", "Imprimindo") before the bytes go out.
+# Last, bench/latency_bench_qt: the event loop's lateness while labels are printed one after
+# another for 20 s.
 # Usage: bench/run-qt.sh [idle seconds, default 15; 60 for the full figure] [labels, default 3]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -19,14 +21,20 @@ readonly label_bytes=800
 readonly label_timeout_s=30
 
 cmake --preset native >/dev/null
-cmake --build --preset native --target kalveroMonitorArgox >/dev/null
+cmake --build --preset native --target kalveroMonitorArgox latency_bench_qt >/dev/null
 
 work=$(mktemp -d)
 reader=""
 program_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$reader" ] && kill "$reader" 2>/dev/null
+  if [ -n "$reader" ]; then
+    # The reader's `cat` outlives its loop unless it is ended too: the loop first, so it starts
+    # no other, then the `cat` it had started.
+    children=$(pgrep -P "$reader" || true)
+    kill "$reader" 2>/dev/null
+    [ -n "$children" ] && kill $children 2>/dev/null
+  fi
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -100,3 +108,5 @@ done
 sort -n "$work/latencies" | awk '{ v[NR] = $1 } END {
   m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
   printf "drop -> last byte at the device: median %d ms, worst %d ms (%d labels)\n", m, v[NR], NR }'
+
+build/native/bench/latency_bench_qt 20

@@ -160,7 +160,6 @@ std::optional<LabelJob::Paths> LabelJob::PathsOfThisPass(PassState& state) const
 }
 
 void LabelJob::ArquivarPendentes() {
-  if (running_) return;
   PassState state;
   if (const std::optional<Paths> paths = PathsOfThisPass(state)) {
     ArquivarEtiquetasPendentes(paths->printed, paths->failed, state);
@@ -169,15 +168,6 @@ void LabelJob::ArquivarPendentes() {
 }
 
 void LabelJob::MonitorarPasta() {
-  // Status changes let window events run; nothing in them may start a second pass over the
-  // same folder while this one waits for the printer.
-  if (running_) return;
-  running_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{running_};
-
   PassState state;
   RunPass(state);
   if (observer_) observer_->PassFinished(state);

@@ -88,7 +88,8 @@ class LabelJob {
         runner_(limits) {}
 
   // One pass. Shows its progress through the status indicator, and tells the pass observer what
-  // it met when it ends.
+  // it met when it ends. Passes run one at a time, on the pass's worker (the caller keeps them
+  // apart); so does ArquivarPendentes.
   void MonitorarPasta();
 
   // True while the job of a label given up without its answer still runs: the next label waits
@@ -158,7 +159,6 @@ class LabelJob {
   // This run's claimed labels that could not be filed yet, with the folder and filing each
   // belongs to; retried at every pass.
   std::map<std::filesystem::path, std::pair<std::filesystem::path, Filing>> unfiled_;
-  bool running_ = false;
 };
 
 }  // namespace kalvero

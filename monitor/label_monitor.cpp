@@ -18,32 +18,15 @@ std::string LabelMonitor::CurrentDispatcher::Subject() const {
 LabelMonitor::LabelMonitor(LabelMonitorParts parts)
     : situacao_(parts.statusView, parts.uiThread, parts.statusPause),
       job_(std::move(parts.folderSource), situacao_, dispatcher_),
-      ciclo_(parts.timer, situacao_, job_) {
-  dispatcher_.inner = std::move(parts.dispatcher);
-}
+      ciclo_(parts.timer, parts.uiThread, situacao_, job_) {}
 
-void LabelMonitor::RunPass() {
-  // Counted, not flagged: a tick that arrives inside a pass runs (and is skipped by the job)
-  // inside it.
+void LabelMonitor::RunPass(std::shared_ptr<Dispatcher> dispatcher) {
   struct PassScope {
-    LabelMonitor& monitor;
-    explicit PassScope(LabelMonitor& m) : monitor(m) { ++monitor.passesRunning_; }
-    ~PassScope() {
-      if (--monitor.passesRunning_ == 0 && monitor.next_) {
-        monitor.dispatcher_.inner = std::move(monitor.next_);
-      }
-    }
-  } scope(*this);
+    CurrentDispatcher& current;
+    ~PassScope() { current.inner.reset(); }
+  } scope{dispatcher_};
+  dispatcher_.inner = std::move(dispatcher);
   ciclo_.TimerMonitorArgoxTimer();
-}
-
-void LabelMonitor::ReplaceDispatcher(std::unique_ptr<Dispatcher> next) {
-  if (passesRunning_ > 0) {
-    // A choice made twice during one pass: only the last counts.
-    next_ = std::move(next);
-    return;
-  }
-  dispatcher_.inner = std::move(next);
 }
 
 }  // namespace kalvero

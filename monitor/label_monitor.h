@@ -1,5 +1,7 @@
 // The label monitor's objects, built in one place: the status indicator, the dispatcher, the label
-// job and the monitor cycle, wired to each other and to the shell's view, loop and timer.
+// job and the monitor cycle, wired to each other and to the shell's view, loop and timer. Its
+// passes run on the pass's worker thread, one at a time; the window's thread only reaches it
+// through tasks the monitor posts.
 #pragma once
 
 #include <chrono>
@@ -19,12 +21,10 @@ inline constexpr char kReasonNoPrinterYet[] = "nenhuma impressora foi escolhida 
 // What the shell gives the monitor.
 struct LabelMonitorParts {
   StatusView& statusView;
+  // The window's thread as the worker sees it: posts and pauses.
   UiThread& uiThread;
   MonitorTimer& timer;
-  // The printer target; owned by the monitor from now on. Null: none yet (ReplaceDispatcher
-  // gives one); a label met meanwhile is not sent.
-  std::unique_ptr<Dispatcher> dispatcher;
-  // The monitored folder, read anew at every pass.
+  // The monitored folder, read anew at every pass (on the worker).
   FolderSource folderSource;
   std::chrono::milliseconds statusPause = kStatusPause;
 };
@@ -39,29 +39,24 @@ class LabelMonitor {
   MonitorCycle& Ciclo() { return ciclo_; }
   LabelJob& Job() { return job_; }
 
-  // The monitor timer's tick: one pass of the cycle. A pass lets window events run (status
-  // changes, the wait for the printer), so a tick or a new printer may arrive inside it.
-  void RunPass();
-  // The printer for the labels from now on. While a pass runs it keeps the dispatcher it started
-  // with (which may be waiting for its printer at this moment): the new one takes over once that
-  // pass has ended, so a label is never handed to two printers and a dispatcher is never
-  // destroyed while in use.
-  void ReplaceDispatcher(std::unique_ptr<Dispatcher> next);
+  // The monitor timer's tick: one pass of the cycle, its labels sent to `dispatcher` (null: no
+  // printer chosen yet; a label met is not sent). Runs on the pass's worker. The dispatcher is
+  // the one in force when the pass was asked for: a printer chosen meanwhile takes over from the
+  // next pass, so a label is never handed to two printers and a dispatcher in use is kept alive
+  // by the pass that uses it.
+  void RunPass(std::shared_ptr<Dispatcher> dispatcher);
 
  private:
-  // What the label job holds: the dispatcher in force.
+  // What the label job holds: the pass's dispatcher.
   class CurrentDispatcher final : public Dispatcher {
    public:
     DispatchResult Dispatch(const std::filesystem::path& file, std::stop_token stop,
                             const Deadline& deadline) override;
     std::string Subject() const override;
-    std::unique_ptr<Dispatcher> inner;
+    std::shared_ptr<Dispatcher> inner;
   };
 
   CurrentDispatcher dispatcher_;
-  // Waiting for the pass in progress to end.
-  std::unique_ptr<Dispatcher> next_;
-  int passesRunning_ = 0;
   StatusIndicator situacao_;
   LabelJob job_;
   MonitorCycle ciclo_;

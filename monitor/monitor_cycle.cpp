@@ -5,8 +5,9 @@
 namespace kalvero {
 
 void MonitorCycle::TimerMonitorArgoxTimer() {
-  // No tick may start while this one runs, although its status changes let events run.
-  timer_.SetEnabled(false);
+  // The timer belongs to the window's thread. Off while the pass runs: the interval counts from
+  // the pass's end.
+  ui_.Post([&timer = timer_] { timer.SetEnabled(false); });
   std::exception_ptr error;
   try {
     status_.AtualizarSituacao(sitMonitorando);
@@ -14,7 +15,7 @@ void MonitorCycle::TimerMonitorArgoxTimer() {
   } catch (...) {
     error = std::current_exception();
   }
-  timer_.SetEnabled(true);
+  ui_.Post([&timer = timer_] { timer.SetEnabled(true); });
   status_.AtualizarSituacao(sitDormindo);
   if (error) std::rethrow_exception(error);
 }

@@ -15,15 +15,17 @@ inline constexpr std::chrono::milliseconds kMonitorInterval{10000};
 
 class MonitorCycle {
  public:
-  MonitorCycle(MonitorTimer& timer, StatusIndicator& status, LabelJob& job)
-      : timer_(timer), status_(status), job_(job) {}
+  MonitorCycle(MonitorTimer& timer, UiThread& ui, StatusIndicator& status, LabelJob& job)
+      : timer_(timer), ui_(ui), status_(status), job_(job) {}
 
-  // The tick handler. An error of the pass is raised again once the timer runs again and the
-  // closing status was shown; an error switching the timer on replaces it.
+  // The tick's pass, run on the pass's worker. The timer is switched through tasks posted to the
+  // window's thread, whose errors are reported there. An error of the pass is raised again once
+  // the timer was asked to run again and the closing status was shown.
   void TimerMonitorArgoxTimer();
 
  private:
   MonitorTimer& timer_;
+  UiThread& ui_;
   StatusIndicator& status_;
   LabelJob& job_;
 };

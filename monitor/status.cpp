@@ -24,12 +24,12 @@ std::optional<std::string_view> TextoSituacao(int code) {
 }
 
 void StatusIndicator::AtualizarSituacao(int code) {
+  // The view belongs to the window's thread; the pass's worker only asks for the change.
   if (auto text = TextoSituacao(code)) {
-    view_.ShowStatusText(std::string(*text));
+    ui_.Post([&view = view_, text = std::string(*text)] { view.ShowStatusText(text); });
   } else {
-    view_.RepaintNow();
+    ui_.Post([&view = view_] { view.RepaintNow(); });
   }
-  ui_.ProcessMessages();
   ui_.Sleep(pause_);
 }
 

@@ -26,8 +26,8 @@ class StatusIndicator {
   StatusIndicator(StatusView& view, UiThread& ui, std::chrono::milliseconds pause = kStatusPause)
       : view_(view), ui_(ui), pause_(pause) {}
 
-  // Shows the status `code` (other codes leave the text as it is), lets waiting events run and
-  // pauses.
+  // Called on the pass's worker: has the window show the status `code` (other codes leave the
+  // text as it is and only repaint), then pauses here. The window's thread never waits for it.
   void AtualizarSituacao(int code);
 
  private:

@@ -33,20 +33,22 @@ void PickupCoordinator::RunPass() {
   scheduled_ = false;
   followUp_ = false;
   running_ = true;
-  const auto finish = [this] {
-    running_ = false;
-    if (followUp_) {
-      followUp_ = false;
-      Schedule();
-    }
-  };
   try {
     runner_.RunPass();
   } catch (...) {
-    finish();
+    // Never started: nothing will report its end.
+    OnPassEnded();
     throw;
   }
-  finish();
+}
+
+void PickupCoordinator::OnPassEnded() {
+  if (!running_) return;
+  running_ = false;
+  if (followUp_) {
+    followUp_ = false;
+    Schedule();
+  }
 }
 
 }  // namespace kalvero

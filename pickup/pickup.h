@@ -36,16 +36,18 @@ class OneShotTimer {
   virtual void Cancel() = 0;
 };
 
-// Runs one pass: the monitor timer's tick handler, with its statuses and pauses.
+// Starts one pass: the monitor timer's tick handler, with its statuses and pauses. The pass may
+// run elsewhere (the pass's worker thread); its end is reported to PickupCoordinator::OnPassEnded
+// on the user-interface thread, possibly from inside RunPass.
 class PassRunner {
  public:
   virtual ~PassRunner() = default;
   virtual void RunPass() = 0;
 };
 
-// Every pass goes through here, whoever asks for it: the tick handler lets window events run
-// during its status pauses, and a pass started from one of those events would run inside the
-// pass that is waiting, on the same label.
+// Every pass goes through here, whoever asks for it, on the user-interface thread: it is the one
+// guard that keeps passes one at a time. A pass asked for while one runs follows it, never runs
+// beside it on the same label.
 class PickupCoordinator {
  public:
   PickupCoordinator(PassRunner& runner, OneShotTimer& timer,
@@ -59,7 +61,11 @@ class PickupCoordinator {
   void OnPickupDue();
   // The monitor timer ticked: runs a pass now, unless one is running.
   void OnTimerTick();
+  // The pass started last has ended (its closing status was shown). A change seen meanwhile
+  // gets its pass now, after the pick-up delay.
+  void OnPassEnded();
 
+  // From the start of a pass to the report of its end.
   bool PassRunning() const { return running_; }
 
  private:

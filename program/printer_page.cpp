@@ -14,13 +14,16 @@ std::string Sentence(std::string text) {
 
 }  // namespace
 
-void PrinterPage::Show(const std::string& storedPorta) {
-  choices_ = printers_.Available();
+void PrinterPage::ShowChoices(std::vector<PrinterChoice> choices) {
+  choices_ = std::move(choices);
   std::vector<std::string> descriptions;
   descriptions.reserve(choices_.size());
   for (const PrinterChoice& choice : choices_) descriptions.push_back(choice.description);
   if (descriptions.empty()) descriptions.emplace_back(kNenhumaImpressoraEncontrada);
   view_.ShowPrinterChoices(descriptions);
+}
+
+void PrinterPage::Show(const std::string& storedPorta) {
   view_.ShowPorta(storedPorta);
   const PortaMeaning meaning = printers_.Meaning(storedPorta);
   if (meaning.error.empty()) {

@@ -27,9 +27,13 @@ class PrinterPage {
  public:
   PrinterPage(MainWindowView& view, Printers& printers) : view_(view), printers_(printers) {}
 
-  // The page came to the front: the printers present now (a printer may have been plugged in
-  // since the last time), the stored choice in the field, and what it means.
+  // The page came to the front: the stored choice in the field, and what it means. The printers
+  // present now (a printer may have been plugged in since the last time) are looked up by the
+  // caller, away from the window's thread, and given to ShowChoices.
   void Show(const std::string& storedPorta);
+  // The printers present, as Printers::Available found them: the list shows them, and a pick
+  // refers to them from now on.
+  void ShowChoices(std::vector<PrinterChoice> choices);
   // An entry of the list was picked: its target goes into the field, for the user to store (or
   // change first). An index the list does not have does nothing.
   void Pick(int index);

@@ -1,6 +1,7 @@
 #include "program/program.h"
 
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -17,15 +18,84 @@ Program::Program(ProgramPorts ports, ProgramOptions options)
       options_(std::move(options)),
       monitor_(LabelMonitorParts{
           .statusView = ports.view,
-          .uiThread = ports.loop,
+          .uiThread = workerSide_,
           .timer = ports.timer,
-          .dispatcher = nullptr,
-          .folderSource = [this] { return pastaLeituraArquivo_; },
+          .folderSource = [this] { return passRequest_ ? passRequest_->folder : std::string(); },
           .statusPause = options_.statusPause,
       }),
       pickup_(*this, ports.pickupTimer ? *ports.pickupTimer : noPickupTimer_),
       paginaImpressora_(ports.view, ports.printers) {
+  monitor_.Job().SetPassObserver(this);
+  monitor_.Job().SetEndRequest(end_.get_token());
   Reported([&] { ports_.timer.SetEnabled(true); });
+}
+
+Program::~Program() {
+  Stop();
+}
+
+void Program::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  end_.request_stop();
+  passWorker_.Stop();
+  catalogWorker_.Stop();
+  // The workers are gone: what they left is handled here, on the window's thread, while the
+  // ports are still there.
+  RunReports();
+}
+
+bool Program::Settled() const {
+  return passWorker_.Idle() && catalogWorker_.Idle();
+}
+
+void Program::Report(std::function<void()> task) {
+  bool wake = false;
+  {
+    const std::lock_guard lock(reports_->mutex);
+    wake = reports_->tasks.empty();
+    reports_->tasks.push_back(std::move(task));
+  }
+  // One wake-up for the tasks queued until the window's thread runs them. It may come after the
+  // program has gone (the loop still held it): then it does nothing.
+  if (wake) {
+    ports_.loop.Post([this, reports = std::weak_ptr<Reports>(reports_)] {
+      if (reports.lock()) RunReports();
+    });
+  }
+}
+
+void Program::RunReports() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      const std::lock_guard lock(reports_->mutex);
+      if (reports_->tasks.empty()) return;
+      task = std::move(reports_->tasks.front());
+      reports_->tasks.pop_front();
+    }
+    Reported(task);
+  }
+}
+
+Program::PassRequest Program::Request() const {
+  return PassRequest{pastaLeituraArquivo_, dispatcher_, TextoDaImpressora()};
+}
+
+void Program::OnWorker(PassRequest request, std::function<void()> work) {
+  passWorker_.Post([this, request = std::move(request),
+                    work = std::move(work)](std::stop_token) mutable {
+    passRequest_ = std::move(request);
+    try {
+      work();
+    } catch (const std::exception& error) {
+      Report([this, message = std::string(error.what())] { ports_.dialogs.ShowError(message); });
+    } catch (...) {
+      Report([this] { ports_.dialogs.ShowError(kErroInesperado); });
+    }
+    // A printer replaced during the pass goes here, once the pass no longer uses it.
+    passRequest_.reset();
+  });
 }
 
 void Program::Start() {
@@ -48,13 +118,14 @@ void Program::CriarPrograma() {
     return;
   }
   MostrarVersao();
-  monitor_.Situacao().AtualizarSituacao(sitDormindo);
+  // On the pass's worker, like every status: it holds the first pass, not the window.
+  OnWorker({}, [this] { monitor_.Situacao().AtualizarSituacao(sitDormindo); });
   AbrirRegistro();
   CarregarPastaMonitorada();
   CarregarPorta();
-  // What a run that was killed while printing left claimed goes to "Erro" now, not at the first
-  // pass ten seconds later.
-  monitor_.Job().ArquivarPendentes();
+  // What a run that was killed while printing left claimed goes to "Erro" now, before the first
+  // pass (which the worker runs after this), not at the first pass ten seconds later.
+  OnWorker(Request(), [this] { monitor_.Job().ArquivarPendentes(); });
   // It runs already: this keeps its count.
   ports_.timer.SetEnabled(true);
   MostrarNaBandeja();
@@ -85,11 +156,11 @@ void Program::AbrirRegistro() {
     // Without a place for the record the labels are printed all the same; the page shows this
     // run's passes.
   }
+  recording_ = true;
   if (registro_) history_ = registro_->ReadLatest(kHistoryEntries);
   std::vector<HistoryRow> rows;
   for (const LogEntry& entry : history_) rows.push_back(HistoryRowOf(entry));
   ports_.view.ShowHistory(rows);
-  monitor_.Job().SetPassObserver(this);
 }
 
 void Program::CarregarPastaMonitorada() {
@@ -190,11 +261,13 @@ void Program::UsarPorta() {
   std::unique_ptr<Dispatcher> dispatcher = ports_.printers.MakeDispatcher(porta_);
   // Out of paper, offline, paused: the operator can fix it while the label still waits.
   if (dispatcher) {
+    // Told on the pass's worker; the balloon belongs to the window's thread.
     dispatcher->SetPrinterNoticeSink([this](const std::string& text) {
-      Reported([&] { ports_.tray.ShowNotice(kNoticePrinterWaitingTitle, text); });
+      Report([this, text] { ports_.tray.ShowNotice(kNoticePrinterWaitingTitle, text); });
     });
   }
-  monitor_.ReplaceDispatcher(std::move(dispatcher));
+  // The pass under way keeps the one it was given.
+  dispatcher_ = std::move(dispatcher);
   const PortaMeaning meaning = ports_.printers.Meaning(porta_);
   ports_.view.ShowPrintTarget(meaning.error.empty()
                                   ? meaning.sentence
@@ -238,59 +311,58 @@ void Program::PickupDue() {
 }
 
 void Program::RunPass() {
-  // A printer chosen during the pass takes over only after it: the pass's records name the one
-  // it started with, which is the one its labels went to.
-  const bool outermost = !passTarget_;
-  if (outermost) passTarget_ = TextoDaImpressora();
-  struct TargetScope {
-    std::optional<std::string>& target;
-    bool outermost;
-    ~TargetScope() {
-      if (outermost) target.reset();
-    }
-  } scope{passTarget_, outermost};
-  monitor_.RunPass();
+  OnWorker(Request(), [this] { monitor_.RunPass(passRequest_->dispatcher); });
+  // Posted after the pass's own tasks: the coordinator hears of the end once its closing status
+  // was shown.
+  passWorker_.Post([this](std::stop_token) { Report([this] { pickup_.OnPassEnded(); }); });
 }
 
 void Program::PassFinished(const PassState& state) {
-  // Inside the pass: nothing here may turn a printed label into an error of the pass.
-  Reported([&] {
-    PassState named = state;
-    // Outside a pass (the labels a killed run left claimed, at start-up): the stored printer.
-    const std::string target = passTarget_.value_or(TextoDaImpressora());
-    if (named.label) named.label->target = target;
-    for (LabelHandled& label : named.leftBehind) label.target = target;
-    const LocalTime now = options_.clock();
-    PassReport report = journal_.Judge(named, now);
-    if (!report.records.empty()) {
-      // A record that cannot be written is lost; printing goes on, and the operator is told once
-      // (the page keeps the events of this run meanwhile).
-      if (registro_) {
-        std::optional<std::string> failure;
-        for (const LogEntry& entry : report.records) {
-          if (!registro_->Append(entry)) {
-            failure = RecordNotWrittenText(registro_->File(), registro_->LastFailure());
-          }
-        }
-        PassReport writing = journal_.JudgeRecordWriting(failure, now);
-        for (LogEntry& entry : writing.records) {
-          registro_->Append(entry);
-          report.records.push_back(std::move(entry));
-        }
-        // A failed label's own notice comes first; the record's problem is on the page either way.
-        if (!report.notice) report.notice = std::move(writing.notice);
-      }
-      history_.insert(history_.begin(), report.records.rbegin(), report.records.rend());
-      if (history_.size() > kHistoryEntries) history_.resize(kHistoryEntries);
-      std::vector<HistoryRow> rows;
-      rows.reserve(history_.size());
-      for (const LogEntry& entry : history_) rows.push_back(HistoryRowOf(entry));
-      ports_.view.ShowHistory(rows);
-    }
-    if (report.notice) ports_.tray.ShowNotice(report.notice->title, report.notice->text);
+  // Every task of the worker has its request: the printer as it was when the task was asked for.
+  Report([this, state, target = passRequest_ ? passRequest_->target : std::string()] {
+    RecordPass(state, target);
   });
   // The pass looked at the folders once it had filed its labels.
-  if (state.reprintable) Reported([&] { MostrarReimpressao(*state.reprintable); });
+  if (state.reprintable) {
+    Report([this, labels = *state.reprintable] { MostrarReimpressao(labels); });
+  }
+}
+
+void Program::RecordPass(const PassState& state, const std::string& target) {
+  // A refused second copy never opened the record: its passes (ticks inside its warning) leave
+  // no trace.
+  if (!recording_) return;
+  PassState named = state;
+  if (named.label) named.label->target = target;
+  for (LabelHandled& label : named.leftBehind) label.target = target;
+  const LocalTime now = options_.clock();
+  PassReport report = journal_.Judge(named, now);
+  if (!report.records.empty()) {
+    // A record that cannot be written is lost; printing goes on, and the operator is told once
+    // (the page keeps the events of this run meanwhile).
+    if (registro_) {
+      std::optional<std::string> failure;
+      for (const LogEntry& entry : report.records) {
+        if (!registro_->Append(entry)) {
+          failure = RecordNotWrittenText(registro_->File(), registro_->LastFailure());
+        }
+      }
+      PassReport writing = journal_.JudgeRecordWriting(failure, now);
+      for (LogEntry& entry : writing.records) {
+        registro_->Append(entry);
+        report.records.push_back(std::move(entry));
+      }
+      // A failed label's own notice comes first; the record's problem is on the page either way.
+      if (!report.notice) report.notice = std::move(writing.notice);
+    }
+    history_.insert(history_.begin(), report.records.rbegin(), report.records.rend());
+    if (history_.size() > kHistoryEntries) history_.resize(kHistoryEntries);
+    std::vector<HistoryRow> rows;
+    rows.reserve(history_.size());
+    for (const LogEntry& entry : history_) rows.push_back(HistoryRowOf(entry));
+    ports_.view.ShowHistory(rows);
+  }
+  if (report.notice) ports_.tray.ShowNotice(report.notice->title, report.notice->text);
 }
 
 void Program::spPastaMonitorArgoxClick() {
@@ -316,6 +388,12 @@ void Program::btnImprimirDeNovoClick() {
 
 void Program::tsImpressoraShow() {
   Reported([&] { paginaImpressora_.Show(porta_); });
+  // The print system may wait on a print server or a service that does not answer at once: the
+  // list is looked up on a thread of its own and shown when it arrives.
+  catalogWorker_.Post([this](std::stop_token) {
+    std::vector<PrinterChoice> choices = ports_.printers.Available();
+    Report([this, choices = std::move(choices)] { paginaImpressora_.ShowChoices(choices); });
+  });
 }
 
 void Program::lstImpressorasClick(int index) {
@@ -327,13 +405,13 @@ void Program::btnGravarPortaClick() {
 }
 
 void Program::FormClose() {
-  // Only a request: the loop ends when control returns to it, so a tick under way (this may run
-  // inside one of its status changes) finishes first, with the window and the monitor intact.
+  // Only a request: the loop ends when control returns to it; the pass under way is then ended
+  // by Stop, with the window and the monitor intact.
   ports_.loop.Terminate();
 }
 
 bool Program::FormQueryEndSession() {
-  if (!passTarget_) return true;
+  if (!pickup_.PassRunning()) return true;
   ports_.loop.Terminate();
   return false;
 }

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "program/history_page.h"
 #include "program/printer_page.h"
 #include "program/program_ports.h"
+#include "program/worker_thread.h"
 #include "support/ui_thread.h"
 
 namespace kalvero {
@@ -60,6 +64,12 @@ struct ProgramOptions {
 
 // Every handler below is a boundary: an error it meets is shown in the error box (through the
 // dialogs port) and goes no further, so none crosses a shell's window procedure or callback.
+//
+// Threads: the handlers run on the user-interface thread, which never waits for a printer. The
+// passes run on the pass's worker thread, one at a time; what they have the window show (the
+// statuses, the records, the balloons, the monitor timer) is posted back through a queue the
+// program owns, run on the user-interface thread from its loop. The printer catalog of the page
+// "Impressora" is gathered on a thread of its own the same way.
 class Program final : public MainWindowEvents,
                       public TrayMenuEvents,
                       private PassObserver,
@@ -68,8 +78,23 @@ class Program final : public MainWindowEvents,
   // Switches the monitor timer on: the monitor runs from the moment the program exists. The
   // printer is made from "Porta" by the creation handler.
   explicit Program(ProgramPorts ports, ProgramOptions options = {});
+  // Stop().
+  ~Program() override;
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
+
+  // The end, once the shell's loop has ended and before its ports go: the pass under way is asked
+  // to end (the label being printed gets the grace of a program asked to end, and is filed), its
+  // worker is joined, and what it left for the window is handled here, the record of its last
+  // label included. Between passes it returns at once. Called again, it does nothing; no pass
+  // starts afterwards.
+  void Stop();
+  // No pass and no printer catalog under way or asked for. What they posted for the window may
+  // still wait in its loop. For whoever must wait until the program is at rest (tests,
+  // benchmarks).
+  bool Settled() const;
+  // Requested by Stop(): the label being printed then gets the end grace.
+  std::stop_token EndRequest() const { return end_.get_token(); }
 
   // The start-up after the shell is built: the creation handler, then the window becomes the main
   // window and the tray icon is made visible (also in a second copy, which has already asked to
@@ -86,7 +111,7 @@ class Program final : public MainWindowEvents,
   // handler) they do nothing: the window stays hidden.
   void TornarJanelaPrincipal();
 
-  // The monitored folder, read by every pass.
+  // The monitored folder; every pass is given the text in force when it is asked for.
   const std::string& PastaLeituraArquivo() const { return pastaLeituraArquivo_; }
   // "Porta" as stored, exactly as the user wrote it.
   const std::string& Porta() const { return porta_; }
@@ -98,8 +123,7 @@ class Program final : public MainWindowEvents,
   const std::vector<LogEntry>& History() const { return history_; }
 
   // Instant pick-up. Every pass, whoever asks for it, goes through one coordinator, so a pass
-  // asked for while one runs (its status pauses let events run) follows it instead of running
-  // inside it.
+  // asked for while one runs follows it instead of running beside it.
   // The folder watcher saw a change that concerns the label file.
   void LabelChanged();
   // The pick-up's one-shot timer fired.
@@ -117,7 +141,8 @@ class Program final : public MainWindowEvents,
   // Puts the selected label back into the monitored folder after a confirmation, unless a label
   // waits there; the next pass prints it.
   void btnImprimirDeNovoClick() override;
-  // The page "Impressora": the printers present and the stored choice.
+  // The page "Impressora": the stored choice at once, and the printers present once they were
+  // looked up, away from the window's thread.
   void tsImpressoraShow() override;
   // A printer picked in the list goes into the field.
   void lstImpressorasClick(int index) override;
@@ -144,9 +169,43 @@ class Program final : public MainWindowEvents,
   void NoticeClicked() override;
 
  private:
-  // PassRunner: the monitor cycle's tick handler.
+  // What a pass is given when it is asked for, taken on the window's thread: a folder or printer
+  // chosen during a pass takes effect from the next pass, and nothing the worker reads is written
+  // by the window meanwhile.
+  struct PassRequest {
+    std::string folder;
+    // Null: no printer chosen yet.
+    std::shared_ptr<Dispatcher> dispatcher;
+    // The printer as the pass's records name it: the one its labels went to.
+    std::string target;
+  };
+
+  // The window's thread as the pass's worker sees it: what the monitor shows is posted into the
+  // program's queue, the status pauses end early once the program is asked to end, and there are
+  // no window events to run.
+  class WorkerSide final : public UiThread {
+   public:
+    WorkerSide(Program& program, std::stop_token end) : program_(program), end_(std::move(end)) {}
+    void ProcessMessages() override {}
+    bool Terminated() const override { return end_.stop_requested(); }
+    void Sleep(std::chrono::milliseconds duration) override { WaitUnlessStopped(duration, end_); }
+    void Post(std::function<void()> task) override { program_.Report(std::move(task)); }
+
+   private:
+    Program& program_;
+    std::stop_token end_;
+  };
+
+  // The tasks the workers left for the window's thread, in the order they were given.
+  struct Reports {
+    std::mutex mutex;
+    std::deque<std::function<void()>> tasks;
+  };
+
+  // PassRunner: hands the monitor cycle's tick handler to the pass's worker.
   void RunPass() override;
-  // PassObserver: records the pass, updates the page and tells the tray what must be known now.
+  // PassObserver, on the pass's worker: has the window record the pass, update the page and tell
+  // the tray what must be known now.
   void PassFinished(const PassState& state) override;
 
   template <typename Action>
@@ -154,6 +213,16 @@ class Program final : public MainWindowEvents,
     ShowingErrors([this](const std::string& message) { ports_.dialogs.ShowError(message); },
                   std::forward<Action>(action));
   }
+
+  // Any thread: queues `task` for the window's thread and wakes its loop when the queue was
+  // empty.
+  void Report(std::function<void()> task);
+  // The window's thread: runs the queued tasks, each a boundary of its own.
+  void RunReports();
+  PassRequest Request() const;
+  // Runs `work` on the pass's worker with `request` as the pass's snapshot.
+  void OnWorker(PassRequest request, std::function<void()> work);
+  void RecordPass(const PassState& state, const std::string& target);
 
   void CriarPrograma();
   void MostrarVersao();
@@ -184,17 +253,29 @@ class Program final : public MainWindowEvents,
   std::string pastaLeituraArquivo_;
   std::string porta_;
   bool janelaPrincipal_ = false;
+  // The printer of the labels from the next pass on.
+  std::shared_ptr<Dispatcher> dispatcher_;
+  // Asked for by Stop: the pass's pauses and printers see it.
+  std::stop_source end_;
+  std::shared_ptr<Reports> reports_ = std::make_shared<Reports>();
+  WorkerSide workerSide_{*this, end_.get_token()};
+  // The pass under way, read by the pass's worker alone.
+  std::optional<PassRequest> passRequest_;
   LabelMonitor monitor_;
   NoPickupTimer noPickupTimer_;
   PickupCoordinator pickup_;
   // Only the copy that may run records: a refused second copy never writes the record.
   std::optional<LabelLog> registro_;
+  // From the moment the record was opened (or found unavailable): passes are recorded.
+  bool recording_ = false;
   PassJournal journal_;
   std::vector<LogEntry> history_;
   std::vector<ReprintableLabel> reprintable_;
-  // The printer of the pass in progress, as the record names it; empty between passes.
-  std::optional<std::string> passTarget_;
   PrinterPage paginaImpressora_;
+  bool stopped_ = false;
+  // Last: their threads end before the members they use go.
+  WorkerThread catalogWorker_;
+  WorkerThread passWorker_;
 };
 
 }  // namespace kalvero

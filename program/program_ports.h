@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ namespace kalvero {
 
 // The main window as the program sees it: the version line, the status label (StatusView), the
 // monitored folder field, the sentence that says where labels go, the page "Impressora", and the
-// window's presence on the screen.
+// window's presence on the screen. Every port here is used on the user-interface thread only,
+// except ProgramLoop::Post, Printers::MakeDispatcher's dispatchers and Printers::Available.
 class MainWindowView : public StatusView {
  public:
   // Fills the version line and paints it at once.
@@ -129,9 +131,10 @@ class Printers {
   // Where labels go for `porta`, or why it names no printer here.
   virtual PortaMeaning Meaning(const std::string& porta) = 0;
   // The dispatcher for `porta`; for a text that names no printer, one that refuses every label
-  // with Meaning's reason.
+  // with Meaning's reason. Its labels are dispatched on the pass's worker thread.
   virtual std::unique_ptr<Dispatcher> MakeDispatcher(const std::string& porta) = 0;
-  // The printers and ports present now, looked up anew at every call; never throws.
+  // The printers and ports present now, looked up anew at every call; never throws. Asked on a
+  // thread of its own: it may wait on the print system.
   virtual std::vector<PrinterChoice> Available() = 0;
 };
 

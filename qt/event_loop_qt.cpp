@@ -50,6 +50,21 @@ void QtProgramLoop::Sleep(std::chrono::milliseconds duration) {
   std::this_thread::sleep_for(duration);
 }
 
+void QtProgramLoop::Post(std::function<void()> task) {
+  QCoreApplication* const application = QCoreApplication::instance();
+  if (!application) return;
+  QMetaObject::invokeMethod(
+      application,
+      [task = std::move(task)] {
+        // Nothing may leave a Qt slot by an exception; a task that can fail reports it itself.
+        try {
+          task();
+        } catch (...) {
+        }
+      },
+      Qt::QueuedConnection);
+}
+
 void QtProgramLoop::Terminate() {
   terminated_ = true;
   QCoreApplication::exit(kCodigoFimNormal);

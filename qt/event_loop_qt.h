@@ -24,6 +24,10 @@ class QtProgramLoop final : public ProgramLoop {
   bool Terminated() const override { return terminated_; }
   // Holds the thread as Sleep does on Windows: nothing is painted or clicked meanwhile.
   void Sleep(std::chrono::milliseconds duration) override;
+  // A queued call on the application object: it runs from whichever Qt event loop the
+  // user-interface thread runs (the program's, a dialog's, a menu's). Without an application
+  // object the task is dropped.
+  void Post(std::function<void()> task) override;
   // Marks the loop as ended and leaves every running Qt event loop (a modal dialog's too) once
   // control returns to it. Before Run it only marks: Run then returns at once.
   void Terminate() override;

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "settings/settings.h"
 #include "program/instance_guard_posix.h"
+#include "settings/settings.h"
 
 namespace kalvero {
 
@@ -35,17 +35,10 @@ QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
       fileManager_(window_, options_.folderOpener, options_.dialogs.warning),
       executable_(options_.executable),
       pickupTimer_([this] {
-        // A pass pumps events during its status pauses; one started while the icon's menu is
-        // open would change the status and the tray under the user's pointer. The pick-up waits
-        // for the menu to close.
-        if (trayIcon1_.MenuOpen()) {
-          pickupTimer_.Start(kPickupDelay);
-          return;
-        }
         if (program_) program_->PickupDue();
       }),
       catalog_(options_.catalog),
-      printers_(loop, catalog_, options_.printers) {
+      printers_(catalog_, options_.printers) {
   if (options_.instantPickup) {
     folderWatcher_.emplace(
         [this] {
@@ -65,6 +58,9 @@ QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
 QtProgram::~QtProgram() {
   // No change reported from now on.
   folderWatcher_.reset();
+  // The pass under way ends, and its last label is recorded, while the window and the tray are
+  // still there to show it.
+  if (program_) program_->Stop();
   trayIcon1_.SetOnNoticeClicked({});
   trayIcon1_.SetOnOpen({});
   trayIcon1_.SetOnQuit({});

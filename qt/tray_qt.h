@@ -49,9 +49,6 @@ class QtTrayIcon final : public TrayView {
   void EnableMenu(bool enabled) override;
   // A click on the balloon reports through SetOnNoticeClicked.
   void ShowNotice(const std::string& title, const std::string& text) override;
-  // True while the icon's menu is on the screen.
-  bool MenuOpen() const { return menu_.isVisible(); }
-
   // What the menu's items and the double click ask for.
   void SetOnOpen(std::function<void()> onOpen) { onOpen_ = std::move(onOpen); }
   void SetOnQuit(std::function<void()> onQuit) { onQuit_ = std::move(onQuit); }

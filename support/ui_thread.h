@@ -1,33 +1,41 @@
-// The event loop and the timer as the portable code sees them. Both shells (Win32 and any other)
+// The event loop and the timer as the portable code sees them. Both shells (Win32 and Qt)
 // implement these; the label monitor and the program layer use them without knowing which.
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 namespace kalvero {
 
-// The user-interface thread's event loop.
+// The user-interface thread's event loop, and what the pass's worker thread needs of it.
 class UiThread {
  public:
   virtual ~UiThread() = default;
   // Handles the window events that wait in the thread's queue until it is empty. A request to end
-  // the program met here only marks the loop as terminated.
+  // the program met here only marks the loop as terminated. On the pass's worker, which has no
+  // window events, it does nothing.
   virtual void ProcessMessages() = 0;
   // True once the program has been asked to end.
   virtual bool Terminated() const = 0;
-  // Holds the calling (user-interface) thread; the window does not react meanwhile.
+  // Holds the calling thread for `duration`. On the pass's worker the wait ends early once the
+  // program is asked to end.
   virtual void Sleep(std::chrono::milliseconds duration) = 0;
+  // Runs `task` on the user-interface thread, from its event loop, after the tasks posted before
+  // it. May be called from any thread and returns at once; what the task throws is the
+  // receiver's to report.
+  virtual void Post(std::function<void()> task) = 0;
 };
 
 // The event loop as the program's controller needs it: it also takes the request to end.
 class ProgramLoop : public UiThread {
  public:
   // Asks the program to end: the loop stops when control next returns to it, so a handler under
-  // way (a tick inside one of its status changes) finishes first.
+  // way finishes first.
   virtual void Terminate() = 0;
 };
 
-// The monitor's window timer.
+// The monitor's window timer. Belongs to the user-interface thread: the pass's worker switches it
+// through a posted task.
 class MonitorTimer {
  public:
   virtual ~MonitorTimer() = default;

@@ -1,6 +1,18 @@
 #include "win/event_loop_win.h"
 
+#include <utility>
+
 namespace kalvero {
+
+namespace {
+// The message that tells the loop's message-only window that tasks wait.
+constexpr UINT kTasksWaiting = WM_APP + 1;
+}  // namespace
+
+EventLoop::EventLoop()
+    : tasksWindow_([this](UINT message, WPARAM, LPARAM) {
+        if (message == kTasksWaiting) RunTasks();
+      }) {}
 
 void EventLoop::Handle(MSG& msg) {
   if (dialogWindow_ && IsWindow(dialogWindow_) && IsDialogMessageW(dialogWindow_, &msg)) return;
@@ -21,6 +33,33 @@ void EventLoop::ProcessMessages() {
 
 void EventLoop::Sleep(std::chrono::milliseconds duration) {
   ::Sleep(static_cast<DWORD>(duration.count()));
+}
+
+void EventLoop::Post(std::function<void()> task) {
+  bool wake = false;
+  {
+    const std::lock_guard lock(tasksMutex_);
+    wake = tasks_.empty();
+    tasks_.push_back(std::move(task));
+  }
+  if (wake) PostMessageW(tasksWindow_.Get(), kTasksWaiting, 0, 0);
+}
+
+void EventLoop::RunTasks() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      const std::lock_guard lock(tasksMutex_);
+      if (tasks_.empty()) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    try {
+      task();
+    } catch (...) {
+      // Nothing may cross the window procedure; a task that can fail reports it itself.
+    }
+  }
 }
 
 void EventLoop::Run() {

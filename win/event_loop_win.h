@@ -5,15 +5,28 @@
 
 #include <windows.h>
 
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "pickup/message_window_win.h"
 #include "support/ui_thread.h"
 
 namespace kalvero {
 
 class EventLoop final : public ProgramLoop {
  public:
+  // Made on the user-interface thread, which then runs the posted tasks. Throws
+  // std::system_error when Windows refuses the window that receives them.
+  EventLoop();
+
   void ProcessMessages() override;
   bool Terminated() const override { return terminated_; }
   void Sleep(std::chrono::milliseconds duration) override;
+  // The task joins a queue; the first task of an empty queue posts one message to the loop's
+  // message-only window, whose handler runs the whole queue. Any message loop of the thread runs
+  // them: the program's, a modal dialog's, an open menu's.
+  void Post(std::function<void()> task) override;
 
   // Asks the program to end: the loop stops when control next returns to it.
   void Terminate() override { PostQuitMessage(0); }
@@ -24,9 +37,13 @@ class EventLoop final : public ProgramLoop {
 
  private:
   void Handle(MSG& msg);
+  void RunTasks();
 
   bool terminated_ = false;
   HWND dialogWindow_ = nullptr;
+  std::mutex tasksMutex_;
+  std::deque<std::function<void()>> tasks_;
+  MessageWindow tasksWindow_;
 };
 
 }  // namespace kalvero

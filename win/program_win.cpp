@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "program/app_info.h"
-#include "win/message_dialog_win.h"
 #include "support/executable.h"
 #include "support/utf16_win.h"
+#include "win/message_dialog_win.h"
 
 namespace kalvero {
 
@@ -98,16 +98,9 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
       fileManager_(options_.folderOpener),
       executable_(options_.executable),
       pickupTimer_([this] {
-        // An open menu runs its own loop, which reads its keys and clicks from the queue; a pass
-        // started from inside it would pump that queue for seconds and take them away. The
-        // pick-up waits for the menu to close.
-        if (trayIcon1_.MenuOpen()) {
-          pickupTimer_.Start(kPickupDelay);
-          return;
-        }
         if (program_) program_->PickupDue();
       }),
-      printers_(loop, catalog_, options_.printers) {
+      printers_(catalog_, options_.printers) {
   if (options_.instantPickup) {
     try {
       folderWatcher_.emplace([this] {
@@ -145,6 +138,9 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
 Win32Program::~Win32Program() {
   // No change reported from now on.
   folderWatcher_.reset();
+  // The pass under way ends, and its last label is recorded, while the window and the tray are
+  // still there to show it.
+  if (program_) program_->Stop();
   trayIcon1_.SetOnCommand({});
   trayIcon1_.SetOnBalloonClick({});
   window_.SetEvents(nullptr);

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "win/dialogs_win.h"
 #include "support/handle_win.h"
 #include "support/ui_thread.h"
+#include "win/dialogs_win.h"
 
 namespace kalvero {
 
@@ -106,9 +106,6 @@ class TrayIcon {
   bool Visible() const { return visible_; }
   // True while the shell has accepted the icon.
   bool Added() const { return added_; }
-  // True while the icon's menu is open (and while it is being opened).
-  bool MenuOpen() const { return menuOpening_; }
-
   // The hidden window the shell talks to.
   HWND Window() const { return window_.get(); }
 

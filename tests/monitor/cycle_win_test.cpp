@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <exception>
 #include <optional>
 
 #include "fakes.h"
 #include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
 #include "monitor/monitor_cycle.h"
+#include "program/worker_thread.h"
 #include "tests/temp_folder.h"
 #include "win/dialogs_win.h"
 #include "win/event_loop_win.h"
@@ -37,8 +40,8 @@ class RecordingView final : public StatusView {
   std::vector<Shown> shown;
 };
 
-// A message-only window that owns the monitor timer and runs a tick on each WM_TIMER, as the
-// main window does.
+// A message-only window that owns the monitor timer and, on each WM_TIMER, has a worker thread run
+// a tick, as the program does; the tick's errors come back to the window's thread.
 class CycleHost {
  public:
   CycleHost(milliseconds interval, milliseconds pause, std::function<std::string()> source)
@@ -54,9 +57,10 @@ class CycleHost {
     timer.emplace(window_, kTimerId, interval);
     status.emplace(view, ui, pause);
     job.emplace([this] { return source_(); }, *status, dispatcher);
-    cycle.emplace(*timer, *status, *job);
+    cycle.emplace(*timer, ui, *status, *job);
   }
   ~CycleHost() {
+    worker.Stop();
     cycle.reset();
     timer.reset();
     DestroyWindow(window_);
@@ -82,12 +86,25 @@ class CycleHost {
   std::optional<MonitorCycle> cycle;
   // Where the errors of a tick go, as the window's error box would show them.
   ErrorBoxSink errorBox;
+  WorkerThread worker;
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* host = reinterpret_cast<CycleHost*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_TIMER && wParam == kTimerId && host) {
-      Guarded(host->errorBox, [host] { host->cycle->TimerMonitorArgoxTimer(); });
+      host->worker.Post([host](std::stop_token) {
+        std::exception_ptr error;
+        try {
+          host->cycle->TimerMonitorArgoxTimer();
+        } catch (...) {
+          error = std::current_exception();
+        }
+        if (error) {
+          host->ui.Post([host, error] {
+            Guarded(host->errorBox, [error] { std::rethrow_exception(error); });
+          });
+        }
+      });
       return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -139,7 +156,7 @@ TEST(MonitorCycleWin, RealRhythmPrintsTheLabelAndComesBackTenSecondsAfterTheRest
 
 TEST(MonitorCycleWin, AFailedPassIsReportedAfterDormindoAndTheTicksGoOn) {
   std::vector<std::string> boxes;
-  int passes = 0;
+  std::atomic<int> passes{0};
   CycleHost host(milliseconds(100), milliseconds(10), [&]() -> std::string {
     ++passes;
     throw std::runtime_error("Pasta inacess\xc3\xadvel");

@@ -129,6 +129,8 @@ TEST_F(UnstartableShellTest, SendsTheLabelToErroAfterShowingImprimindo) {
   WriteFile(Label(), "label");
 
   job.MonitorarPasta();
+  // The statuses reach the view through the loop.
+  ui.ProcessMessages();
 
   EXPECT_EQ(ReadFile(In("Erro")), "label");
   EXPECT_EQ(view.text, "Imprimindo");

@@ -19,6 +19,8 @@ namespace kalvero::testing {
 
 using EventLog = std::vector<std::string>;
 
+// The window's thread as a single-threaded test sees it: a posted task runs at once, unless the
+// test holds the posts back to run them itself.
 class FakeUi final : public UiThread {
  public:
   explicit FakeUi(EventLog& log) : log_(log) {}
@@ -29,9 +31,25 @@ class FakeUi final : public UiThread {
   bool Terminated() const override { return terminated; }
   void Sleep(std::chrono::milliseconds duration) override {
     log_.push_back("pause " + std::to_string(duration.count()));
+    if (onSleep) onSleep();
+  }
+  void Post(std::function<void()> task) override {
+    if (holdPosts) {
+      held.push_back(std::move(task));
+    } else {
+      task();
+    }
+  }
+  void RunHeld() {
+    std::vector<std::function<void()>> tasks;
+    tasks.swap(held);
+    for (auto& task : tasks) task();
   }
   std::function<void()> onProcessMessages;
+  std::function<void()> onSleep;
   bool terminated = false;
+  bool holdPosts = false;
+  std::vector<std::function<void()>> held;
 
  private:
   EventLog& log_;

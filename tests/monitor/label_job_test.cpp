@@ -77,7 +77,7 @@ TEST_F(LabelJobTest, FolderTextWithSpacesAndNoSeparatorFindsTheLabel) {
   EXPECT_EQ(ReadFile(Printed()), "^XA label ^XZ");
   EXPECT_FALSE(fs::exists(Label()));
   EXPECT_TRUE(DirectoryExists(Folder() / "Erro"));
-  EXPECT_EQ(log, (EventLog{"status Imprimindo", "events", "pause 1000", "dispatch"}));
+  EXPECT_EQ(log, (EventLog{"status Imprimindo", "pause 1000", "dispatch"}));
 }
 
 TEST_F(LabelJobTest, NothingHappensWithoutAFolderOrALabel) {
@@ -479,9 +479,9 @@ TEST(MissingPermissionTest, OnlyARefusedPermissionIsTheOperatorsProblem) {
 
 TEST_F(LabelJobTest, ALabelChangedDuringThePauseWaitsForALaterPass) {
   WriteFile(Label(), "half");
-  ui.onProcessMessages = [&] {
+  ui.onSleep = [&] {
     WriteFile(Label(), "half and the rest");
-    ui.onProcessMessages = nullptr;
+    ui.onSleep = nullptr;
   };
   job.MonitorarPasta();
   EXPECT_TRUE(dispatcher.sent.empty());
@@ -495,7 +495,7 @@ TEST_F(LabelJobTest, ALabelGoneDuringThePauseIsNotDispatchedAndNothingIsReplaced
   fs::create_directories(Folder() / "Impressos");
   WriteFile(Printed(), "previous");
   WriteFile(Label(), "label");
-  ui.onProcessMessages = [&] { fs::remove(Label()); };
+  ui.onSleep = [&] { fs::remove(Label()); };
 
   job.MonitorarPasta();
 
@@ -513,14 +513,6 @@ TEST_F(LabelJobTest, WorksInAUnicodeFolder) {
   job.MonitorarPasta();
 
   EXPECT_EQ(ReadFile(folder / "Impressos" / kLabel), "unicode");
-}
-
-TEST_F(LabelJobTest, APassStartedFromInsideAPassDoesNothing) {
-  WriteFile(Label(), "label");
-  dispatcher.duringDispatch = [&] { job.MonitorarPasta(); };
-  job.MonitorarPasta();
-  EXPECT_EQ(dispatcher.sent.size(), 1u);
-  EXPECT_EQ(ReadFile(Printed()), "label");
 }
 
 }  // namespace

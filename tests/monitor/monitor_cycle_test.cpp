@@ -19,10 +19,10 @@ class MonitorCycleTest : public ::testing::Test {
   StatusIndicator status{view, ui};
   std::function<std::string()> source = [] { return std::string(); };
   LabelJob job{[this] { return source(); }, status, dispatcher};
-  MonitorCycle cycle{timer, status, job};
+  MonitorCycle cycle{timer, ui, status, job};
 };
 
-const EventLog kClosing{"timer on", "status Dormindo", "events", "pause 1000"};
+const EventLog kClosing{"timer on", "status Dormindo", "pause 1000"};
 
 TEST_F(MonitorCycleTest, ATickStopsTheTimerRunsThePassAndRestartsBeforeDormindo) {
   source = [this] {
@@ -31,7 +31,7 @@ TEST_F(MonitorCycleTest, ATickStopsTheTimerRunsThePassAndRestartsBeforeDormindo)
   };
   cycle.TimerMonitorArgoxTimer();
 
-  EventLog expected{"timer off", "status Monitorando", "events", "pause 1000", "pass"};
+  EventLog expected{"timer off", "status Monitorando", "pause 1000", "pass"};
   expected.insert(expected.end(), kClosing.begin(), kClosing.end());
   EXPECT_EQ(log, expected);
   EXPECT_TRUE(timer.enabled);
@@ -50,7 +50,7 @@ TEST_F(MonitorCycleTest, AnErrorOfThePassComesAfterTheClosingStatus) {
         }
       },
       std::runtime_error);
-  EXPECT_EQ(EventLog(log.end() - 4, log.end()), kClosing);
+  EXPECT_EQ(EventLog(log.end() - 3, log.end()), kClosing);
   EXPECT_TRUE(timer.enabled);
 }
 

@@ -16,7 +16,7 @@ struct StatusCase {
 
 class StatusIndicatorTest : public ::testing::TestWithParam<StatusCase> {};
 
-TEST_P(StatusIndicatorTest, ShowsTextThenRunsEventsThenPausesOneSecond) {
+TEST_P(StatusIndicatorTest, ShowsTextThenPausesOneSecond) {
   EventLog log;
   testing::FakeView view(log);
   testing::FakeUi ui(log);
@@ -27,14 +27,14 @@ TEST_P(StatusIndicatorTest, ShowsTextThenRunsEventsThenPausesOneSecond) {
   EXPECT_EQ(view.text, GetParam().expectedText);
   const std::string shown =
       GetParam().expectedText == "DORMINDO" ? "repaint" : "status " + GetParam().expectedText;
-  EXPECT_EQ(log, (EventLog{shown, "events", "pause 1000"}));
+  EXPECT_EQ(log, (EventLog{shown, "pause 1000"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, StatusIndicatorTest,
                          ::testing::Values(StatusCase{1, "Dormindo"}, StatusCase{2, "Monitorando"},
                                            StatusCase{3, "Imprimindo"},
-                                           // Unknown codes keep the text but still repaint,
-                                           // run events and pause.
+                                           // Unknown codes keep the text but still repaint
+                                           // and pause.
                                            StatusCase{0, "DORMINDO"}, StatusCase{4, "DORMINDO"},
                                            StatusCase{-1, "DORMINDO"}));
 
@@ -47,21 +47,27 @@ TEST(StatusIndicator, SameCodeTwicePausesTwice) {
   status.AtualizarSituacao(sitImprimindo);
   status.AtualizarSituacao(sitImprimindo);
 
-  EXPECT_EQ(log, (EventLog{"status Imprimindo", "events", "pause 1000", "status Imprimindo",
-                           "events", "pause 1000"}));
+  EXPECT_EQ(log, (EventLog{"status Imprimindo", "pause 1000", "status Imprimindo", "pause 1000"}));
 }
 
-TEST(StatusIndicator, EndRequestDuringEventsDoesNotCutThePause) {
+// The pause is the caller's (the pass's worker); the view is only ever touched by the task the
+// window's thread runs, in the order the statuses were asked for.
+TEST(StatusIndicator, TheViewIsChangedOnlyByThePostedTasksInOrder) {
   EventLog log;
   testing::FakeView view(log);
   testing::FakeUi ui(log);
-  ui.onProcessMessages = [&] { ui.terminated = true; };
+  ui.holdPosts = true;
   StatusIndicator status(view, ui);
 
   status.AtualizarSituacao(sitMonitorando);
+  status.AtualizarSituacao(sitImprimindo);
+  status.AtualizarSituacao(0);
 
-  EXPECT_TRUE(ui.terminated);
-  EXPECT_EQ(log.back(), "pause 1000");
+  EXPECT_EQ(log, (EventLog{"pause 1000", "pause 1000", "pause 1000"}));
+  EXPECT_EQ(view.text, "DORMINDO");
+  ui.RunHeld();
+  EXPECT_EQ(EventLog(log.begin() + 3, log.end()),
+            (EventLog{"status Monitorando", "status Imprimindo", "repaint"}));
 }
 
 }  // namespace

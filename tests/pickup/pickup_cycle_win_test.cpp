@@ -15,6 +15,7 @@
 #include "monitor/monitor_cycle.h"
 #include "pickup/folder_watcher_win.h"
 #include "pickup/one_shot_timer_win.h"
+#include "program/worker_thread.h"
 #include "tests/monitor/fakes.h"
 #include "tests/monitor/win_port.h"
 #include "tests/temp_folder.h"
@@ -45,13 +46,30 @@ class CountingView final : public StatusView {
   std::function<void()> onPassStart;  // once, inside the next pass
 };
 
+// Runs each pass on a worker thread, as the program does, and reports its end to the coordinator
+// on the window's thread.
 class CycleRunner final : public PassRunner {
  public:
-  explicit CycleRunner(MonitorCycle& cycle) : cycle_(cycle) {}
-  void RunPass() override { cycle_.TimerMonitorArgoxTimer(); }
+  CycleRunner(MonitorCycle& cycle, UiThread& ui) : cycle_(cycle), ui_(ui) {}
+  ~CycleRunner() override { worker_.Stop(); }
+  void RunPass() override {
+    worker_.Post([this](std::stop_token) {
+      try {
+        cycle_.TimerMonitorArgoxTimer();
+      } catch (...) {
+        // The test sees a failed pass by its label.
+      }
+      ui_.Post([this] {
+        if (coordinator) coordinator->OnPassEnded();
+      });
+    });
+  }
+  PickupCoordinator* coordinator = nullptr;
 
  private:
   MonitorCycle& cycle_;
+  UiThread& ui_;
+  WorkerThread worker_;
 };
 
 // What the main window will hold: the monitor cycle behind the coordinator, fed by its timer,
@@ -59,6 +77,7 @@ class CycleRunner final : public PassRunner {
 class PickupHost {
  public:
   explicit PickupHost(const fs::path& folder) : folderText_(TextFromPath(folder)) {
+    runner.coordinator = &coordinator;
     watcher.Watch(folder);
     timer.SetEnabled(true);
   }
@@ -83,8 +102,8 @@ class PickupHost {
     if (message == WM_TIMER && id == kMonitorTimerId) coordinator.OnTimerTick();
   }};
   WindowTimer timer{owner.Get(), kMonitorTimerId, kMonitorInterval};
-  MonitorCycle cycle{timer, status, job};
-  CycleRunner runner{cycle};
+  MonitorCycle cycle{timer, ui, status, job};
+  CycleRunner runner{cycle, ui};
   WindowOneShotTimer pickupTimer{[this] { coordinator.OnPickupDue(); }};
   PickupCoordinator coordinator{runner, pickupTimer};
   FolderWatcher watcher{[this] { coordinator.OnLabelChanged(); }};
@@ -134,6 +153,7 @@ TEST_F(PickupCycleTest, AWriterHoldingTheLabelDefersItAndItsCloseBringsThePass) 
   // A pass now would defer it; none prints it half-written.
   EXPECT_TRUE(port_.Captured().empty());
   host.coordinator.OnTimerTick();  // the timer's pass meets the open label
+  ASSERT_TRUE(host.RunUntil([&] { return !host.coordinator.PassRunning(); }, kDeadline));
   EXPECT_TRUE(port_.Captured().empty());
   EXPECT_TRUE(FileExists(Label()));
 

@@ -27,6 +27,8 @@ class FakeOneShot final : public OneShotTimer {
   int starts = 0;
 };
 
+// Runs the pass at once and reports its end before returning, unless told to leave the pass
+// running (as the pass's worker does) until the test ends it.
 class FakeRunner final : public PassRunner {
  public:
   void RunPass() override {
@@ -37,10 +39,13 @@ class FakeRunner final : public PassRunner {
       int& depth;
       ~Leave() { --depth; }
     } leave{depth};
-    // What the window events handled during the pass's status pauses do.
+    // What the window's events handled while the pass runs do.
     if (duringPass) duringPass();
+    if (reportsEnd && coordinator) coordinator->OnPassEnded();
   }
   std::function<void()> duringPass;
+  PickupCoordinator* coordinator = nullptr;
+  bool reportsEnd = true;
   int passes = 0;
   int depth = 0;
   int maxDepth = 0;
@@ -53,6 +58,7 @@ class PickupTest : public ::testing::Test {
     for (int i = 0; i < 10 && timer_.Fire(coordinator_); ++i) {
     }
   }
+  PickupTest() { runner_.coordinator = &coordinator_; }
   FakeRunner runner_;
   FakeOneShot timer_;
   PickupCoordinator coordinator_{runner_, timer_};
@@ -85,6 +91,7 @@ TEST_F(PickupTest, ABurstOfChangesRunsAtMostTwoPasses) {
     FakeRunner runner;
     FakeOneShot timer;
     PickupCoordinator coordinator(runner, timer);
+    runner.coordinator = &coordinator;
     int during = c.during;
     runner.duringPass = [&] {
       for (; during > 0; --during) coordinator.OnLabelChanged();
@@ -111,6 +118,30 @@ TEST_F(PickupTest, NoPassRunsInsideAPass) {
   Settle();
   EXPECT_EQ(runner_.maxDepth, 1);
   EXPECT_EQ(runner_.passes, 2);  // the tick's pass and the one that follows the change
+}
+
+// The pass runs elsewhere: from its start to the report of its end it is the one pass, whatever
+// asks for another meanwhile; a change seen meanwhile gets its pass after the end.
+TEST_F(PickupTest, APassRunningElsewhereIsTheOnlyOneUntilItsEndIsReported) {
+  runner_.reportsEnd = false;
+  coordinator_.OnTimerTick();
+  EXPECT_TRUE(coordinator_.PassRunning());
+  coordinator_.OnTimerTick();
+  coordinator_.OnLabelChanged();
+  coordinator_.OnPickupDue();
+  EXPECT_FALSE(timer_.due);
+  EXPECT_EQ(runner_.passes, 1);
+
+  coordinator_.OnPassEnded();
+  EXPECT_FALSE(coordinator_.PassRunning());
+  ASSERT_TRUE(timer_.due);
+  timer_.Fire(coordinator_);
+  EXPECT_EQ(runner_.passes, 2);
+  // A late or repeated report of an end changes nothing.
+  coordinator_.OnPassEnded();
+  coordinator_.OnPassEnded();
+  EXPECT_FALSE(coordinator_.PassRunning());
+  EXPECT_FALSE(timer_.due);
 }
 
 TEST_F(PickupTest, ATimerTickServesAPendingChange) {

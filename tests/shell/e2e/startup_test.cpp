@@ -171,14 +171,17 @@ TEST_F(StartUpTest, FormCreateRunsItsStepsInOrder) {
   spy.Post();
 
   Form().Programa().FormCreate();
+  Settle();
 
   const std::vector<std::string> expected{
       "guard: version=design status=DORMINDO folder= icon=off",
-      // The status change lets the waiting events run before the folder is loaded.
-      "events: version=shown status=Dormindo folder= icon=off",
-      "icon added: version=shown status=Dormindo folder=" + folder + " icon=on",
+      "icon added: version=shown status=DORMINDO folder=" + folder + " icon=on",
+      // Nothing in the handler runs the waiting events; the status comes from the pass's worker
+      // through the loop, after them.
+      "events: version=shown status=DORMINDO folder=" + folder + " icon=on",
   };
   EXPECT_EQ(seen, expected);
+  EXPECT_EQ(Text(Controls().lblSituacao), "Dormindo");
   EXPECT_TRUE(Form().TimerMonitorArgox().Enabled());
   // Not yet the main window: the hide request of start-up did nothing, nothing showed it.
   EXPECT_FALSE(IsWindowVisible(Handle()));
@@ -267,7 +270,8 @@ TEST_F(EntryTest, TheProgramStartsHiddenInTheTrayAndEndsCleanlyWhenClosed) {
   const std::string folder = StoredFolder();
 
   const int exitCode = Run([&](Win32Program& window) {
-    EXPECT_EQ(State(window), "version=shown status=Dormindo folder=" + folder + " icon=on");
+    // The status comes from the pass's worker once the loop runs.
+    EXPECT_EQ(State(window), "version=shown status=DORMINDO folder=" + folder + " icon=on");
     EXPECT_FALSE(IsWindowVisible(window.Janela().Handle()));
     EXPECT_EQ(window.TrayIcon1().MainWindow(), window.Janela().Handle());
     EXPECT_TRUE(window.TrayIcon1().Added());
@@ -353,13 +357,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"QueryEndSession", false, WM_QUERYENDSESSION, 0, false, TRUE}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
-// The copy program cannot be started here: the tick files the label under "Erro\", which shows
-// the pass ran to its end.
+// The copy program cannot be started here: the tick files the label under "Erro\\", which shows
+// the pass ran to its end before the program ended. The statuses are held long enough to close
+// the program while the pass runs.
 class CloseDuringTickTest : public StartUpTest {
  protected:
   Win32ProgramOptions Options() override {
     Win32ProgramOptions options = StartUpTest::Options();
     options.printers.commandProgram = "C:\\nao-existe\\cmd.exe";
+    options.statusPause = std::chrono::seconds(2);
     return options;
   }
 };
@@ -367,12 +373,20 @@ class CloseDuringTickTest : public StartUpTest {
 TEST_F(CloseDuringTickTest, ACloseRequestDuringATickTakesEffectAfterTheTick) {
   Form().Programa().FormCreate();
   PutLabel();
-  // Waiting when the tick starts: taken up at its first status change.
-  PostMessageW(Handle(), WM_CLOSE, 0, 0);
-
   SendMessageW(Handle(), WM_TIMER, kIdTimerMonitorArgox, 0);
+  const auto end = Clock::now() + kPatience;
+  while (Text(Controls().lblSituacao) != "Monitorando" && Clock::now() < end) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    loop.ProcessMessages();
+  }
+  ASSERT_EQ(Text(Controls().lblSituacao), "Monitorando") << "the pass did not start";
 
-  EXPECT_TRUE(loop.Terminated()) << "the request was not taken up inside the tick";
+  PostMessageW(Handle(), WM_CLOSE, 0, 0);
+  loop.ProcessMessages();
+  EXPECT_TRUE(loop.Terminated());
+  // As the entry does once the loop has ended: the pass under way ends first, its pauses cut.
+  Form().Programa().Stop();
+
   EXPECT_TRUE(IsWindow(Handle()));
   EXPECT_TRUE(fs::exists(labels / "Erro" / std::string(kLabelFileName)));
   EXPECT_EQ(Text(Controls().lblSituacao), "Dormindo");

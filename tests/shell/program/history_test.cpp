@@ -93,7 +93,7 @@ TEST_F(RecordTest, EachOutcomeIsRecordedBesideTheSettingsWithTheTargetSizeAndRea
     printers.reason = c.reason;
     PutLabel();
 
-    Prog().TimerMonitorArgoxTimer();
+    Tick();
 
     EXPECT_EQ(Lines(), std::vector<std::string>{c.line});
     ASSERT_EQ(window.history.size(), 1u);
@@ -109,15 +109,18 @@ TEST_F(RecordTest, EachLabelIsRecordedUnderThePrinterItWentTo) {
   // must still name the printer that took it, not the one just chosen.
   settings.storedPorta = " LPT2: ";
   Prog().FormCreate();
+  Settle();
   PutLabel("primeira");
-  printers.duringDispatch = [&] {
-    printers.duringDispatch = nullptr;
-    window.porta = "127.0.0.1:9100";
-    Prog().btnGravarPortaClick();
-  };
+  testing::Gate dispatching;
+  printers.duringDispatch = [&] { dispatching.Pass(); };
   Prog().TimerMonitorArgoxTimer();
+  ASSERT_TRUE(dispatching.WaitArrival());
+  window.porta = "127.0.0.1:9100";
+  Prog().btnGravarPortaClick();
+  dispatching.Open();
+  Settle();
   PutLabel("segunda");
-  Prog().TimerMonitorArgoxTimer();
+  Tick();
 
   EXPECT_EQ(printers.sentTo, (std::vector<std::string>{" LPT2: ", "127.0.0.1:9100"}));
   const std::vector<LogEntry> record = Record();
@@ -136,11 +139,11 @@ TEST_F(RecordTest, TheHistoryShowsTheNewestFirstAndKeepsTwoHundred) {
   Prog().FormCreate();
   printers.reason = "primeira";
   PutLabel();
-  Prog().TimerMonitorArgoxTimer();
+  Tick();
   printers.outcome = DispatchOutcome::Failed;
   printers.reason = "segunda";
   PutLabel();
-  Prog().TimerMonitorArgoxTimer();
+  Tick();
 
   ASSERT_EQ(window.history.size(), 2u);
   EXPECT_EQ(window.history[0],
@@ -150,7 +153,7 @@ TEST_F(RecordTest, TheHistoryShowsTheNewestFirstAndKeepsTwoHundred) {
   printers.outcome = DispatchOutcome::Printed;
   for (int i = 0; i < 210; ++i) {
     PutLabel();
-    Prog().TimerMonitorArgoxTimer();
+    Tick();
   }
   EXPECT_EQ(window.history.size(), kHistoryEntries);
   EXPECT_EQ(Prog().History().size(), kHistoryEntries);
@@ -203,7 +206,7 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenNeverStopsPrinting) {
     Prog().FormCreate();
     PutLabel();
 
-    Prog().TimerMonitorArgoxTimer();
+    Tick();
 
     EXPECT_EQ(printers.sent.back(), kLabel);
     EXPECT_TRUE(fs::exists(labels / "Impressos" / std::string(kLabelFileName)));
@@ -222,7 +225,7 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenIsToldOnceOnThePageAndInTheBalloon)
   Prog().FormCreate();
   for (int i = 0; i < 3; ++i) {
     PutLabel();
-    Prog().TimerMonitorArgoxTimer();
+    Tick();
   }
 
   const std::string problem = "não foi possível gravar o histórico em " + TextFromPath(logFile) +
@@ -236,7 +239,7 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenIsToldOnceOnThePageAndInTheBalloon)
   // The operator moves the folder away: the record takes the next pass and says it is resolved.
   fs::remove_all(logFile);
   PutLabel();
-  Prog().TimerMonitorArgoxTimer();
+  Tick();
   const std::vector<LogEntry> record = Record();
   ASSERT_EQ(record.size(), 2u);
   EXPECT_EQ(record[0], (LogEntry{now, LogOutcome::ProblemEnded, "", std::nullopt, problem}));
@@ -248,9 +251,9 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenIsToldOnceOnThePageAndInTheBalloon)
 TEST_F(RecordTest, AMissingFolderIsRecordedAndToldOnceAndItsEndOnce) {
   fs::remove_all(labels);
   Prog().FormCreate();
-  for (int i = 0; i < 5; ++i) Prog().TimerMonitorArgoxTimer();
+  for (int i = 0; i < 5; ++i) Tick();
   fs::create_directories(labels);
-  for (int i = 0; i < 3; ++i) Prog().TimerMonitorArgoxTimer();
+  for (int i = 0; i < 3; ++i) Tick();
 
   const std::string reason = "a pasta monitorada não existe: " + Folder(labels);
   const std::vector<LogEntry> expected{
@@ -268,12 +271,12 @@ TEST_F(RecordTest, ARefusedSecondCopyNeverWritesTheRecord) {
   instance.anotherCopyRuns = true;
   // Ticks run inside its warning, with no folder loaded: each meets "no folder".
   dialogs.duringWarning = [&] {
-    Prog().TimerMonitorArgoxTimer();
-    Prog().TimerMonitorArgoxTimer();
+    Tick();
+    Tick();
   };
 
   Prog().Start();
-  Prog().TimerMonitorArgoxTimer();
+  Tick();
 
   EXPECT_FALSE(fs::exists(logFile));
   EXPECT_TRUE(tray.notices.empty());
@@ -287,6 +290,7 @@ TEST_F(RecordTest, ALabelAKilledRunLeftIsRecordedAtStartUp) {
   WriteFile(labels / "Impressos" / PathFromText(ClaimName(killed, 0, kLabelFileName)), "meia");
 
   Prog().FormCreate();
+  Settle();
 
   ASSERT_EQ(Record().size(), 1u);
   EXPECT_EQ(Record()[0].outcome, LogOutcome::Failed);
@@ -300,7 +304,7 @@ TEST_F(RecordTest, WhatHoldsThePrinterUpIsToldWhileTheLabelWaits) {
   printers.printerNotice = "a impressora \"Argox\" está sem papel";
   PutLabel();
 
-  Prog().TimerMonitorArgoxTimer();
+  Tick();
 
   EXPECT_EQ(tray.notices,
             std::vector<std::string>{
@@ -327,11 +331,12 @@ class PickupTest : public HistoryTest {
     folderWatch = &watch;
     pickupTimer = &oneShot;
   }
-  // The one-shot timer fires, as the shell's event loop would make it.
+  // The one-shot timer fires, as the shell's event loop would make it, and its pass runs.
   void Fire() {
     if (!oneShot.armed) return;
     oneShot.armed = false;
     Prog().PickupDue();
+    Settle();
   }
 
   testing::FakeFolderWatch watch{log};
@@ -362,6 +367,7 @@ TEST_F(PickupTest, AChangePrintsTheLabelWithoutATick) {
 
   Prog().LabelChanged();
   Prog().LabelChanged();
+  Settle();
   EXPECT_TRUE(printers.sent.empty()) << "the pass waits for the pick-up delay";
   Fire();
 
@@ -373,21 +379,25 @@ TEST_F(PickupTest, AChangePrintsTheLabelWithoutATick) {
 
 TEST_F(PickupTest, APassAskedForDuringAPassFollowsItAndNeverEndsItEarly) {
   Prog().FormCreate();
+  Settle();
   PutLabel();
-  int passesInside = 0;
+  testing::Gate dispatching;
   printers.duringDispatch = [&] {
-    // The printer's wait lets events run: a change, a due pick-up and a tick arrive.
     log.push_back("inside");
-    Prog().LabelChanged();
-    Prog().PickupDue();
-    Prog().TimerMonitorArgoxTimer();
-    ++passesInside;
-    // The next label is written meanwhile.
-    PutLabel("segunda");
+    dispatching.Pass();
   };
   Mark();
 
   Prog().TimerMonitorArgoxTimer();
+  ASSERT_TRUE(dispatching.WaitArrival());
+  // While the printer holds the pass: a change, a due pick-up and a tick arrive, and the next
+  // label is written.
+  Prog().LabelChanged();
+  Prog().PickupDue();
+  Prog().TimerMonitorArgoxTimer();
+  PutLabel("segunda");
+  dispatching.Open();
+  Settle();
 
   // Between the dispatch and the pass's own end nothing switched the timer on or showed
   // "Dormindo".
@@ -397,14 +407,13 @@ TEST_F(PickupTest, APassAskedForDuringAPassFollowsItAndNeverEndsItEarly) {
   ASSERT_NE(end, log.end());
   EXPECT_EQ(std::find(inside, end, "status Dormindo"), end);
   EXPECT_EQ(std::count(log.begin(), log.end(), "timer on"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "inside"), 1) << "no pass beside the first";
   EXPECT_EQ(printers.sent.size(), 1u);
 
   // The change during the pass asks for one more pass, right after it.
-  printers.duringDispatch = {};
   ASSERT_TRUE(oneShot.armed);
   Fire();
   EXPECT_EQ(printers.sent, (std::vector<std::string>{kLabel, "segunda"}));
-  EXPECT_EQ(passesInside, 1);
 }
 
 // "Imprimir de novo": which labels are offered, the question, the refusal while a label waits.
@@ -425,11 +434,11 @@ TEST_F(ReprintTest, TheKeptLabelsAreOfferedAndFollowWhatThePassesDo) {
             std::string("Erro") + kPathSeparator + std::string(kLabelFileName));
 
   PutLabel();
-  Prog().TimerMonitorArgoxTimer();
+  Tick();
   EXPECT_EQ(window.reprintable.size(), 2u) << "the printed label joined the list";
 
   Mark();
-  Prog().TimerMonitorArgoxTimer();
+  Tick();
   EXPECT_EQ(std::count(log.begin(), log.end(), "reprintable 2"), 0)
       << "an unchanged list is not drawn again: the user's selection holds";
 }

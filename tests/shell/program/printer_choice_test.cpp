@@ -13,6 +13,7 @@
 #include "monitor/label_job.h"
 #include "program/program.h"
 #include "program_fakes.h"
+#include "program_fixture.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {
@@ -24,23 +25,15 @@ using testing::EventLog;
 const std::string kLpt1Sentence =
     "A impressão será feita pela porta LPT1 em uma impressora Argox OS 214 Plus ou compatível.";
 
-class PrinterChoiceTest : public ::testing::Test {
+class PrinterChoiceTest : public testing::ProgramTest {
  protected:
-  Program& Prog() {
-    if (!program) {
-      program.emplace(ProgramPorts{loop, timer, window, tray, dialogs, instance, settings,
-                                   fileManager, executable, printers},
-                      ProgramOptions{.statusPause = std::chrono::milliseconds(0)});
-    }
-    return *program;
-  }
-
   // The program started on a monitored folder that holds a label.
   void StartWithLabel(const std::string& bytes = "^XA^XZ") {
     fs::create_directories(labels);
     testing::WriteFile(labels / std::string(kLabelFileName), bytes);
     settings.stored = TextFromPath(labels) + kPathSeparator;
     Prog().FormCreate();
+    Settle();
   }
   void PutLabel(const std::string& bytes) {
     testing::WriteFile(labels / std::string(kLabelFileName), bytes);
@@ -57,20 +50,13 @@ class PrinterChoiceTest : public ::testing::Test {
     return static_cast<std::size_t>(std::count(log.begin(), log.end(), entry));
   }
 
-  testing::TempFolder temp{u8"kalvero-printer-choice"};
+  // The page "Impressora" brought to the front, its list arrived.
+  void ShowPage() {
+    Prog().tsImpressoraShow();
+    Settle();
+  }
+
   fs::path labels = temp.path() / "Etiquetas";
-  EventLog log;
-  testing::FakeLoop loop{log};
-  testing::FakeTimer timer{log};
-  testing::FakeWindow window{log};
-  testing::FakeTray tray{log};
-  testing::FakeDialogs dialogs{log};
-  testing::FakeInstance instance{log};
-  testing::FakeSettings settings{log};
-  testing::FakeFileManager fileManager;
-  testing::FakeExecutable executable;
-  testing::FakePrinters printers{log};
-  std::optional<Program> program;
 };
 
 TEST_F(PrinterChoiceTest, TheStoredPortaGivesThePrinterLabel1AndTheRecordsText) {
@@ -126,7 +112,7 @@ TEST_F(PrinterChoiceTest, AStoredPortaThatNamesNoPrinterFilesTheLabelIntoErroAnd
   settings.storedPorta = "COM3:9600,z,8,1";
   StartWithLabel();
 
-  Prog().TimerMonitorArgoxTimer();
+  Tick();
 
   EXPECT_TRUE(Filed(kFailedFolderName));
   EXPECT_FALSE(Filed(kPrintedFolderName));
@@ -141,9 +127,10 @@ TEST_F(PrinterChoiceTest, ShowingThePageListsThePrintersPresentNowAndTheStoredCh
   Prog().FormCreate();
   printers.present = {{"LPT1:", "porta paralela LPT1"},
                       {"Argox", "impressora do Windows \"Argox\""}};
+  Settle();
   log.clear();
 
-  Prog().tsImpressoraShow();
+  ShowPage();
 
   EXPECT_EQ(window.choices,
             (std::vector<std::string>{"porta paralela LPT1", "impressora do Windows \"Argox\""}));
@@ -156,7 +143,7 @@ TEST_F(PrinterChoiceTest, ShowingThePageListsThePrintersPresentNowAndTheStoredCh
 
   // Shown again after a printer was plugged in: looked up again.
   printers.present.push_back({"COM1:9600,n,8,1", "porta serial COM1 (9600,n,8,1)"});
-  Prog().tsImpressoraShow();
+  ShowPage();
   EXPECT_EQ(window.choices.size(), 3u);
   EXPECT_EQ(Count("catalog"), 2u);
   EXPECT_TRUE(dialogs.errors.empty());
@@ -166,7 +153,7 @@ TEST_F(PrinterChoiceTest, WithNothingFoundTheListSaysWhatToDoAndPickingItChanges
   settings.storedPorta = "/dev/usb/lp0";
   Prog().FormCreate();
   printers.present.clear();
-  Prog().tsImpressoraShow();
+  ShowPage();
   EXPECT_EQ(window.choices, (std::vector<std::string>{kNenhumaImpressoraEncontrada}));
   log.clear();
 
@@ -178,7 +165,7 @@ TEST_F(PrinterChoiceTest, WithNothingFoundTheListSaysWhatToDoAndPickingItChanges
 TEST_F(PrinterChoiceTest, ThePageSaysWhyTheStoredChoiceNamesNoPrinter) {
   settings.storedPorta = "LPT10:";
   Prog().FormCreate();
-  Prog().tsImpressoraShow();
+  ShowPage();
   EXPECT_EQ(window.porta, "LPT10:");
   EXPECT_EQ(window.portaMessage,
             "A impressão não será feita: a porta LPT10 não existe (use LPT1 a LPT9).");
@@ -189,7 +176,7 @@ TEST_F(PrinterChoiceTest, APickedEntryGoesIntoTheFieldAndNothingIsStoredYet) {
   Prog().FormCreate();
   printers.present = {{"LPT1:", "porta paralela LPT1"},
                       {"COM1:9600,n,8,1", "porta serial COM1 (9600,n,8,1)"}};
-  Prog().tsImpressoraShow();
+  ShowPage();
   log.clear();
 
   Prog().lstImpressorasClick(1);
@@ -228,6 +215,7 @@ TEST_F(PrinterChoiceTest, AValidChoiceIsStoredAsTypedAndTakesOverAtOnce) {
     program.reset();
     settings.storedPorta = "LPT2:";
     Prog().FormCreate();
+    Settle();
     log.clear();
 
     Save(c.typed);
@@ -259,6 +247,7 @@ TEST_F(PrinterChoiceTest, AChoiceThatNamesNoPrinterIsRefusedWithItsReasonAndNoth
   };
   settings.storedPorta = "LPT2:";
   Prog().FormCreate();
+  Settle();
   const std::string label1 = window.printTarget;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.substr(0, 40));
@@ -291,58 +280,89 @@ TEST_F(PrinterChoiceTest, AChoiceThatCannotBeStoredReachesTheErrorBoxAndIsNotPut
   EXPECT_EQ(log, (EventLog{"saved Porta 127.0.0.1:9100",
                            "error " + std::string(testing::kSettingsWriteFailure)}));
   EXPECT_EQ(Prog().Porta(), "LPT2:");
-  Prog().TimerMonitorArgoxTimer();
+  Tick();
   EXPECT_EQ(printers.sentTo, std::vector<std::string>{"LPT2:"});
 }
 
 TEST_F(PrinterChoiceTest, AChoiceStoredDuringAPassTakesOverOnlyFromTheNextPass) {
   StartWithLabel("primeira");
-  printers.duringDispatch = [&] {
-    printers.duringDispatch = nullptr;
-    Save("127.0.0.1:9100");
-    // A tick let in by the wait for the printer: the job skips it, and it ends inside the pass
-    // that still uses the old printer.
-    Prog().TimerMonitorArgoxTimer();
-  };
+  testing::Gate dispatching;
+  printers.duringDispatch = [&] { dispatching.Pass(); };
   log.clear();
 
   Prog().TimerMonitorArgoxTimer();
+  ASSERT_TRUE(dispatching.WaitArrival());
+  // The window answers while the printer holds the pass.
+  Save("127.0.0.1:9100");
+  // A tick during the pass: the pass under way is the only one.
+  Prog().TimerMonitorArgoxTimer();
+  dispatching.Open();
+  Settle();
 
-  // Stored and made at once, but the printer in use was dropped only once its pass ended.
+  // Stored and made at once, but the printer in use was dropped only once its pass was done
+  // with it.
   const auto at = [&](const std::string& entry) {
     return std::find(log.begin(), log.end(), entry) - log.begin();
   };
   ASSERT_LT(at("dropped "), static_cast<std::ptrdiff_t>(log.size()));
   EXPECT_LT(at("dispatch to "), at("saved Porta 127.0.0.1:9100"));
   EXPECT_LT(at("made 127.0.0.1:9100"), at("dropped "));
-  EXPECT_LT(at("status Dormindo"), at("dropped "));
   EXPECT_EQ(Count("dispatch to "), 1u) << "one label, one printer";
   EXPECT_TRUE(Filed(kPrintedFolderName));
   EXPECT_EQ(window.printTarget,
             "A impressão será feita pela rede, no endereço 127.0.0.1:9100, em uma impressora "
             "Argox OS 214 Plus ou compatível.");
+  // The pass's record names the printer its label went to.
+  ASSERT_FALSE(Prog().History().empty());
+  EXPECT_EQ(Prog().History().front().target, "LPT1:");
 
   PutLabel("segunda");
-  Prog().TimerMonitorArgoxTimer();
+  Tick();
 
   EXPECT_EQ(printers.sent, (std::vector<std::string>{"primeira", "segunda"}));
   EXPECT_EQ(printers.sentTo, (std::vector<std::string>{"", "127.0.0.1:9100"}));
+  EXPECT_EQ(Prog().History().front().target, "127.0.0.1:9100");
   EXPECT_TRUE(dialogs.errors.empty());
 }
 
 TEST_F(PrinterChoiceTest, OnlyTheLastOfTwoChoicesDuringAPassTakesOver) {
   StartWithLabel("primeira");
-  printers.duringDispatch = [&] {
-    printers.duringDispatch = nullptr;
-    Save("LPT2:");
-    Save("LPT3:");
-  };
+  testing::Gate dispatching;
+  printers.duringDispatch = [&] { dispatching.Pass(); };
   Prog().TimerMonitorArgoxTimer();
+  ASSERT_TRUE(dispatching.WaitArrival());
+  Save("LPT2:");
+  Save("LPT3:");
+  dispatching.Open();
+  Settle();
   PutLabel("segunda");
-  Prog().TimerMonitorArgoxTimer();
+  Tick();
   EXPECT_EQ(printers.sentTo, (std::vector<std::string>{"", "LPT3:"}));
   EXPECT_EQ(Count("dropped LPT2:"), 1u);
   EXPECT_EQ(settings.storedPorta, "LPT3:");
+}
+
+// The print system may take long to answer: the page shows the stored choice at once and its
+// list once the print system answered, while the window goes on answering.
+TEST_F(PrinterChoiceTest, TheWindowAnswersWhileThePrintSystemIsAsked) {
+  settings.storedPorta = "LPT2:";
+  Prog().FormCreate();
+  Settle();
+  testing::Gate asking;
+  printers.duringCatalog = [&] { asking.Pass(); };
+  printers.present = {{"LPT1:", "porta paralela LPT1"}};
+
+  Prog().tsImpressoraShow();
+  ASSERT_TRUE(asking.WaitArrival());
+
+  EXPECT_EQ(window.porta, "LPT2:");
+  EXPECT_TRUE(window.choices.empty());
+  Prog().SobreokalveroAssistente1Click();
+  asking.Open();
+  Settle();
+  EXPECT_EQ(window.choices, std::vector<std::string>{"porta paralela LPT1"});
+  Prog().lstImpressorasClick(0);
+  EXPECT_EQ(window.porta, "LPT1:");
 }
 
 }  // namespace

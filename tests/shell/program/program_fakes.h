@@ -2,10 +2,15 @@
 // shared log, so a test sees the order of what the program asked of the shell.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +23,37 @@
 
 namespace kalvero::testing {
 
+// Long enough for anything a test waits for on this machine; reaching it means it never came.
+inline constexpr std::chrono::seconds kPatience{20};
+
+// The loop of the window's thread, which is the test's own thread: posted tasks wait, from any
+// thread, until the test runs them.
 class FakeLoop final : public ProgramLoop {
  public:
   explicit FakeLoop(EventLog& log) : log_(log) {}
+  void Post(std::function<void()> task) override {
+    const std::lock_guard lock(mutex_);
+    posted_.push_back(std::move(task));
+  }
+  bool HasPosted() {
+    const std::lock_guard lock(mutex_);
+    return !posted_.empty();
+  }
+  // Runs the tasks posted so far, and those they post; false when there were none.
+  bool RunPosted() {
+    bool ran = false;
+    for (;;) {
+      std::function<void()> task;
+      {
+        const std::lock_guard lock(mutex_);
+        if (posted_.empty()) return ran;
+        task = std::move(posted_.front());
+        posted_.pop_front();
+      }
+      task();
+      ran = true;
+    }
+  }
   void ProcessMessages() override {
     log_.push_back("events");
     // A request to end met here marks the loop, as the real loop does.
@@ -37,6 +70,49 @@ class FakeLoop final : public ProgramLoop {
 
  private:
   EventLog& log_;
+  std::mutex mutex_;
+  std::deque<std::function<void()>> posted_;
+};
+
+// Holds a thread (a dispatch, a printer list) until the test opens it.
+class Gate {
+ public:
+  // On the held thread: tells the test it has arrived, then waits to be let through.
+  void Pass() {
+    std::unique_lock lock(mutex_);
+    arrived_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return open_; });
+  }
+  // On the held thread: tells the test it has arrived, then waits for `end` (a printer that
+  // answers only the request to end), at most kPatience.
+  void PassAtEnd(std::stop_token end) {
+    {
+      const std::lock_guard lock(mutex_);
+      arrived_ = true;
+      changed_.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable_any never;
+    std::unique_lock lock(mutex);
+    never.wait_for(lock, end, kPatience, [] { return false; });
+  }
+  // On the test's thread: false when nothing arrived within kPatience.
+  bool WaitArrival() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kPatience, [&] { return arrived_; });
+  }
+  void Open() {
+    const std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool arrived_ = false;
+  bool open_ = false;
 };
 
 class FakeWindow final : public MainWindowView {
@@ -290,13 +366,17 @@ class FakePrinters final : public Printers {
   }
   std::vector<PrinterChoice> Available() override {
     log_.push_back("catalog");
+    if (duringCatalog) duringCatalog();
     return present;
   }
 
   std::vector<PrinterChoice> present;
+  // Runs on the catalog's thread while the list is asked for.
+  std::function<void()> duringCatalog;
   // The bytes each dispatch was given, and the "Porta" of the dispatcher that took them.
   std::vector<std::string> sent;
   std::vector<std::string> sentTo;
+  // Runs on the pass's worker, inside every dispatch.
   std::function<void()> duringDispatch;
   DispatchOutcome outcome = DispatchOutcome::Printed;
   // What every dispatch answers with `outcome`.

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "fakes.h"
 #include "history/local_time.h"
@@ -19,6 +21,23 @@
 namespace kalvero::testing {
 
 namespace fs = std::filesystem;
+
+// Lets `program` come to rest, as the window's loop would: its workers finish what they were given
+// (nothing else writes into the log meanwhile), then the window's thread runs what they posted,
+// until nothing is left.
+inline void Settle(Program& program, FakeLoop& loop) {
+  const auto end = std::chrono::steady_clock::now() + kPatience;
+  for (;;) {
+    while (!program.Settled()) {
+      if (std::chrono::steady_clock::now() >= end) {
+        ADD_FAILURE() << "the program never came to rest";
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!loop.RunPosted()) return;
+  }
+}
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -33,6 +52,15 @@ class ProgramTest : public ::testing::Test {
   }
 
   std::string Folder(const fs::path& path) const { return TextFromPath(path) + kPathSeparator; }
+
+  void Settle() {
+    if (program) testing::Settle(*program, loop);
+  }
+  // A tick of the monitor timer, run to the pass's end.
+  void Tick() {
+    Prog().TimerMonitorArgoxTimer();
+    Settle();
+  }
 
   // A fresh log from here on.
   void Mark() { log.clear(); }

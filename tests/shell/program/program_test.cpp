@@ -8,8 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "history/label_log.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "program_fixture.h"
@@ -46,9 +48,6 @@ TEST_F(StartUpTest, FormCreateRunsItsStepsInOrder) {
   const EventLog expected{
       "guard",
       "version Versão: 05/03/2024 07:08",
-      // The status change lets the waiting events run before the folder is loaded.
-      "status Dormindo",
-      "events",
       // The history read back (no record here).
       "history 0",
       "folder C:\\Etiquetas\\",
@@ -62,6 +61,9 @@ TEST_F(StartUpTest, FormCreateRunsItsStepsInOrder) {
       "menu on",
   };
   EXPECT_EQ(log, expected);
+  // The status comes from the pass's worker, which holds it for its pause there.
+  Settle();
+  EXPECT_EQ(log.back(), "status Dormindo");
   EXPECT_EQ(Prog().PastaLeituraArquivo(), "C:\\Etiquetas\\");
   EXPECT_FALSE(loop.endRequested);
   EXPECT_TRUE(dialogs.errors.empty());
@@ -78,6 +80,7 @@ TEST_F(StartUpTest, ALabelAKilledRunLeftClaimedIsInErroBeforeTheFirstTick) {
   settings.stored = Folder(temp.path());
 
   Prog().FormCreate();
+  Settle();
 
   EXPECT_EQ(testing::ReadFile(temp.path() / "Erro" / PathFromText(kLabelFileName)),
             "printing when killed");
@@ -121,6 +124,7 @@ TEST_F(StartUpTest, TicksInsideTheSecondCopysWarningTouchNoLabel) {
   dialogs.duringWarning = [&] { Prog().TimerMonitorArgoxTimer(); };
 
   Prog().Start();
+  Settle();
 
   EXPECT_EQ(window.status, "Dormindo") << "no tick ran inside the warning";
   EXPECT_EQ(Prog().PastaLeituraArquivo(), "");
@@ -227,7 +231,7 @@ TEST_F(FolderTest, AConfirmedFolderIsShownWithItsSeparatorStoredAndUsedByTheNext
   EXPECT_EQ(log, (EventLog{"browser", "folder " + Folder(chosen), "saved " + Folder(chosen)}));
   EXPECT_EQ(Prog().PastaLeituraArquivo(), Folder(chosen));
 
-  Prog().TimerMonitorArgoxTimer();
+  Tick();
 
   EXPECT_EQ(printers.sent, std::vector<std::string>{"^XA^XZ"});
   EXPECT_TRUE(fs::exists(chosen / std::string(kPrintedFolderName) / std::string(kLabelFileName)));
@@ -331,7 +335,7 @@ TEST_F(FolderTest, AnErrorOfAPassReachesTheErrorBoxAndTheMonitorGoesOn) {
     throw std::runtime_error("Falha na janela");
   };
 
-  Prog().TimerMonitorArgoxTimer();
+  Tick();
 
   EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Falha na janela"});
   EXPECT_EQ(window.status, "Dormindo");
@@ -379,21 +383,36 @@ TEST_F(CommandTest, OnlyTheRequestsToEndEndTheProgram) {
   EXPECT_TRUE(dialogs.errors.empty());
 }
 
+// The shell's loop ends on the request, then stops the program: the pass under way ends with its
+// label printed, filed and recorded, and its closing status shown.
 TEST_F(CommandTest, ACloseRequestDuringATickTakesEffectAfterTheTick) {
   const fs::path labels = temp.path() / "Etiquetas";
   fs::create_directories(labels);
   testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
   settings.stored = Folder(labels);
+  settings.folder = temp.path() / "programa";
+  fs::create_directories(settings.folder);
   Prog().FormCreate();
-  printers.duringDispatch = [&] { Prog().Sair1Click(); };
+  Settle();
+  testing::Gate dispatching;
+  // A printer that finishes once the program is asked to end (within its grace).
+  printers.duringDispatch = [&] { dispatching.PassAtEnd(Prog().EndRequest()); };
 
   Prog().TimerMonitorArgoxTimer();
-
-  // The pass ran to its end: the label was filed and the status is back to "Dormindo".
+  ASSERT_TRUE(dispatching.WaitArrival());
+  Prog().Sair1Click();
   EXPECT_TRUE(loop.endRequested);
+  Prog().Stop();
+
+  EXPECT_TRUE(Prog().Settled()) << "the worker was joined";
   EXPECT_TRUE(fs::exists(labels / std::string(kPrintedFolderName) / std::string(kLabelFileName)));
+  const std::vector<LogEntry> record =
+      LabelLog(settings.folder / std::string(kLogFileName)).ReadLatest();
+  ASSERT_EQ(record.size(), 1u) << "the last label's record is written";
+  EXPECT_EQ(record[0].outcome, LogOutcome::Printed);
   EXPECT_EQ(window.status, "Dormindo");
   EXPECT_TRUE(timer.enabled);
+  EXPECT_TRUE(dialogs.errors.empty());
 }
 
 // The session asks to end (logout, shutdown, an installer): between passes the program agrees and
@@ -404,18 +423,121 @@ TEST_F(CommandTest, TheSessionWaitsForTheLabelBeingPrinted) {
   fs::create_directories(labels);
   settings.stored = Folder(labels);
   Prog().FormCreate();
+  Settle();
   Mark();
   EXPECT_TRUE(Prog().FormQueryEndSession());
   EXPECT_FALSE(loop.endRequested);
 
   testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
-  std::optional<bool> answerDuringPass;
-  printers.duringDispatch = [&] { answerDuringPass = Prog().FormQueryEndSession(); };
+  testing::Gate dispatching;
+  printers.duringDispatch = [&] { dispatching.PassAtEnd(Prog().EndRequest()); };
   Prog().TimerMonitorArgoxTimer();
+  ASSERT_TRUE(dispatching.WaitArrival());
 
-  EXPECT_EQ(answerDuringPass, false);
+  EXPECT_FALSE(Prog().FormQueryEndSession());
   EXPECT_TRUE(loop.endRequested);
+  Prog().Stop();
   EXPECT_TRUE(fs::exists(labels / std::string(kPrintedFolderName) / std::string(kLabelFileName)));
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// Ending between passes does not wait for anything: not even a status's pause, which ends at the
+// request.
+TEST_F(CommandTest, EndingBetweenPassesIsImmediate) {
+  program.emplace(ProgramPorts{loop, timer, window, tray, dialogs, instance, settings, fileManager,
+                               executable, printers},
+                  ProgramOptions{.statusPause = std::chrono::hours(1)});
+  // The start-up's "Dormindo" holds the worker for its pause once it was posted.
+  Prog().FormCreate();
+  const auto end = std::chrono::steady_clock::now() + testing::kPatience;
+  while (!loop.HasPosted() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  Prog().Sair1Click();
+  Prog().Stop();
+  EXPECT_TRUE(Prog().Settled());
+  EXPECT_EQ(window.status, "Dormindo") << "what the worker posted was shown at the end";
+  EXPECT_TRUE(printers.endRequest.stop_requested());
+}
+
+using WorkerTest = ProgramTest;
+
+// A printer that never answers holds the pass's worker, never the window.
+TEST_F(WorkerTest, TheWindowAnswersWhileAPrinterHoldsThePass) {
+  const fs::path labels = temp.path() / "Etiquetas";
+  fs::create_directories(labels);
+  testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
+  settings.stored = Folder(labels);
+  Prog().FormCreate();
+  Prog().TornarJanelaPrincipal();
+  Settle();
+  testing::Gate dispatching;
+  printers.duringDispatch = [&] { dispatching.Pass(); };
+
+  Prog().TimerMonitorArgoxTimer();
+  ASSERT_TRUE(dispatching.WaitArrival());
+  // What the pass had the window show so far arrives while the printer still holds it.
+  loop.RunPosted();
+  EXPECT_EQ(window.status, "Imprimindo");
+  EXPECT_FALSE(timer.enabled);
+  Mark();
+  Prog().SobreokalveroAssistente1Click();
+  Prog().btnMinimizarClick();
+  EXPECT_FALSE(Prog().FormQueryEndSession());
+  EXPECT_EQ(log,
+            (EventLog{"window shown", "window hidden", "icon on", "menu on", "end requested"}));
+  dispatching.Open();
+  Settle();
+  EXPECT_EQ(window.status, "Dormindo");
+  EXPECT_TRUE(timer.enabled);
+}
+
+// What a pass has the window show arrives in the order the pass asked for it, with the texts of
+// the statuses, the timer off for the pass and on again before "Dormindo".
+TEST_F(WorkerTest, StatusesArriveInOrderWithTheirTexts) {
+  const fs::path labels = temp.path() / "Etiquetas";
+  fs::create_directories(labels);
+  testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
+  settings.stored = Folder(labels);
+  Prog().FormCreate();
+  Settle();
+  Mark();
+
+  Tick();
+
+  EXPECT_EQ(log, (EventLog{"dispatch to ", "timer off", "status Monitorando", "status Imprimindo",
+                           "history 1", "reprintable 1", "timer on", "status Dormindo"}));
+}
+
+// Each pass is given the folder and the printer in force when it was asked for: a choice made
+// during a pass takes effect from the next one.
+TEST_F(WorkerTest, AFolderChosenDuringAPassAppliesToTheNextPass) {
+  const fs::path first = temp.path() / "Primeira";
+  const fs::path second = temp.path() / "Segunda";
+  fs::create_directories(first);
+  fs::create_directories(second);
+  testing::WriteFile(first / std::string(kLabelFileName), "um");
+  settings.stored = Folder(first);
+  Prog().FormCreate();
+  Settle();
+  testing::Gate dispatching;
+  printers.duringDispatch = [&] { dispatching.Pass(); };
+
+  Prog().TimerMonitorArgoxTimer();
+  ASSERT_TRUE(dispatching.WaitArrival());
+  dialogs.answer = TextFromPath(second);
+  Prog().spPastaMonitorArgoxClick();
+  testing::WriteFile(second / std::string(kLabelFileName), "dois");
+  dispatching.Open();
+  Settle();
+
+  EXPECT_EQ(printers.sent, std::vector<std::string>{"um"});
+  EXPECT_TRUE(fs::exists(first / std::string(kPrintedFolderName) / std::string(kLabelFileName)));
+  // A new label in the former folder is no longer looked at.
+  testing::WriteFile(first / std::string(kLabelFileName), "antiga");
+  Tick();
+  EXPECT_EQ(printers.sent, (std::vector<std::string>{"um", "dois"}));
+  EXPECT_TRUE(fs::exists(first / std::string(kLabelFileName)));
   EXPECT_TRUE(dialogs.errors.empty());
 }
 

@@ -12,6 +12,7 @@
 #include "monitor/folder.h"
 #include "program/program.h"
 #include "program_fakes.h"
+#include "program_fixture.h"
 #include "settings/settings.h"
 #include "tests/temp_folder.h"
 
@@ -104,7 +105,9 @@ TEST(IniSettingsStore, AHandEditedFileNeverStopsTheProgram) {
                     ProgramOptions{.statusPause = std::chrono::milliseconds(0)});
 
     program.Start();
+    testing::Settle(program, loop);
     program.TimerMonitorArgoxTimer();
+    testing::Settle(program, loop);
 
     if (c.expected) {
       EXPECT_EQ(window.folder, *c.expected);

@@ -480,22 +480,21 @@ class ShellQtTest : public QObject {
     QVERIFY(window.isVisible());
   }
 
-  // A status change is painted, the events that wait run, and only then the pause holds the
-  // thread: a click made before the change is handled before the pause, not after it.
+  // A status asked for on the pass's worker is shown by the window's own loop; the worker holds
+  // the pause, the window's thread never does.
   void pausaDaSituacao() {
     TfrmPrincipalQt window;
     window.show();
     QtProgramLoop loop;
     StatusIndicator status(window, loop, kPausaCurta);
-    QElapsedTimer clock;
-    qint64 ranAt = -1;
-    QTimer::singleShot(0, &window, [&] { ranAt = clock.elapsed(); });
-    clock.start();
-    status.AtualizarSituacao(sitMonitorando);
-    const qint64 returnedAt = clock.elapsed();
-    QCOMPARE(TextOf(window.Controls().lblSituacao), QString("Monitorando"));
-    QVERIFY2(ranAt >= 0, "the waiting event did not run");
-    QVERIFY(returnedAt - ranAt >= kPausaCurta.count());
+    std::atomic<bool> paused{false};
+    std::jthread worker([&] {
+      status.AtualizarSituacao(sitMonitorando);
+      paused = true;
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(TextOf(window.Controls().lblSituacao), QString("Monitorando"),
+                              kEsperaMaxima);
+    QTRY_VERIFY_WITH_TIMEOUT(paused.load(), kEsperaMaxima);
   }
 
   void comecaEscondidoComIcone() {
@@ -513,7 +512,7 @@ class ShellQtTest : public QObject {
     // No "Porta": the first parallel port, said in the sentence under the folder.
     QCOMPARE(TextOf(c.Label1), QString("A impressão será feita pelo dispositivo /dev/lp0 em uma "
                                        "impressora Argox OS 214 Plus ou compatível."));
-    QCOMPARE(TextOf(c.lblSituacao), QString("Dormindo"));
+    QTRY_COMPARE_WITH_TIMEOUT(TextOf(c.lblSituacao), QString("Dormindo"), kEsperaMaxima);
     QVERIFY(program.TimerMonitorArgox().Enabled());
     QCOMPARE(program.TimerMonitorArgox().Interval(), std::chrono::milliseconds(10000));
     QVERIFY(f.errors.empty());
@@ -592,8 +591,8 @@ class ShellQtTest : public QObject {
   }
 
   // The system asks the program to end (a logout, systemctl or kill; a closed terminal; Ctrl+C)
-  // while a label is being printed: the label is printed whole and filed in "Impressos/", then
-  // the program ends normally, as after "Sair".
+  // while a label is being printed: the loop ends normally, as after "Sair", and the label is
+  // printed whole and filed in "Impressos/" before the program goes.
   void sinalDeFimDuranteAImpressao_data() {
     QTest::addColumn<int>("sinal");
     QTest::newRow("SIGTERM") << SIGTERM;
@@ -632,6 +631,8 @@ class ShellQtTest : public QObject {
     const int codigo = f.loop.Run();
     remetente.request_stop();
     remetente.join();
+    // As the entry does once the loop has ended: the pass under way ends with the program.
+    program.Programa().Stop();
 
     QCOMPARE(codigo, 0);
     QVERIFY(f.loop.Terminated());

@@ -97,6 +97,7 @@ class CountingUiThread final : public UiThread {
   }
   bool Terminated() const override { return false; }
   void Sleep(std::chrono::milliseconds) override {}
+  void Post(std::function<void()> task) override { task(); }
 
   int runs = 0;
   bool menuOpenDuringRun = false;

@@ -139,6 +139,7 @@ TEST_F(HistoryWindowTest, TheHistoryPageShowsTheRecordAgainAfterARestart) {
   Form().Programa().FormCreate();
   WriteFile(Usual(), kLabel);
   Form().Programa().TimerMonitorArgoxTimer();
+  Settle();
   ASSERT_TRUE(fs::exists(Kept()));
   const std::string reason = ItemText(Controls().lvHistorico, 0, colunaMotivo);
   EXPECT_FALSE(reason.empty());
@@ -277,6 +278,7 @@ TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonWhoseClickOpensTheHistory) {
   WriteFile(Usual(), kLabel);
 
   Form().Programa().TimerMonitorArgoxTimer();
+  Settle();
 
   ASSERT_EQ(balloons.size(), 1u);
   const NOTIFYICONDATAW& balloon = balloons[0];
@@ -303,17 +305,23 @@ void CALLBACK InsideTheMenu(HWND, UINT, UINT_PTR id, DWORD) {
   if (insideTheMenu) insideTheMenu();
 }
 
-TEST_F(HistoryWindowTest, APickUpWaitsWhileTheTrayMenuIsOpen) {
+// The pass runs on its own thread: an open tray menu neither holds it nor is disturbed by it.
+TEST_F(HistoryWindowTest, ALabelIsPrintedWhileTheTrayMenuStaysOpen) {
   Form().Programa().Start();
   ASSERT_TRUE(RunUntil([&] { return Form().Watcher()->Armed(); }));
-  // Long enough for the change to be reported and the pick-up to come due several times.
-  constexpr UINT kMenuOpenMilliseconds = 1500;
-  std::string statusInsideTheMenu;
+  // How often the menu's loop looks whether the label was filed.
+  constexpr UINT kLookMilliseconds = 100;
+  const auto end = Clock::now() + kPatience;
+  bool filedInsideTheMenu = false;
   insideTheMenu = [&] {
-    statusInsideTheMenu = testing::Text(Controls().lblSituacao);
-    EndMenu();
+    filedInsideTheMenu = fs::exists(Printed());
+    if (filedInsideTheMenu || Clock::now() >= end) {
+      EndMenu();
+      return;
+    }
+    SetTimer(nullptr, 0, kLookMilliseconds, InsideTheMenu);
   };
-  test::MenuWatch watch([&](HWND) { SetTimer(nullptr, 0, kMenuOpenMilliseconds, InsideTheMenu); });
+  test::MenuWatch watch([&](HWND) { SetTimer(nullptr, 0, kLookMilliseconds, InsideTheMenu); });
   WriteFile(Usual(), kLabel);
 
   // Returns once the menu has closed.
@@ -321,9 +329,7 @@ TEST_F(HistoryWindowTest, APickUpWaitsWhileTheTrayMenuIsOpen) {
   insideTheMenu = {};
 
   EXPECT_EQ(watch.MenusSeen(), 1);
-  // A pass inside the menu's loop would show its statuses there and take the menu's keys away.
-  EXPECT_EQ(statusInsideTheMenu, "Dormindo");
-  EXPECT_TRUE(RunUntil([&] { return fs::exists(Printed()); }));
+  EXPECT_TRUE(filedInsideTheMenu);
   EXPECT_EQ(port.Captured(), kLabel);
   EXPECT_TRUE(errors.empty());
 }

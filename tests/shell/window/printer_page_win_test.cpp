@@ -82,8 +82,16 @@ class PrinterPageTest : public testing::WindowTest {
     SendMessageW(strip, WM_LBUTTONUP, 0, at);
     ASSERT_EQ(SendMessageW(strip, TCM_GETCURSEL, 0, 0), index);
   }
+  // The list shows `item`, once the printers were looked up (away from the window's thread).
+  bool Lists(const std::string& item) {
+    return RunUntil([&] {
+      const std::vector<std::string> items = ListItems(Controls().lstImpressoras);
+      return std::find(items.begin(), items.end(), item) != items.end();
+    });
+  }
   // The user clicks the entry of the list whose text is `item`.
   void PickItem(const std::string& item) {
+    ASSERT_TRUE(Lists(item));
     const HWND list = Controls().lstImpressoras;
     const auto index =
         SendMessageW(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(Widen(item).c_str()));
@@ -149,6 +157,7 @@ TEST_F(PrinterPageTest, TheTabBringsThePageWithThePrintersPresentEachTimeItIsSho
   EXPECT_TRUE(IsWindowVisible(Controls().tsImpressora) || !IsWindowVisible(Handle()));
   EXPECT_FALSE(GetWindowLongPtrW(Controls().TabSheet1, GWL_STYLE) & WS_VISIBLE);
   EXPECT_TRUE(GetWindowLongPtrW(Controls().tsImpressora, GWL_STYLE) & WS_VISIBLE);
+  ASSERT_TRUE(Lists(pagePrinter));
   std::vector<std::string> items = ListItems(Controls().lstImpressoras);
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items.front(), "porta paralela LPT1");
@@ -165,8 +174,7 @@ TEST_F(PrinterPageTest, TheTabBringsThePageWithThePrintersPresentEachTimeItIsSho
   ClickTab(0);
   EXPECT_TRUE(GetWindowLongPtrW(Controls().TabSheet1, GWL_STYLE) & WS_VISIBLE);
   ClickTab(1);
-  items = ListItems(Controls().lstImpressoras);
-  EXPECT_NE(std::find(items.begin(), items.end(), plugged), items.end());
+  EXPECT_TRUE(Lists(plugged));
   EXPECT_TRUE(errors.empty());
 }
 

@@ -102,6 +102,17 @@ class WindowTest : public ::testing::Test {
     return done();
   }
 
+  // Runs the window's events until the program is at rest: the passes it was asked for have
+  // ended on their worker and what they posted was shown.
+  void Settle() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Form().Programa().Settled() && std::chrono::steady_clock::now() < end) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      loop.ProcessMessages();
+    }
+    loop.ProcessMessages();
+  }
+
   TempFolder temp{u8"kalvero-window"};
   std::filesystem::path ini = temp.path() / "kalveroMonitorArgox.ini";
   std::filesystem::path exe = temp.path() / "kalveroMonitorArgox.exe";

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "monitor/label_job.h"
-#include "settings/settings.h"
 #include "program/version_text.h"
+#include "settings/settings.h"
 #include "window_fixture.h"
 
 namespace kalvero {
@@ -128,6 +128,8 @@ TEST_F(StatusLabelTest, ShowsEachStatusSizedToItsTextWithTheLeftEdgeFixed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     Form().Programa().Situacao().AtualizarSituacao(c.code);
+    // The status reaches the label through the loop, as from the pass's worker.
+    loop.ProcessMessages();
     EXPECT_EQ(Text(label), c.text);
     const RECT bounds = testing::BoundsInParent(label);
     EXPECT_EQ(bounds.left, before.left);
@@ -139,8 +141,10 @@ TEST_F(StatusLabelTest, ShowsEachStatusSizedToItsTextWithTheLeftEdgeFixed) {
   }
   // Back to the shorter text: the label shrank again.
   Form().Programa().Situacao().AtualizarSituacao(sitMonitorando);
+  loop.ProcessMessages();
   const LONG wide = testing::BoundsInParent(label).right;
   Form().Programa().Situacao().AtualizarSituacao(sitDormindo);
+  loop.ProcessMessages();
   EXPECT_LT(testing::BoundsInParent(label).right, wide);
 }
 
@@ -277,6 +281,7 @@ TEST_F(MonitorFieldTest, ATickLooksInTheMonitoredFolder) {
   LoadFolder(Utf8(folder) + "\\");
 
   SendMessageW(Handle(), WM_TIMER, kIdTimerMonitorArgox, 0);
+  Settle();
 
   EXPECT_TRUE(fs::exists(folder / "Erro" / std::string(kLabelFileName)));
   EXPECT_FALSE(fs::exists(folder / std::string(kLabelFileName)));
