@@ -7,8 +7,11 @@ namespace kalvero {
 DispatchResult LabelMonitor::CurrentDispatcher::Dispatch(const std::filesystem::path& file,
                                                          std::stop_token stop,
                                                          const Deadline& deadline) {
-  if (!inner) return {DispatchOutcome::NotStarted, kReasonNoPrinterYet};
-  return inner->Dispatch(file, std::move(stop), deadline);
+  // Held by the call itself: a dispatch given up at its deadline may still run after its pass
+  // has ended and a printer chosen meanwhile has replaced this one.
+  const std::shared_ptr<Dispatcher> printer = inner;
+  if (!printer) return {DispatchOutcome::NotStarted, kReasonNoPrinterYet};
+  return printer->Dispatch(file, std::move(stop), deadline);
 }
 
 std::string LabelMonitor::CurrentDispatcher::Subject() const {

@@ -457,7 +457,7 @@ TEST_F(CommandTest, EndingBetweenPassesIsImmediate) {
   Prog().Stop();
   EXPECT_TRUE(Prog().Settled());
   EXPECT_EQ(window.status, "Dormindo") << "what the worker posted was shown at the end";
-  EXPECT_TRUE(printers.endRequest.stop_requested());
+  EXPECT_TRUE(Prog().EndRequest().stop_requested());
 }
 
 using WorkerTest = ProgramTest;
