@@ -66,18 +66,9 @@ void AddIfLabel(const fs::path& file, const std::string& subfolder, std::vector<
   found.push_back({{file, name, FileTimeText(lastWrite)}, lastWrite});
 }
 
-}  // namespace
-
-HistoryRow HistoryRowOf(const LogEntry& entry) {
-  // A problem stops every pass whatever the printer: the record's target names none.
-  const bool problem =
-      entry.outcome == LogOutcome::ProblemStarted || entry.outcome == LogOutcome::ProblemEnded;
-  return {TimeText(entry.time), std::string(OutcomeWord(entry.outcome)),
-          problem ? std::string() : entry.target,
-          entry.size ? std::to_string(*entry.size) : std::string(), entry.reason};
-}
-
-std::string HistoryTip(const HistoryRow& row) {
+// The row's whole text: the time and the outcome, `afterOutcome`, the printer and the size when
+// the entry has them, then the reason on a line of its own when there is one.
+std::string WholeEntry(const HistoryRow& row, const char* afterOutcome) {
   std::string tip = row.time;
   tip.append(kTipOutcomeSeparator).append(row.outcome);
   // The printer is quoted: names and ports may end in ':' or hold commas of their own.
@@ -92,9 +83,31 @@ std::string HistoryTip(const HistoryRow& row) {
       label.append(row.size).append(kTipBytes);
     }
   }
-  if (!label.empty()) tip.append(kTipLineBreak).append(label);
+  if (!label.empty()) tip.append(afterOutcome).append(label);
   if (!row.reason.empty()) tip.append(kTipLineBreak).append(kTipReasonStart).append(row.reason);
   return tip;
+}
+
+}  // namespace
+
+HistoryRow HistoryRowOf(const LogEntry& entry) {
+  // A problem stops every pass whatever the printer: the record's target names none.
+  const bool problem =
+      entry.outcome == LogOutcome::ProblemStarted || entry.outcome == LogOutcome::ProblemEnded;
+  return {TimeText(entry.time), std::string(OutcomeWord(entry.outcome)),
+          problem ? std::string() : entry.target,
+          entry.size ? std::to_string(*entry.size) : std::string(), entry.reason};
+}
+
+std::string HistoryTip(const HistoryRow& row) {
+  return WholeEntry(row, kTipLineBreak);
+}
+
+std::string HistoryEntryText(const std::vector<HistoryRow>& rows,
+                             std::optional<std::size_t> chosen) {
+  if (rows.empty()) return {};
+  if (!chosen || *chosen >= rows.size()) return kHistoryNoneChosen;
+  return WholeEntry(rows[*chosen], kTipOutcomeSeparator);
 }
 
 std::vector<ReprintableLabel> ReprintableLabels(const fs::path& monitoredFolder) {
