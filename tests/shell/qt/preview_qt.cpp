@@ -115,9 +115,10 @@ int main(int argc, char** argv) {
        ++page) {
     pages->setCurrentIndex(page);
     if (page == window_design::kHistorico) {
-      // The failed label (newest first: the third entry), read whole under the list.
+      // The deferred label (newest first: the second entry), whose reason the column cuts, read
+      // whole under the list.
       auto* record = static_cast<QTreeWidget*>(window.Controls().lvHistorico);
-      record->setCurrentItem(record->topLevelItem(2));
+      record->setCurrentItem(record->topLevelItem(1));
     }
     Settle();
     const fs::path file = pictures / kPictures[page];
