@@ -392,7 +392,10 @@ TEST_F(PortaPassTest, ALabelReachesTheNetworkPrinterAndAMalformedPortaFilesItInt
 
   ASSERT_TRUE(RunUntil([&] { return fs::exists(Filed("Erro")); }));
   EXPECT_EQ(testing::ReadFile(Filed("Erro")), "segunda");
-  EXPECT_EQ(Text(Controls().Label1),
+  // Read across its lines: the sentence is longer than one.
+  std::string sentence = Text(Controls().Label1);
+  std::replace(sentence.begin(), sentence.end(), '\n', ' ');
+  EXPECT_EQ(sentence,
             "A impressão não será feita: a porta de rede \"99999\" não existe (use 1 a 65535, em "
             "geral 9100).");
   EXPECT_EQ(PortaInFile(), malformed);
