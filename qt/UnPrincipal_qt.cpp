@@ -283,7 +283,13 @@ void TfrmPrincipalQt::CriarComponentes() {
   for (const ControlDesign& row : Design::kControls) {
     if (!row.wholeRowIn) continue;
     QObject::connect(static_cast<QTreeWidget*>(c.*row.member), &QTreeWidget::itemSelectionChanged,
-                     this, [this] { MostrarRegistroEscolhido(); });
+                     this, [this] {
+                       try {
+                         MostrarRegistroEscolhido();
+                       } catch (...) {
+                         // Nothing may cross Qt's event dispatch; the text stays as it was.
+                       }
+                     });
   }
 
   QObject::connect(c.pcPrincipal, &QTabWidget::currentChanged, this, [this](int index) {

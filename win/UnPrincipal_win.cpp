@@ -652,7 +652,7 @@ LRESULT CALLBACK TfrmPrincipal::WindowProc(HWND window, UINT message, WPARAM wPa
       } else if (header->hwndFrom == form->controls_.lvHistorico &&
                  header->code == LVN_ITEMCHANGED) {
         // Chosen with the mouse or the arrow keys: the entry is read whole under the list.
-        form->MostrarRegistroEscolhido();
+        Guarded(form->options_.errorBox, [form] { form->MostrarRegistroEscolhido(); });
       }
       return 0;
     }
