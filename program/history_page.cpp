@@ -49,23 +49,14 @@ HistoryRow HistoryRowOf(const LogEntry& entry) {
 }
 
 std::string HistoryTip(const HistoryRow& row) {
-  std::string tip = row.time;
-  tip.append(kTipOutcomeSeparator).append(row.outcome);
-  // The printer is quoted: names and ports may end in ':' or hold commas of their own.
-  std::string label;
-  if (!row.printer.empty())
-    label.append(kTipPrinterStart).append(row.printer).append(kTipPrinterEnd);
-  if (!row.size.empty()) {
-    if (!label.empty()) label.append(kTipSizeSeparator);
-    if (row.size == "1") {
-      label.append(kTipOneByte);
-    } else {
-      label.append(row.size).append(kTipBytes);
-    }
-  }
-  if (!label.empty()) tip.append(kTipLineBreak).append(label);
-  if (!row.reason.empty()) tip.append(kTipLineBreak).append(kTipReasonStart).append(row.reason);
-  return tip;
+  return WholeEntry(row, kTipLineBreak);
+}
+
+std::string HistoryEntryText(const std::vector<HistoryRow>& rows,
+                             std::optional<std::size_t> chosen) {
+  if (rows.empty()) return {};
+  if (!chosen || *chosen >= rows.size()) return kHistoryNoneChosen;
+  return WholeEntry(rows[*chosen], kTipOutcomeSeparator);
 }
 
 std::string ReprintQuestion(const ReprintableLabel& label) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,18 @@ HistoryRow HistoryRowOf(const LogEntry& entry);
 //   Impressora "Argox OS-214 plus", 1834 bytes
 //   Motivo: a impressora "Argox OS-214 plus" não concluiu o trabalho (erro 1167)
 std::string HistoryTip(const HistoryRow& row);
+
+// What the text under the history list shows, whatever the mouse can or cannot do: the chosen
+// entry whole, the time, the outcome, the printer and the size on one line and the reason, which
+// may wrap, on the next:
+//   15/12/2026 10:31:02 — erro — Impressora "Argox OS-214 plus", 1834 bytes
+//   Motivo: a impressora "Argox OS-214 plus" não concluiu o trabalho (erro 1167)
+// With no entry chosen (or one `rows` does not have), how to read one; with no entries, nothing.
+std::string HistoryEntryText(const std::vector<HistoryRow>& rows,
+                             std::optional<std::size_t> chosen);
+inline constexpr char kHistoryNoneChosen[] =
+    "Escolha um registro na lista (com o mouse ou com as setas do teclado) para lê-lo inteiro "
+    "aqui.";
 
 // The question asked before a label is put back, and the texts of the refusals.
 std::string ReprintQuestion(const ReprintableLabel& label);

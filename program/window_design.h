@@ -94,9 +94,11 @@ constexpr PrinterPage MakePrinterPage() {
   return page;
 }
 
-// The page "Histórico": the record fills what the list of kept labels leaves.
+// The page "Histórico": the record fills what the list of kept labels and the chosen entry's
+// whole text under it leave.
 struct HistoryPage {
   DesignBounds lvHistorico;
+  DesignBounds lblRegistroEscolhido;
   DesignBounds lblEtiquetasGuardadas;  // sized to its text
   DesignBounds lvReimpressao;
   DesignBounds btnImprimirDeNovo;
@@ -108,8 +110,11 @@ constexpr HistoryPage MakeHistoryPage() {
   page.lvReimpressao = {kMargin, keptTop, kBesideButtonWidth, kReprintListHeight};
   page.btnImprimirDeNovo = {kButtonLeft, keptTop, kButtonWidth, kButtonHeight};
   page.lblEtiquetasGuardadas = {kMargin, keptTop - kLabelToControl};
+  // The time, the outcome, the printer and the size on a line, two for the reason.
+  page.lblRegistroEscolhido = {kMargin, page.lblEtiquetasGuardadas.top - kBlockGap - kMessageHeight,
+                               kContentWidth, kMessageHeight};
   page.lvHistorico = {kMargin, kMargin, kContentWidth,
-                      page.lblEtiquetasGuardadas.top - kBlockGap - kMargin};
+                      page.lblRegistroEscolhido.top - kRelatedGap - kMargin};
   return page;
 }
 
@@ -194,10 +199,12 @@ inline constexpr ColumnDesign kReprintColumns[] = {
 };
 
 // The group box of "Controle" and Label1 in it, which tells where labels go: the sentence depends
-// on the printer chosen, and one longer than the box leaves room for ends in "…" at the box's edge.
+// on the printer chosen. One longer than the box takes a second line, above the button below it;
+// one longer still loses the middle of the printer's name (program/text_fit.h).
 inline constexpr DesignBounds kGroupBox34{5, 41, 563, 144};
 inline constexpr DesignBounds kLabel1{11, 73};
 inline constexpr int kLabel1Widest = kGroupBox34.width - 2 * kLabel1.left;
+inline constexpr int kLabel1Lines = 2;
 
 }  // namespace window_design
 
@@ -229,7 +236,8 @@ struct WindowControls {
   Control lblMensagemPorta{};
   // The page "Histórico".
   Control TabSheetHistorico{};
-  Control lvHistorico{};  // what happened, newest first
+  Control lvHistorico{};           // what happened, newest first
+  Control lblRegistroEscolhido{};  // the entry chosen in lvHistorico, whole
   Control lblEtiquetasGuardadas{};
   Control lvReimpressao{};  // the labels that can be printed again
   Control btnImprimirDeNovo{};
@@ -264,7 +272,12 @@ struct ControlDesign {
   const char* tip = nullptr;                   // shown when the mouse rests on it
   std::span<const ColumnDesign> columns = {};  // a report's
   bool rowTips = false;                        // a report whose rows show their whole text as a tip
-  bool cutWithEllipsis = false;                // a label whose longer text ends in "…"
+  // A label's lines: past one, the program fits its text into them (the shell breaks none
+  // itself), with a tip of its whole text when part of it is left out.
+  int lines = 1;
+  // A report whose chosen row is read whole in this control, which follows the choice made with
+  // the mouse or the keyboard.
+  Control WindowControls<Control>::*wholeRowIn = nullptr;
   bool firstInKeyboard = false;  // first of its page in the keyboard order (else creation order)
   // What the program is told: a button's click, a list's pick (the entry's index), Enter in a
   // field. Null: nothing.
@@ -303,7 +316,8 @@ struct WindowDesign {
        .click = &MainWindowEvents::spPastaMonitorArgoxClick},
       {.member = &W::Label1, .name = "Label1",
        .text = "A impressão será feita pela porta LPT1 em uma impressora Argox OS 214 Plus ou compatível.",
-       .place = kLabel1, .inGroup = true, .font = FontRole::Classic, .cutWithEllipsis = true},
+       .place = kLabel1, .inGroup = true, .font = FontRole::Classic,
+       .lines = kLabel1Lines},
       {.member = &W::btnAbrirPastaSelecionada, .name = "btnAbrirPastaSelecionada",
        .kind = Kind::Button, .text = "Abrir Pasta Monitorada", .place = {11, 111, 158, 25},
        .inGroup = true, .font = FontRole::Classic, .picture = Picture::Folder,
@@ -341,12 +355,16 @@ struct WindowDesign {
        .kind = Kind::Message, .place = page_grid::kPrinterPage.lblMensagemPorta,
        .font = FontRole::Classic},
 
-      // The page "Histórico": what became of the labels, newest first; the labels kept that can
-      // be printed again, and the button that puts the chosen one back into the folder. On the
-      // same grid and in the same font as "Impressora".
+      // The page "Histórico": what became of the labels, newest first, and under it the chosen
+      // entry whole (the columns cut long names and reasons); the labels kept that can be
+      // printed again, and the button that puts the chosen one back into the folder. On the same
+      // grid and in the same font as "Impressora".
       {.member = &W::lvHistorico, .name = "lvHistorico", .page = kHistorico, .kind = Kind::Report,
        .place = page_grid::kHistoryPage.lvHistorico, .font = FontRole::Classic,
-       .columns = kHistoryColumns, .rowTips = true},
+       .columns = kHistoryColumns, .rowTips = true, .wholeRowIn = &W::lblRegistroEscolhido},
+      {.member = &W::lblRegistroEscolhido, .name = "lblRegistroEscolhido", .page = kHistorico,
+       .kind = Kind::Message, .place = page_grid::kHistoryPage.lblRegistroEscolhido,
+       .font = FontRole::Classic},
       {.member = &W::lblEtiquetasGuardadas, .name = "lblEtiquetasGuardadas", .page = kHistorico,
        .text = "Etiquetas guardadas que podem ser impressas de novo:",
        .place = page_grid::kHistoryPage.lblEtiquetasGuardadas, .font = FontRole::Classic},

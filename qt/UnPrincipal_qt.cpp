@@ -15,11 +15,13 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <iterator>
 #include <span>
 #include <string_view>
 
 #include "program/app_info.h"
+#include "program/text_fit.h"
 #include "qt/dialogs_qt.h"
 
 namespace kalvero {
@@ -277,6 +279,20 @@ void TfrmPrincipalQt::CriarComponentes() {
     }
   }
 
+  // A report's chosen row is read whole in the control the design names, chosen with the mouse
+  // or the arrow keys.
+  for (const ControlDesign& row : Design::kControls) {
+    if (!row.wholeRowIn) continue;
+    QObject::connect(static_cast<QTreeWidget*>(c.*row.member), &QTreeWidget::itemSelectionChanged,
+                     this, [this] {
+                       try {
+                         MostrarRegistroEscolhido();
+                       } catch (...) {
+                         // Nothing may cross Qt's event dispatch; the text stays as it was.
+                       }
+                     });
+  }
+
   QObject::connect(c.pcPrincipal, &QTabWidget::currentChanged, this, [this](int index) {
     if (index < 0 || index >= static_cast<int>(std::size(Design::kPages))) return;
     if (const auto evento = Design::kPages[index].shown) {
@@ -313,10 +329,21 @@ void TfrmPrincipalQt::ShowMonitoredFolder(const std::string& folder) {
 
 void TfrmPrincipalQt::ShowPrintTarget(const std::string& sentence) {
   auto* label = static_cast<QLabel*>(controls_.Label1);
-  const QString text = QString::fromStdString(sentence);
-  label->setText(
-      label->fontMetrics().elidedText(text, Qt::ElideRight, window_design::kLabel1Widest));
+  const QFontMetrics metrics = label->fontMetrics();
+  const FittedSentence fitted =
+      FitSentence(sentence, window_design::kLabel1Widest, window_design::kLabel1Lines,
+                  [&metrics](std::string_view text) {
+                    return metrics.horizontalAdvance(
+                        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+                  });
+  label->setText(QString::fromStdString(fitted.text));
+  // What a line cannot show stays under the mouse; "Porta" on "Impressora" names it too.
+  label->setToolTip(fitted.shortened ? QString::fromStdString(sentence) : QString());
   label->adjustSize();
+  // A word no line holds is cut at the box's edge.
+  if (label->width() > window_design::kLabel1Widest) {
+    label->resize(window_design::kLabel1Widest, label->height());
+  }
 }
 
 void TfrmPrincipalQt::ShowPrinterChoices(const std::vector<std::string>& descriptions) {
@@ -346,7 +373,31 @@ void TfrmPrincipalQt::ShowPortaMessage(const std::string& text, bool problem) {
   label->setText(QString::fromStdString(text));
 }
 
+std::optional<std::size_t> TfrmPrincipalQt::RegistroEscolhido() const {
+  auto* list = static_cast<QTreeWidget*>(controls_.lvHistorico);
+  const QList<QTreeWidgetItem*> selected = list->selectedItems();
+  if (selected.isEmpty()) return std::nullopt;
+  const int index = list->indexOfTopLevelItem(selected.front());
+  if (index < 0) return std::nullopt;
+  return static_cast<std::size_t>(index);
+}
+
+void TfrmPrincipalQt::MostrarRegistroEscolhido() {
+  static_cast<QLabel*>(controls_.lblRegistroEscolhido)
+      ->setText(QString::fromStdString(HistoryEntryText(linhasHistorico_, RegistroEscolhido())));
+}
+
 void TfrmPrincipalQt::ShowHistory(const std::vector<HistoryRow>& rows) {
+  auto* list = static_cast<QTreeWidget*>(controls_.lvHistorico);
+  // The entry being read stays chosen when the record grows: it is found again by its texts.
+  std::optional<HistoryRow> escolhido;
+  if (const std::optional<std::size_t> index = RegistroEscolhido();
+      index && *index < linhasHistorico_.size()) {
+    escolhido = linhasHistorico_[*index];
+  }
+  linhasHistorico_ = rows;
+  // Refilled quietly: the choice is told once, below.
+  const QSignalBlocker quiet(list);
   PreencherRelatorio(
       controls_.lvHistorico, window_design::kHistoryColumns, rows, [](const HistoryRow& row) {
         return std::vector<std::string>{row.time, row.outcome, row.printer, row.size, row.reason};
@@ -354,12 +405,18 @@ void TfrmPrincipalQt::ShowHistory(const std::vector<HistoryRow>& rows) {
   // The columns cut a long printer name or reason with "…": the row's tip reads it whole, wherever
   // on the row the mouse rests. Its first line is the time and the outcome, so Qt never takes it
   // for rich text, whatever a printer's name or a reason holds.
-  auto* list = static_cast<QTreeWidget*>(controls_.lvHistorico);
   for (int index = 0; index < static_cast<int>(rows.size()); ++index) {
     const QString tip = QString::fromStdString(HistoryTip(rows[static_cast<std::size_t>(index)]));
     QTreeWidgetItem* item = list->topLevelItem(index);
     for (int column = 0; column < list->columnCount(); ++column) item->setToolTip(column, tip);
   }
+  if (escolhido) {
+    const auto found = std::find(rows.begin(), rows.end(), *escolhido);
+    if (found != rows.end()) {
+      list->setCurrentItem(list->topLevelItem(static_cast<int>(found - rows.begin())));
+    }
+  }
+  MostrarRegistroEscolhido();
 }
 
 void TfrmPrincipalQt::ShowReprintable(const std::vector<ReprintableLabel>& labels) {

@@ -48,7 +48,8 @@ class TfrmPrincipalQt final : public QWidget, public MainWindowView {
   void RepaintNow() override;
   void ShowVersionLine(const std::string& line) override;
   void ShowMonitoredFolder(const std::string& folder) override;
-  // Cut with "…" at the group box's edge when the sentence is longer.
+  // On two lines when one is too short; shorter still, the name loses its middle, and the label's
+  // tip reads the sentence whole.
   void ShowPrintTarget(const std::string& sentence) override;
   void ShowPrinterChoices(const std::vector<std::string>& descriptions) override;
   void ShowPorta(const std::string& porta) override;
@@ -68,6 +69,9 @@ class TfrmPrincipalQt final : public QWidget, public MainWindowView {
 
  private:
   void CriarComponentes();
+  // The history row chosen, if any, and its whole text under the list.
+  std::optional<std::size_t> RegistroEscolhido() const;
+  void MostrarRegistroEscolhido();
   // Passes an event on to the program, if it listens. The program's handlers report their own
   // errors; nothing may cross Qt's event dispatch.
   template <typename Event>
@@ -78,6 +82,8 @@ class TfrmPrincipalQt final : public QWidget, public MainWindowView {
   MainWindowEvents* events_ = nullptr;
   // The names lvReimpressao shows, in its order: the selection follows the name, not the row.
   std::vector<std::string> nomesReimpressao_;
+  // lvHistorico's rows, in its order: the chosen one is read whole under the list.
+  std::vector<HistoryRow> linhasHistorico_;
 };
 
 }  // namespace kalvero

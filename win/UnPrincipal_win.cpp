@@ -3,13 +3,16 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <iterator>
 #include <span>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "program/app_info.h"
+#include "program/text_fit.h"
 #include "resources/resource.h"
 #include "support/module_win.h"
 #include "support/utf16_win.h"
@@ -71,8 +74,9 @@ struct Controle {
 Controle ControleDe(const ControlDesign& design) {
   switch (design.kind) {
     case Kind::Label:
-      // SS_ENDELLIPSIS: cut with "…" when the program gives it no more room than its widest.
-      return {WC_STATICW, kRotulo | (design.cutWithEllipsis ? SS_ENDELLIPSIS : 0), 0, Tipo::Rotulo};
+      // The lines of a label of more than one are the program's, broken with "\n"; SS_NOTIFY lets
+      // the mouse reach it, for its tip.
+      return {WC_STATICW, kRotulo | (design.lines > 1 ? SS_NOTIFY : 0), 0, Tipo::Rotulo};
     case Kind::CentredLabel:
       return {WC_STATICW, kFilho | SS_CENTER | SS_NOPREFIX, 0, Tipo::Simples};
     case Kind::Bevel:
@@ -116,6 +120,32 @@ const ControlDesign* DesenhoDoId(int id) {
 // The history's tips hold a reason the column cuts: they wrap at the list's width and stay up long
 // enough to read three lines (near the longest a tool tip takes: a 16-bit count of milliseconds).
 constexpr int kTempoDaDicaMs = 30000;
+
+// The width of `text` drawn in `control`'s font.
+int LarguraDoTexto(HWND control, std::string_view text) {
+  const std::wstring wide = Widen(text);
+  const WindowDc dc(control);
+  const SelectedObject font(dc.get(),
+                            reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc.get(), wide.c_str(), static_cast<int>(wide.size()), &size);
+  return size.cx;
+}
+
+// Sizes a label to its lines of text, as FitToText sizes a label of one.
+void AjustarAsLinhas(HWND label) {
+  const std::wstring text = Widen(WindowTextOf(label));
+  RECT size{};
+  {
+    const WindowDc dc(label);
+    const SelectedObject font(dc.get(),
+                              reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &size,
+              DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+  }
+  SetWindowPos(label, nullptr, 0, 0, size.right - size.left, size.bottom - size.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 // A child window made as CreateChild makes it; its failure is the main window's.
 HWND Criar(DWORD exStyle, const wchar_t* windowClass, const std::string& text, DWORD style,
@@ -334,14 +364,17 @@ void TfrmPrincipal::CriarComponentes() {
       // Keyboard order follows the order of the page's children.
       SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
-    if (row.tip) {
+    // A label fitted into its lines has a tip, empty until part of its text is left out.
+    if (row.tip || row.lines > 1) {
       if (!c.hint) {
         c.hint = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                  WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
                                  ModuleInstance(), nullptr);
+        // A long sentence wraps at the page's width rather than running off the screen.
+        SendMessageW(c.hint, TTM_SETMAXTIPWIDTH, 0, Escalar(page_grid::kContentWidth));
       }
-      AddToolTip(c.hint, page, control, row.tip);
+      AddToolTip(c.hint, page, control, row.tip ? row.tip : "");
     }
   }
   focoSalvo_ = c.pcPrincipal;
@@ -358,13 +391,48 @@ void TfrmPrincipal::MostrarPagina(int index) {
   }
 }
 
+std::optional<std::size_t> TfrmPrincipal::RegistroEscolhido() const {
+  const LRESULT index =
+      SendMessageW(controls_.lvHistorico, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+  if (index < 0) return std::nullopt;
+  return static_cast<std::size_t>(index);
+}
+
 void TfrmPrincipal::ShowHistory(const std::vector<HistoryRow>& rows) {
   if (!controls_.lvHistorico) return;
+  // The entry being read stays chosen when the record grows: it is found again by its texts.
+  std::optional<HistoryRow> escolhido;
+  if (const std::optional<std::size_t> index = RegistroEscolhido();
+      index && *index < linhasHistorico_.size()) {
+    escolhido = linhasHistorico_[*index];
+  }
+  linhasHistorico_ = rows;
   PreencherLista(controls_.lvHistorico, rows, [](const HistoryRow& row) {
     return std::vector<std::string>{row.time, row.outcome, row.printer, row.size, row.reason};
   });
   dicasHistorico_.clear();
   for (const HistoryRow& row : rows) dicasHistorico_.push_back(Widen(HistoryTip(row)));
+  if (escolhido) {
+    const auto found = std::find(rows.begin(), rows.end(), *escolhido);
+    if (found != rows.end()) {
+      LVITEMW item{};
+      item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+      item.state = LVIS_SELECTED | LVIS_FOCUSED;
+      SendMessageW(controls_.lvHistorico, LVM_SETITEMSTATE, found - rows.begin(),
+                   reinterpret_cast<LPARAM>(&item));
+    }
+  }
+  MostrarRegistroEscolhido();
+}
+
+void TfrmPrincipal::MostrarRegistroEscolhido() {
+  const HWND text = controls_.lblRegistroEscolhido;
+  if (!text || !controls_.lvHistorico) return;
+  const std::wstring novo = Widen(HistoryEntryText(linhasHistorico_, RegistroEscolhido()));
+  // The list tells of every row whose state changes; the text is drawn again only when it does.
+  if (Widen(WindowTextOf(text)) == novo) return;
+  SetWindowTextW(text, novo.c_str());
+  InvalidateRect(text, nullptr, TRUE);
 }
 
 void TfrmPrincipal::lvHistoricoInfoTip(NMLVGETINFOTIPW& request) const noexcept {
@@ -439,15 +507,29 @@ void TfrmPrincipal::ShowMonitoredFolder(const std::string& folder) {
 void TfrmPrincipal::ShowPrintTarget(const std::string& sentence) {
   const HWND label = controls_.Label1;
   if (!label) return;
-  SetWindowTextW(label, Widen(sentence).c_str());
-  FitToText(label);
-  // No wider than the group box it sits in: a longer sentence ends in "…" at the box's edge.
+  // Within the group box it sits in, on the lines the design gives it.
   const int largura = Escalar(window_design::kLabel1Widest);
+  const FittedSentence fitted =
+      FitSentence(sentence, largura, window_design::kLabel1Lines,
+                  [label](std::string_view text) { return LarguraDoTexto(label, text); });
+  SetWindowTextW(label, Widen(fitted.text).c_str());
+  AjustarAsLinhas(label);
+  // A word no line holds is cut at the box's edge.
   RECT bounds;
   GetClientRect(label, &bounds);
   if (bounds.right > largura) {
     SetWindowPos(label, nullptr, 0, 0, largura, bounds.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // What a line cannot show stays under the mouse; "Porta" on "Impressora" names it too.
+  if (controls_.hint) {
+    std::wstring dica = fitted.shortened ? Widen(sentence) : std::wstring();
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = controls_.TabSheet1;
+    tool.uId = reinterpret_cast<UINT_PTR>(label);
+    tool.lpszText = dica.data();
+    SendMessageW(controls_.hint, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   }
   // The label shrinks as well as grows: the page repaints what it leaves.
   RedrawWindow(controls_.TabSheet1, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
@@ -567,6 +649,10 @@ LRESULT CALLBACK TfrmPrincipal::WindowProc(HWND window, UINT message, WPARAM wPa
       } else if (header->hwndFrom == form->controls_.lvHistorico &&
                  header->code == LVN_GETINFOTIPW) {
         form->lvHistoricoInfoTip(*reinterpret_cast<NMLVGETINFOTIPW*>(lParam));
+      } else if (header->hwndFrom == form->controls_.lvHistorico &&
+                 header->code == LVN_ITEMCHANGED) {
+        // Chosen with the mouse or the arrow keys: the entry is read whole under the list.
+        Guarded(form->options_.errorBox, [form] { form->MostrarRegistroEscolhido(); });
       }
       return 0;
     }

@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,7 @@ struct TfrmPrincipalOptions {
 // are children of TabSheet1, placed at the box's offset.
 struct TfrmPrincipalControls : WindowControls<HWND> {
   HWND pcPrincipal = nullptr;  // the page control's tab strip
-  HWND hint = nullptr;         // the tooltip window of spPastaMonitorArgox
+  HWND hint = nullptr;         // the tooltip window of spPastaMonitorArgox and Label1
 };
 
 class TfrmPrincipal final : public MainWindowView {
@@ -108,6 +110,9 @@ class TfrmPrincipal final : public MainWindowView {
   void FormActivate(bool active);
   // The tip of the history row under the mouse: its whole text, cut only to the buffer lent.
   void lvHistoricoInfoTip(NMLVGETINFOTIPW& request) const noexcept;
+  // The history row chosen, if any, and its whole text under the list.
+  std::optional<std::size_t> RegistroEscolhido() const;
+  void MostrarRegistroEscolhido();
   // Passes an event on to the program, if it listens, inside the window procedure's boundary.
   template <typename Event>
   void Forward(Event&& event) noexcept;
@@ -134,6 +139,8 @@ class TfrmPrincipal final : public MainWindowView {
   std::vector<std::string> nomesReimpressao_;
   // The tips of lvHistorico's rows, in its order, as the rows were given.
   std::vector<std::wstring> dicasHistorico_;
+  // lvHistorico's rows, in its order: the chosen one is read whole under the list.
+  std::vector<HistoryRow> linhasHistorico_;
 };
 
 }  // namespace kalvero

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,38 @@ TEST(HistoryTipTest, AnEntryIsReadWholeWithWhatItHasALineEach) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(HistoryTip(HistoryRowOf(c.entry)), c.expected);
+  }
+}
+
+// The text under the list: the chosen entry whole, with its printer and size on the first line,
+// or how to choose one; nothing while the record is empty.
+TEST(HistoryEntryTextTest, TheChosenEntryIsReadWholeElseHowToChooseOne) {
+  const HistoryRow failed{"15/12/2026 10:31:02", "erro", "Argox OS-214 plus da expedição", "1834",
+                          "a fila \"Lenta\" não imprimiu a etiqueta e ela foi guardada em Erro"};
+  const HistoryRow problem{"15/12/2026 10:30:00", "problema", "", "",
+                           "a pasta monitorada não existe"};
+  const HistoryRow quiet{"15/12/2026 10:29:00", "resolvido", "", "", ""};
+  const std::vector<HistoryRow> rows{failed, problem, quiet};
+  struct Case {
+    const char* name;
+    std::vector<HistoryRow> rows;
+    std::optional<std::size_t> chosen;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a failed label", rows, 0,
+       "15/12/2026 10:31:02 — erro — Impressora \"Argox OS-214 plus da expedição\", 1834 bytes\n"
+       "Motivo: a fila \"Lenta\" não imprimiu a etiqueta e ela foi guardada em Erro"},
+      {"a problem", rows, 1,
+       "15/12/2026 10:30:00 — problema\nMotivo: a pasta monitorada não existe"},
+      {"nothing but the time and the outcome", rows, 2, "15/12/2026 10:29:00 — resolvido"},
+      {"none chosen", rows, std::nullopt, kHistoryNoneChosen},
+      {"a row the list no longer has", rows, 3, kHistoryNoneChosen},
+      {"an empty record", {}, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HistoryEntryText(c.rows, c.chosen), c.expected);
   }
 }
 

@@ -32,14 +32,14 @@ bool Overlap(const Extent& a, const Extent& b) {
 }
 
 // What a control covers. A label takes the size of its text, known only where it is drawn: its
-// first line's start stands for it, one pixel wide and as high as its font (a line of the classic
+// lines' start stands for it, one pixel wide and as high as its lines of its font (of the classic
 // font without one).
 Extent ExtentOf(const Row& row) {
   const DesignBounds& p = row.place;
   if (row.kind == Kind::Label) {
     const int line = row.font == FontRole::None ? page_grid::kLineHeight
                                                 : kFonts[static_cast<int>(row.font)].pixels;
-    return {p.left, p.top, p.left + 1, p.top + line};
+    return {p.left, p.top, p.left + 1, p.top + row.lines * line};
   }
   return {p.left, p.top, p.left + p.width, p.top + p.height};
 }
@@ -92,8 +92,10 @@ TEST(WindowDesignTest, EveryRowHasWhatItsKindNeeds) {
        [](const Row& r) { return r.columns.empty() != (r.kind == Kind::Report); }},
       {"row tips only on a report",
        [](const Row& r) { return !r.rowTips || r.kind == Kind::Report; }},
-      {"an ellipsis only on a label",
-       [](const Row& r) { return !r.cutWithEllipsis || r.kind == Kind::Label; }},
+      {"lines only on a label",
+       [](const Row& r) { return r.lines == 1 || (r.kind == Kind::Label && r.lines > 1); }},
+      {"a whole row read only from a report",
+       [](const Row& r) { return !r.wholeRowIn || r.kind == Kind::Report; }},
       {"a label sized to its text has one",
        [](const Row& r) { return r.kind != Kind::Label || *r.text; }},
       {"a font on all but a bevel",
@@ -108,6 +110,19 @@ TEST(WindowDesignTest, EveryRowHasWhatItsKindNeeds) {
     for (const Row& row : Design::kControls) {
       EXPECT_TRUE(rule.holds(row)) << rule.rule << ": " << row.name;
     }
+  }
+}
+
+// The control that reads a report's chosen row whole wraps its text and is on the report's page.
+TEST(WindowDesignTest, AReportsWholeRowIsReadInAMessageOfItsPage) {
+  for (const Row& report : Design::kControls) {
+    if (!report.wholeRowIn) continue;
+    SCOPED_TRACE(report.name);
+    const auto target = std::find_if(std::begin(Design::kControls), std::end(Design::kControls),
+                                     [&](const Row& r) { return r.member == report.wholeRowIn; });
+    ASSERT_NE(target, std::end(Design::kControls));
+    EXPECT_EQ(target->kind, Kind::Message);
+    EXPECT_EQ(target->page, report.page);
   }
 }
 

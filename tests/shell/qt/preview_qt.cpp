@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include <filesystem>
 #include <iostream>
@@ -15,8 +16,8 @@
 
 #include "history/label_log.h"
 #include "private_cupsd.h"
-#include "settings/settings.h"
 #include "qt/program_qt.h"
+#include "settings/settings.h"
 #include "tests/shell/sample_labels.h"
 
 namespace {
@@ -113,6 +114,12 @@ int main(int argc, char** argv) {
   for (int page = 0; page < pages->count() && page < static_cast<int>(std::size(kPictures));
        ++page) {
     pages->setCurrentIndex(page);
+    if (page == window_design::kHistorico) {
+      // The deferred label (newest first: the second entry), whose reason the column cuts, read
+      // whole under the list.
+      auto* record = static_cast<QTreeWidget*>(window.Controls().lvHistorico);
+      record->setCurrentItem(record->topLevelItem(1));
+    }
     Settle();
     const fs::path file = pictures / kPictures[page];
     if (!window.grab().save(QString::fromStdString(file.string()))) {

@@ -284,7 +284,9 @@ class ShellQtTest : public QObject {
                                       << "QLabel" << impressora << "" << QRect(5, 226, 561, 39);
     const QString historico = "TabSheetHistorico";
     QTest::newRow("lvHistorico") << "lvHistorico"
-                                 << "QTreeWidget" << historico << "" << QRect(5, 5, 561, 149);
+                                 << "QTreeWidget" << historico << "" << QRect(5, 5, 561, 104);
+    QTest::newRow("lblRegistroEscolhido") << "lblRegistroEscolhido"
+                                          << "QLabel" << historico << "" << QRect(5, 115, 561, 39);
     QTest::newRow("lblEtiquetasGuardadas")
         << "lblEtiquetasGuardadas"
         << "QLabel" << historico
@@ -461,13 +463,89 @@ class ShellQtTest : public QObject {
     QCOMPARE(window.SelectedReprintable(), std::nullopt);
   }
 
-  // A sentence longer than the group box is cut with "…" at its edge.
+  // Label1 within the group box and above its button: a sentence too long for a line takes two,
+  // and one longer still loses the middle of the name, which the label's tip reads whole. The
+  // short one is as it always was.
+  void frasePorLonga_data() {
+    QTest::addColumn<QString>("frase");
+    QTest::addColumn<int>("linhas");
+    QTest::addColumn<bool>("encurtada");
+    const QString lpt1 =
+        "A impressão será feita pela porta LPT1 em uma impressora Argox OS 214 Plus ou compatível.";
+    QTest::newRow("LPT1") << lpt1 << 1 << false;
+    QTest::newRow("a long device path")
+        << "A impressão será feita pelo dispositivo /dev/usb/lp0-argox-da-expedicao-segundo-andar "
+           "em uma impressora Argox OS 214 Plus ou compatível."
+        << 2 << false;
+    QTest::newRow("a name no two lines hold")
+        << "A impressão será feita pela fila \"" + QString(200, 'x') +
+               "\" em uma impressora Argox OS 214 Plus ou compatível."
+        << 2 << true;
+    QTest::newRow("a path no two lines hold")
+        << "A impressão será feita pelo dispositivo /dev/" + QString(200, 'y') +
+               " em uma impressora Argox OS 214 Plus ou compatível."
+        << 2 << true;
+  }
   void frasePorLonga() {
+    QFETCH(QString, frase);
+    QFETCH(int, linhas);
+    QFETCH(bool, encurtada);
     TfrmPrincipalQt window;
-    window.ShowPrintTarget("A impressão será feita pela fila " + std::string(200, 'x') + ".");
     const auto& c = window.Controls();
-    QVERIFY(TextOf(c.Label1).endsWith(QChar(0x2026)));
-    QVERIFY(c.Label1->x() + c.Label1->width() <= c.GroupBox34->width());
+    const QRect umaLinha = c.Label1->geometry();
+    window.ShowPrintTarget(frase.toStdString());
+    const QString texto = TextOf(c.Label1);
+    QCOMPARE(texto.count('\n') + 1, linhas);
+    QVERIFY(c.Label1->x() + c.Label1->width() <= c.GroupBox34->width() - c.Label1->x());
+    QVERIFY(c.Label1->y() + c.Label1->height() <= c.btnAbrirPastaSelecionada->y());
+    QCOMPARE(c.Label1->pos(), QPoint(11, 73));
+    if (linhas == 1) QCOMPARE(c.Label1->geometry(), umaLinha);
+    // Read across its lines, as one sentence.
+    const QString junta = QString(texto).replace('\n', ' ');
+    if (encurtada) {
+      QVERIFY(texto.contains(QChar(0x2026)));
+      // The start and the end of the sentence are there; what is left out is the whole tip.
+      QVERIFY(junta.startsWith(frase.left(45)));
+      QVERIFY(junta.endsWith(frase.right(55)));
+      QCOMPARE(c.Label1->toolTip(), frase);
+    } else {
+      QCOMPARE(junta, frase);
+      QVERIFY(c.Label1->toolTip().isEmpty());
+    }
+  }
+  // The whole entry under the history list follows the row chosen, with the arrow keys too, and
+  // stays on its entry when the record grows.
+  void registroInteiro() {
+    TfrmPrincipalQt window;
+    window.show();
+    window.ShowHistoryPage();
+    const auto& c = window.Controls();
+    auto* historico = static_cast<QTreeWidget*>(c.lvHistorico);
+    const HistoryRow erro{"15/12/2026 10:30:00", "erro", "Lenta", "1834",
+                          "a fila \"Lenta\" não imprimiu a etiqueta e ela foi guardada em Erro"};
+    const HistoryRow impressa{"15/12/2026 10:31:02", "impressa", "cups:Argox", "6", ""};
+    const HistoryRow nova{"15/12/2026 10:32:00", "impressa", "cups:Argox", "7", ""};
+    QVERIFY(TextOf(c.lblRegistroEscolhido).isEmpty());
+    window.ShowHistory({impressa, erro});
+    QCOMPARE(TextOf(c.lblRegistroEscolhido), QString::fromUtf8(kHistoryNoneChosen));
+    QVERIFY(static_cast<QLabel*>(c.lblRegistroEscolhido)->wordWrap());
+
+    historico->setFocus();
+    QTest::keyClick(historico, Qt::Key_Down);
+    QTest::keyClick(historico, Qt::Key_Down);
+    const QString inteiro = QString::fromStdString(HistoryEntryText({erro}, 0));
+    QCOMPARE(TextOf(c.lblRegistroEscolhido), inteiro);
+
+    window.ShowHistory({nova, impressa, erro});
+    QCOMPARE(historico->indexOfTopLevelItem(historico->currentItem()), 2);
+    QCOMPARE(TextOf(c.lblRegistroEscolhido), inteiro);
+    // Gone from the record: nothing chosen, nothing read.
+    window.ShowHistory({nova});
+    QCOMPARE(TextOf(c.lblRegistroEscolhido), QString::fromUtf8(kHistoryNoneChosen));
+
+    QTest::mouseClick(historico->viewport(), Qt::LeftButton, {},
+                      historico->visualItemRect(historico->topLevelItem(0)).center());
+    QCOMPARE(TextOf(c.lblRegistroEscolhido), QString::fromStdString(HistoryEntryText({nova}, 0)));
   }
   void fecharSoPedeOFim() {
     TfrmPrincipalQt window;

@@ -232,6 +232,37 @@ TEST_F(HistoryWindowTest, AHistoryRowsTipReadsItsEntryWholeCutOnlyToTheBufferLen
   EXPECT_TRUE(errors.empty());
 }
 
+// The whole entry under the list follows the row chosen, with the arrow keys too, and stays on its
+// entry when the record grows: no tip needed, which Wine's list never shows.
+TEST_F(HistoryWindowTest, TheChosenEntryIsReadWholeUnderTheList) {
+  const HistoryRow failed{"15/12/2026 10:30:00", "erro", "Lenta", "1834",
+                          "a fila \"Lenta\" não imprimiu a etiqueta e ela foi guardada em Erro"};
+  const HistoryRow printed{"15/12/2026 10:31:02", "impressa", "LPT1:", "6", ""};
+  const HistoryRow newer{"15/12/2026 10:32:00", "impressa", "LPT1:", "7", ""};
+  const HWND list = Controls().lvHistorico;
+  const HWND whole = Controls().lblRegistroEscolhido;
+  EXPECT_EQ(testing::Text(whole), "");
+  Form().Janela().ShowHistory({printed, failed});
+  EXPECT_EQ(testing::Text(whole), kHistoryNoneChosen);
+
+  SetFocus(list);
+  SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+  SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+  ASSERT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+  const std::string failedWhole = HistoryEntryText({failed}, 0);
+  EXPECT_EQ(testing::Text(whole), failedWhole);
+
+  Form().Janela().ShowHistory({newer, printed, failed});
+  EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+  EXPECT_EQ(testing::Text(whole), failedWhole);
+  // Gone from the record: nothing chosen, nothing read.
+  Form().Janela().ShowHistory({newer});
+  EXPECT_EQ(testing::Text(whole), kHistoryNoneChosen);
+  Select(list, 0);
+  EXPECT_EQ(testing::Text(whole), HistoryEntryText({newer}, 0));
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(HistoryWindowTest, ImprimirDeNovoRefusesWhileALabelWaits) {
   fs::create_directories(labels / "Erro");
   WriteFile(Kept(), "antiga");

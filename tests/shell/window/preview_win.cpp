@@ -25,11 +25,11 @@
 
 #include "history/label_log.h"
 #include "settings/settings.h"
-#include "win/event_loop_win.h"
-#include "win/program_win.h"
 #include "support/utf16_win.h"
 #include "tests/shell/sample_labels.h"
 #include "tests/shell/tray/test_support.h"
+#include "win/event_loop_win.h"
+#include "win/program_win.h"
 
 namespace {
 
@@ -313,6 +313,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       selected.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
       selected.state = LVIS_SELECTED | LVIS_FOCUSED;
       SendMessageW(window.Controls().lvReimpressao, LVM_SETITEMSTATE, 0,
+                   reinterpret_cast<LPARAM>(&selected));
+      // The newest entry, a failed label whose reason the column cuts, read whole under the list.
+      SendMessageW(window.Controls().lvHistorico, LVM_SETITEMSTATE, 0,
                    reinterpret_cast<LPARAM>(&selected));
     }
     if (scene == Scene::Impressora) {

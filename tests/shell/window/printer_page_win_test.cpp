@@ -243,6 +243,80 @@ TEST_F(PrinterPageTest, ALongPrinterNameEndsAtTheGroupBoxsEdge) {
   EXPECT_EQ(Text(Controls().Label1).rfind("A impressão será feita pela impressora \"WWW", 0), 0u);
 }
 
+// The tip the mouse finds on Label1.
+std::string Label1Tip(const TfrmPrincipalControls& c) {
+  wchar_t text[1024] = {};
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = c.TabSheet1;
+  tool.uId = reinterpret_cast<UINT_PTR>(c.Label1);
+  tool.lpszText = text;
+  SendMessageW(c.hint, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+  return Narrow(text);
+}
+
+// Label1 within the group box and above its button: a sentence too long for a line takes two,
+// and one longer still loses the middle of the name, which the label's tip reads whole. The short
+// one is as it always was.
+TEST_F(PrinterPageTest, Label1TakesASecondLineThenLeavesOutTheMiddleOfTheName) {
+  struct Case {
+    const char* name;
+    std::string sentence;
+    int lines;
+    bool shortened;
+  };
+  const std::string argox = " em uma impressora Argox OS 214 Plus ou compatível.";
+  const Case cases[] = {
+      {"LPT1", kLpt1Sentence, 1, false},
+      {"a long printer name",
+       "A impressão será feita pela impressora \"Argox OS-214 plus da expedição\" do Windows, "
+       "uma Argox OS 214 Plus ou compatível.",
+       2, false},
+      {"a name no two lines hold",
+       "A impressão será feita pela impressora \"" + std::string(200, 'W') +
+           "\" do Windows, uma "
+           "Argox OS 214 Plus ou compatível.",
+       2, true},
+      {"a path no two lines hold",
+       "A impressão será feita pela porta \\\\servidor\\" + std::string(200, 'x') + argox, 2, true},
+  };
+  const TfrmPrincipalControls& c = Controls();
+  const RECT box = BoundsInParent(c.GroupBox34);
+  const RECT button = BoundsInParent(c.btnAbrirPastaSelecionada);
+  const RECT oneLine = BoundsInParent(c.Label1);
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    Form().Janela().ShowPrintTarget(each.sentence);
+    const std::string text = Text(c.Label1);
+    const RECT label = BoundsInParent(c.Label1);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n') + 1, each.lines) << text;
+    EXPECT_EQ(label.left, oneLine.left);
+    EXPECT_EQ(label.top, oneLine.top);
+    EXPECT_LE(label.right, box.right - (oneLine.left - box.left));
+    EXPECT_LE(label.bottom, button.top);
+    if (each.lines == 1) {
+      EXPECT_EQ(label.bottom, oneLine.bottom);
+      EXPECT_EQ(label.right, oneLine.right);
+    } else {
+      EXPECT_GT(label.bottom - label.top, oneLine.bottom - oneLine.top);
+    }
+    // Read across its lines, as one sentence.
+    std::string joined = text;
+    std::replace(joined.begin(), joined.end(), '\n', ' ');
+    if (each.shortened) {
+      EXPECT_NE(text.find("…"), std::string::npos) << text;
+      // The start and the end of the sentence are there; what is left out is in the tip.
+      EXPECT_EQ(joined.substr(0, 45), each.sentence.substr(0, 45));
+      EXPECT_EQ(joined.substr(joined.size() - 55), each.sentence.substr(each.sentence.size() - 55));
+      EXPECT_EQ(Label1Tip(c), each.sentence);
+    } else {
+      EXPECT_EQ(joined, each.sentence);
+      EXPECT_EQ(Label1Tip(c), "");
+    }
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
 // Whole passes on the window's own timer: a label dropped into the monitored folder reaches the
 // printer "Porta" names and is filed.
 class PortaPassTest : public PrinterPageTest {
@@ -312,7 +386,10 @@ TEST_F(PortaPassTest, ALabelReachesTheNetworkPrinterAndAMalformedPortaFilesItInt
 
   ASSERT_TRUE(RunUntil([&] { return fs::exists(Filed("Erro")); }));
   EXPECT_EQ(testing::ReadFile(Filed("Erro")), "segunda");
-  EXPECT_EQ(Text(Controls().Label1),
+  // Read across its lines: the sentence is longer than one.
+  std::string sentence = Text(Controls().Label1);
+  std::replace(sentence.begin(), sentence.end(), '\n', ' ');
+  EXPECT_EQ(sentence,
             "A impressão não será feita: a porta de rede \"99999\" não existe (use 1 a 65535, em "
             "geral 9100).");
   EXPECT_EQ(PortaInFile(), malformed);

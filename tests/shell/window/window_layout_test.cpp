@@ -10,6 +10,7 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "window_fixture.h"
@@ -120,8 +121,10 @@ const ControlCase kImpressoraControls[] = {
 // The page "Histórico".
 constexpr DWORD kList = WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
 const ControlCase kHistoricoControls[] = {
-    {"lvHistorico", &C::lvHistorico, nullptr, WC_LISTVIEWW, "", {5, 5, 561, 149}, false,
+    {"lvHistorico", &C::lvHistorico, nullptr, WC_LISTVIEWW, "", {5, 5, 561, 104}, false,
      kAnyKind, kList, 0, WS_EX_CLIENTEDGE, kSansSerif},
+    {"lblRegistroEscolhido", &C::lblRegistroEscolhido, nullptr, WC_STATICW, "", {5, 115, 561, 39},
+     false, kWrappedText, SS_NOPREFIX, WS_TABSTOP, 0, kSansSerif},
     {"lblEtiquetasGuardadas", &C::lblEtiquetasGuardadas, nullptr, WC_STATICW,
      "Etiquetas guardadas que podem ser impressas de novo:", {5, 166, 0, 0}, true, kText,
      SS_NOPREFIX, WS_TABSTOP, 0, kSansSerif},
@@ -398,18 +401,29 @@ TEST_F(WindowControlsTest, TheFolderPictureButtonLeavesTheFocusWhereItWas) {
   EXPECT_FALSE(SendMessageW(c.spPastaMonitorArgox, BM_GETSTATE, 0, 0) & BST_PUSHED);
 }
 
-TEST_F(WindowControlsTest, TheFolderPictureButtonHasItsTooltip) {
+// The folder's picture button says what it does; Label1's tip is empty until its sentence is
+// shortened (tested with the printer page).
+TEST_F(WindowControlsTest, TheFolderPictureButtonHasItsTooltipAndLabel1One) {
   const TfrmPrincipalControls& c = Controls();
   ASSERT_NE(c.hint, nullptr);
-  ASSERT_EQ(SendMessageW(c.hint, TTM_GETTOOLCOUNT, 0, 0), 1);
-  wchar_t text[256] = {};
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.lpszText = text;
-  ASSERT_TRUE(SendMessageW(c.hint, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)));
-  EXPECT_EQ(tool.uId, reinterpret_cast<UINT_PTR>(c.spPastaMonitorArgox));
-  EXPECT_TRUE(tool.uFlags & TTF_IDISHWND);
-  EXPECT_EQ(Narrow(text), "Selecionar a pasta monitorada");
+  std::vector<std::pair<UINT_PTR, std::string>> tools;
+  const auto count = static_cast<UINT>(SendMessageW(c.hint, TTM_GETTOOLCOUNT, 0, 0));
+  for (UINT index = 0; index < count; ++index) {
+    wchar_t text[256] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.lpszText = text;
+    ASSERT_TRUE(SendMessageW(c.hint, TTM_ENUMTOOLSW, index, reinterpret_cast<LPARAM>(&tool)));
+    EXPECT_TRUE(tool.uFlags & TTF_IDISHWND);
+    tools.emplace_back(tool.uId, Narrow(text));
+  }
+  const std::vector<std::pair<UINT_PTR, std::string>> expected{
+      {reinterpret_cast<UINT_PTR>(c.spPastaMonitorArgox), "Selecionar a pasta monitorada"},
+      {reinterpret_cast<UINT_PTR>(c.Label1), ""},
+  };
+  EXPECT_EQ(tools, expected);
+  // The mouse reaches the label only when it notifies its parent.
+  EXPECT_TRUE(GetWindowLongPtrW(c.Label1, GWL_STYLE) & SS_NOTIFY);
 }
 
 // The colours a picture shows when drawn on a green background.

@@ -1,0 +1,28 @@
+// Fitting a sentence into the few lines a label has, below any shell: the shell only measures
+// texts in its font and shows the lines it is given.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kalvero {
+
+// A text's width in the label's font, in the unit of the width it must fit in.
+using TextWidth = std::function<int(std::string_view)>;
+
+// What a sentence looks like in a label of `lines` lines no wider than `width`.
+struct FittedSentence {
+  std::string text;        // its lines, "\n" between them
+  bool shortened = false;  // part of the name is left out: the whole sentence is worth a tip
+};
+
+// Breaks `sentence` between words into at most `lines` lines no wider than `width`. When it does
+// not fit even so, the name it holds loses its middle to "…", as little as lets it fit, so the
+// start and the end of a device path or a printer's name stay readable: the name is the text
+// between its first pair of double quotes, else its longest word (a path, an address). A word no
+// line can hold is left to be cut by the label.
+FittedSentence FitSentence(std::string_view sentence, int width, int lines,
+                           const TextWidth& measure);
+
+}  // namespace kalvero
