@@ -37,6 +37,28 @@ std::string TimeText(const LocalTime& time) {
   return text;
 }
 
+// The row's whole text: the time and the outcome, `afterOutcome`, the printer and the size when
+// the entry has them, then the reason on a line of its own when there is one.
+std::string WholeEntry(const HistoryRow& row, const char* afterOutcome) {
+  std::string tip = row.time;
+  tip.append(kTipOutcomeSeparator).append(row.outcome);
+  // The printer is quoted: names and ports may end in ':' or hold commas of their own.
+  std::string label;
+  if (!row.printer.empty())
+    label.append(kTipPrinterStart).append(row.printer).append(kTipPrinterEnd);
+  if (!row.size.empty()) {
+    if (!label.empty()) label.append(kTipSizeSeparator);
+    if (row.size == "1") {
+      label.append(kTipOneByte);
+    } else {
+      label.append(row.size).append(kTipBytes);
+    }
+  }
+  if (!label.empty()) tip.append(afterOutcome).append(label);
+  if (!row.reason.empty()) tip.append(kTipLineBreak).append(kTipReasonStart).append(row.reason);
+  return tip;
+}
+
 }  // namespace
 
 HistoryRow HistoryRowOf(const LogEntry& entry) {
