@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using testing::ReadFile;
 using testing::WriteFile;
+using testing::kPatience;
 
 constexpr char kLabel[] = "^XA^FO50,50^FDkalvero^FS^XZ\r\n";
 // The text a list view puts in a tip's buffer before it asks for the tip.
