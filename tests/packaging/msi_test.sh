@@ -60,21 +60,6 @@ mkdir -p "$work"
 trap 'bash "$root/scripts/wine-prefix.sh" stop' EXIT
 # A fresh prefix with LPT1 pointed at a file, as the other Windows tests have theirs.
 bash "$root/scripts/wine-prefix.sh" start
-# The preset printer: a Windows printer of the prefix's registry, no driver, its jobs copied to a
-# file (Wine's spooler copies a job to a port that is a Unix path).
-argox_out="$work/argox.out"
-cat >"$work/printer.reg" <<REG
-REGEDIT4
-
-[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Print\\Printers\\$printer_name]
-"Name"="$printer_name"
-"Port"="$argox_out"
-"Printer Driver"="Generic / Text Only"
-"Print Processor"="WinPrint"
-"Datatype"="RAW"
-"Attributes"=dword:00000040
-REG
-wine regedit /S "$(winepath -w "$work/printer.reg" 2>/dev/null </dev/null)" >/dev/null 2>&1 </dev/null
 
 user_dir="$WINEPREFIX/drive_c/users/$(id -un)"
 install_dir="$user_dir/AppData/Local/Programs/$product"
@@ -148,6 +133,30 @@ printed_label() {
   done
   return 1
 }
+
+# The preset printer: a Windows printer of the prefix's registry, no driver, its jobs copied to a
+# file (Wine's spooler copies a job to a port that is a Unix path).
+argox_out="$work/argox.out"
+cat >"$work/printer.reg" <<REG
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Print\\Printers\\$printer_name]
+"Name"="$printer_name"
+"Port"="$argox_out"
+"Printer Driver"="Generic / Text Only"
+"Print Processor"="WinPrint"
+"Datatype"="RAW"
+"Attributes"=dword:00000040
+REG
+# A prefix that has only just started may not take the import at once: tried a few times, and
+# checked, so a failure says what went wrong instead of ending the script without a word.
+printer_key="HKLM\\System\\CurrentControlSet\\Control\\Print\\Printers\\$printer_name"
+for _ in 1 2 3 4 5; do
+  wine_quiet regedit /S "$(windows_path "$work/printer.reg")" || true
+  if registry_key_exists "$printer_key"; then break; fi
+  sleep 1
+done
+registry_key_exists "$printer_key" || { echo "FAIL: the test printer could not be set up" >&2; exit 1; }
 
 # The packages: this version, the same version rebuilt (a new product code), a higher one.
 IFS=. read -r major minor patch <<<"$version"
