@@ -13,6 +13,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "fakes.h"
@@ -92,10 +93,12 @@ class Gate {
       arrived_ = true;
       changed_.notify_all();
     }
-    std::mutex mutex;
-    std::condition_variable_any never;
-    std::unique_lock lock(mutex);
-    never.wait_for(lock, end, kPatience, [] { return false; });
+    // Looked at in short steps: condition_variable_any's stop-token wait missed the request once
+    // under Wine.
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (!end.stop_requested() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   // On the test's thread: false when nothing arrived within kPatience.
   bool WaitArrival() {
