@@ -132,21 +132,6 @@ int LarguraDoTexto(HWND control, std::string_view text) {
   return size.cx;
 }
 
-// Sizes a label to its lines of text, as FitToText sizes a label of one.
-void AjustarAsLinhas(HWND label) {
-  const std::wstring text = Widen(WindowTextOf(label));
-  RECT size{};
-  {
-    const WindowDc dc(label);
-    const SelectedObject font(dc.get(),
-                              reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
-    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &size,
-              DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
-  }
-  SetWindowPos(label, nullptr, 0, 0, size.right - size.left, size.bottom - size.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 // A child window made as CreateChild makes it; its failure is the main window's.
 HWND Criar(DWORD exStyle, const wchar_t* windowClass, const std::string& text, DWORD style,
            const RECT& bounds, HWND parent, int id) {
@@ -513,7 +498,7 @@ void TfrmPrincipal::ShowPrintTarget(const std::string& sentence) {
       FitSentence(sentence, largura, window_design::kLabel1Lines,
                   [label](std::string_view text) { return LarguraDoTexto(label, text); });
   SetWindowTextW(label, Widen(fitted.text).c_str());
-  AjustarAsLinhas(label);
+  FitToLines(label);
   // A word no line holds is cut at the box's edge.
   RECT bounds;
   GetClientRect(label, &bounds);

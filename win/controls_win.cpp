@@ -160,18 +160,30 @@ void MakeFocuslessButton(HWND button) {
   SetWindowSubclass(button, FocuslessButtonProc, 0, 0);
 }
 
-void FitToText(HWND label) {
+namespace {
+
+// Sizes a label to its text as DrawText lays it out with `format`.
+void FitToDrawnText(HWND label, UINT format) {
   const std::wstring text = Widen(WindowTextOf(label));
   RECT size{};
   {
     const WindowDc dc(label);
     const SelectedObject font(dc.get(),
                               reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
-    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &size,
-              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &size, DT_CALCRECT | format);
   }
   SetWindowPos(label, nullptr, 0, 0, size.right - size.left, size.bottom - size.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+void FitToText(HWND label) {
+  FitToDrawnText(label, DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void FitToLines(HWND label) {
+  FitToDrawnText(label, DT_NOPREFIX | DT_EXPANDTABS);
 }
 
 // The pictures of a bitmap strip of `count` square images, with the key colour transparent.

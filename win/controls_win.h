@@ -109,5 +109,8 @@ void SetButtonPictures(HWND button, const ImageListHandle& list, UINT alignment)
 
 // Sizes a single-line label to its text in its font; the left edge stays where it is.
 void FitToText(HWND label);
+// Sizes a label to its lines of text (broken at its line ends, tabs expanded), as FitToText sizes
+// a label of one.
+void FitToLines(HWND label);
 
 }  // namespace kalvero
