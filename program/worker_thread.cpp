@@ -4,19 +4,20 @@
 
 namespace kalvero {
 
-// This system's part (worker_thread_win.cpp, worker_thread_posix.cpp).
-// The calling thread's name for WakeThread, with whatever it needs to be woken made ready.
-std::uint64_t PrepareThreadWake();
-// Ends a wait of the thread `systemId` that ends on a message.
-void WakeThread(std::uint64_t systemId);
-
 void WaitUnlessStopped(std::chrono::milliseconds duration, std::stop_token stop) {
   if (duration <= std::chrono::milliseconds::zero()) return;
+  // The stop is noted and notified under this wait's own mutex: condition_variable_any's own
+  // stop-token wait once never returned under MinGW, and a join waited for ever.
   std::mutex mutex;
-  std::condition_variable_any wake;
+  std::condition_variable wake;
+  bool stopped = false;
+  const std::stop_callback onStop(stop, [&] {
+    const std::lock_guard lock(mutex);
+    stopped = true;
+    wake.notify_all();
+  });
   std::unique_lock lock(mutex);
-  // Nothing else wakes it: only the time or the stop request.
-  wake.wait_for(lock, stop, duration, [] { return false; });
+  wake.wait_for(lock, duration, [&] { return stopped; });
 }
 
 WorkerThread::WorkerThread() : thread_([this](std::stop_token stop) { Run(stop); }) {}
@@ -40,14 +41,9 @@ void WorkerThread::Stop() {
     stopped_ = true;
     tasks_.clear();
   }
+  // The idle worker wakes on the flag (see Run); the running task on its stop token.
+  wake_.notify_all();
   thread_.request_stop();
-  std::uint64_t systemId = 0;
-  {
-    const std::lock_guard lock(mutex_);
-    systemId = systemId_;
-  }
-  // A task waiting for a printer in a wait that only a message ends sees the stop at once.
-  if (systemId != 0) WakeThread(systemId);
   if (thread_.joinable()) thread_.join();
 }
 
@@ -57,17 +53,13 @@ bool WorkerThread::Idle() const {
 }
 
 void WorkerThread::Run(std::stop_token stop) {
-  {
-    const std::uint64_t systemId = PrepareThreadWake();
-    const std::lock_guard lock(mutex_);
-    systemId_ = systemId;
-  }
   for (;;) {
     Task task;
     {
       std::unique_lock lock(mutex_);
       busy_ = false;
-      if (!wake_.wait(lock, stop, [&] { return !tasks_.empty(); })) return;
+      wake_.wait(lock, [&] { return stopped_ || !tasks_.empty(); });
+      if (stopped_) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();
       busy_ = true;

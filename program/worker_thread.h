@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -15,11 +14,6 @@ namespace kalvero {
 
 // Holds the calling thread for `duration`, or until `stop` is requested when that comes first.
 void WaitUnlessStopped(std::chrono::milliseconds duration, std::stop_token stop);
-
-// Handles the messages waiting for the calling thread itself. On Windows a printer's wait on a
-// worker also ends on a message (MsgWaitForMultipleObjects), which is how Stop wakes it; elsewhere
-// there are none and this does nothing.
-void RunThreadMessages();
 
 class WorkerThread {
  public:
@@ -47,9 +41,8 @@ class WorkerThread {
   void Run(std::stop_token stop);
 
   mutable std::mutex mutex_;
-  // The thread as the system names it, to wake it; 0 until it runs.
-  std::uint64_t systemId_ = 0;
-  std::condition_variable_any wake_;
+  // Waited on with stopped_, not with the stop token (see WaitUnlessStopped).
+  std::condition_variable wake_;
   std::deque<Task> tasks_;
   bool busy_ = false;
   bool stopped_ = false;
