@@ -1,14 +1,13 @@
 #include "monitor/dispatch_cups_posix.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "monitor/cups_posix.h"
 #include "monitor/dispatch_reasons.h"
+#include "support/stop_wait.h"
 
 namespace kalvero {
 
@@ -325,8 +324,6 @@ DispatchResult SendBroken(SchedulerLink& link, int job, const std::string& reaso
 DispatchResult FollowJob(SchedulerLink& link, const CupsDispatcherOptions& options,
                          const std::string& queue, int job, const std::stop_token& stop,
                          const Deadline& deadline) {
-  std::mutex mutex;
-  std::condition_variable_any pause;
   JobState last;
   Clock::time_point lastAnswer = Clock::now();
   std::chrono::milliseconds interval = options.jobStatePoll;
@@ -348,10 +345,9 @@ DispatchResult FollowJob(SchedulerLink& link, const CupsDispatcherOptions& optio
     } else if (Clock::now() - lastAnswer >= options.schedulerSilenceLimit) {
       return {DispatchOutcome::Failed, kReasonSchedulerStopped};
     }
-    std::unique_lock lock(mutex);
     const std::chrono::milliseconds wait =
         answer.silent ? std::min(interval, kReconnectPause) : interval;
-    pause.wait_for(lock, stop, std::min(wait, deadline.Remaining()), [] { return false; });
+    WaitUnlessStopped(std::min(wait, deadline.Remaining()), stop);
     interval = std::min(interval * 2, std::max(options.jobStatePoll, kJobStatePollLimit));
   }
   const JobAnswer answer = AskJobState(link, job, kFinalRequestTimeout, false);

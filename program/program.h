@@ -27,6 +27,7 @@
 #include "program/printer_page.h"
 #include "program/program_ports.h"
 #include "program/worker_thread.h"
+#include "support/stop_wait.h"
 #include "support/ui_thread.h"
 
 namespace kalvero {

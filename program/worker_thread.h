@@ -12,9 +12,6 @@
 
 namespace kalvero {
 
-// Holds the calling thread for `duration`, or until `stop` is requested when that comes first.
-void WaitUnlessStopped(std::chrono::milliseconds duration, std::stop_token stop);
-
 class WorkerThread {
  public:
   // The stop token is requested once the worker is asked to stop: a task that may take long
@@ -41,7 +38,7 @@ class WorkerThread {
   void Run(std::stop_token stop);
 
   mutable std::mutex mutex_;
-  // Waited on with stopped_, not with the stop token (see WaitUnlessStopped).
+  // Waited on with stopped_, not with the stop token (see support/stop_wait.cpp).
   std::condition_variable wake_;
   std::deque<Task> tasks_;
   bool busy_ = false;

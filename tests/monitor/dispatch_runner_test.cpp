@@ -15,6 +15,7 @@
 #include "monitor/label_job.h"
 #include "print_result.h"
 #include "support/path_text.h"
+#include "support/stop_wait.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {
@@ -76,10 +77,7 @@ class ScriptedDispatcher final : public Dispatcher {
 
 // A printer that never answers, but gives up as soon as it is asked to stop.
 DispatchResult UntilStopped(std::stop_token stop, const Deadline& deadline) {
-  std::mutex mutex;
-  std::condition_variable_any never;
-  std::unique_lock lock(mutex);
-  never.wait(lock, stop, [] { return false; });
+  while (!stop.stop_requested()) WaitUnlessStopped(std::chrono::hours(1), stop);
   return {DispatchOutcome::Failed, deadline.GiveUpReason("a porta COM9")};
 }
 
