@@ -9,9 +9,6 @@
 
 namespace kalvero {
 
-// A printer target written "cups:QUEUE" names a CUPS print queue.
-inline constexpr std::string_view kCupsTargetPrefix = "cups:";
-
 // How long the first wait for the job's state lasts: a raw label through a local queue usually
 // completes within about 60 ms. Each later wait doubles, up to kJobStatePollLimit, so a job
 // that waits minutes (a paused queue) costs few requests.

@@ -4,11 +4,12 @@
 #include <filesystem>
 
 #include "monitor/platform.h"
+#include "monitor/printer_target.h"
 
 namespace kalvero {
 
 // The first parallel port's printer device, as LPT1 is on Windows.
-inline const std::filesystem::path kDefaultPrinterDevice = "/dev/lp0";
+inline const std::filesystem::path kDefaultPrinterDevice{kDefaultLinuxPorta};
 
 struct DeviceDispatcherOptions {
   std::filesystem::path device = kDefaultPrinterDevice;

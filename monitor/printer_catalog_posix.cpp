@@ -10,6 +10,7 @@
 
 #include "monitor/cups_posix.h"
 #include "monitor/dispatch_cups_posix.h"
+#include "monitor/printer_target.h"
 
 namespace kalvero {
 
@@ -109,7 +110,7 @@ std::vector<PrinterChoice> CupsQueues(const std::string& server,
     if (info && *info && std::string_view(info) != dest.name)
       description += " — " + std::string(info);
     description += QueueStateText(dest);
-    PrinterChoice entry{std::string(kCupsTargetPrefix) + dest.name, std::move(description)};
+    PrinterChoice entry{PortaText(CupsQueue{dest.name}), std::move(description)};
     if (dest.is_default) {
       choices.insert(choices.begin(), std::move(entry));
     } else {

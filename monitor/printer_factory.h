@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "monitor/platform.h"
+#include "monitor/printer_target.h"
 
 namespace kalvero {
 
@@ -16,10 +17,13 @@ struct PrinterOptions {
   std::string commandProgram = "cmd.exe";
 };
 
+// "Porta" read with this system's grammar: ParsePorta on Windows (LPTn:, COMn:, host:port, a
+// Windows printer's name), ParseLinuxPorta on Linux (a device file such as "/dev/usb/lp0", a CUPS
+// queue "cups:QUEUE", host:port).
+ParsedPorta ParseSystemPorta(std::string_view porta);
+
 // The dispatcher for `porta` (missing or empty: the system's default target, DefaultPrinterTarget).
 // A text that names no printer gives a dispatcher that refuses every label with the text's fault.
-// Each system has its own forms: Windows reads ParsePorta's (LPTn:, COMn:, host:port, a Windows
-// printer's name); Linux a device file ("/dev/usb/lp0"), a CUPS queue ("cups:QUEUE") or host:port.
 std::unique_ptr<Dispatcher> MakeDispatcher(std::string_view porta, PrinterOptions options = {});
 
 // What a "Porta" text means on this system, as the window says it.

@@ -1,3 +1,5 @@
+// "Porta" on Windows: a parallel or serial port, a network printer or a Windows printer by name
+// (ParsePorta).
 #include <windows.h>
 
 #include <variant>
@@ -13,8 +15,16 @@
 
 namespace kalvero {
 
+ParsedPorta ParseSystemPorta(std::string_view porta) {
+  return ParsePorta(porta);
+}
+
+std::string DefaultPrinterTarget() {
+  return std::string(kDefaultPorta);
+}
+
 std::unique_ptr<Dispatcher> MakeDispatcher(std::string_view porta, PrinterOptions options) {
-  const ParsedPorta parsed = ParsePorta(porta);
+  const ParsedPorta parsed = ParseSystemPorta(porta);
   if (!parsed.target) return std::make_unique<RefusingDispatcher>(parsed.error);
   return std::visit(Overloaded{
                         [&](const ParallelPort& port) -> std::unique_ptr<Dispatcher> {
@@ -32,18 +42,13 @@ std::unique_ptr<Dispatcher> MakeDispatcher(std::string_view porta, PrinterOption
                         [&](const SpoolerPrinter& printer) -> std::unique_ptr<Dispatcher> {
                           return std::make_unique<SpoolerDispatcher>(printer.name);
                         },
+                        // The Linux forms: ParsePorta reads a path or "cups:…" as a printer's
+                        // name and never gives these.
+                        [&](const auto& linuxTarget) -> std::unique_ptr<Dispatcher> {
+                          return std::make_unique<SpoolerDispatcher>(PortaText(linuxTarget));
+                        },
                     },
                     *parsed.target);
-}
-
-PortaMeaning DescribePorta(std::string_view porta) {
-  const ParsedPorta parsed = ParsePorta(porta);
-  if (!parsed.target) return {parsed.error, {}};
-  return {{}, PrintTargetSentence(*parsed.target)};
-}
-
-std::string DefaultPrinterTarget() {
-  return std::string(kDefaultPorta);
 }
 
 }  // namespace kalvero

@@ -36,10 +36,18 @@ constexpr char kHandshakeNone = 'n';
 constexpr std::array<std::uint32_t, 14> kBaudRates = {
     110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200, 230400, 460800};
 
-constexpr std::string_view kSentenceStart = "A impressão será feita pela ";
+// Linux device files are absolute paths.
+constexpr char kDevicePrefix = '/';
+// CUPS takes queue names of at most this many characters.
+constexpr std::size_t kMaxQueueNameLength = 127;
+// Characters CUPS refuses in a queue name, besides spaces and control characters.
+constexpr std::string_view kQueueNameForbidden = " \t/\\#?'\"";
+
+constexpr std::string_view kSentenceStart = "A impressão será feita pel";
 constexpr std::string_view kSentenceArgox = " em uma impressora Argox OS 214 Plus ou compatível.";
 constexpr std::string_view kSentenceSpoolerEnd =
     " do Windows, uma Argox OS 214 Plus ou compatível.";
+constexpr std::string_view kSentenceCupsEnd = " do CUPS, uma Argox OS 214 Plus ou compatível.";
 
 constexpr char kReasonControl[] = "o texto de \"Porta\" tem caracteres de controle";
 constexpr char kReasonBaudChoices[] =
@@ -47,6 +55,10 @@ constexpr char kReasonBaudChoices[] =
 constexpr char kReasonSerialForm[] =
     " (use velocidade,paridade,dados,parada[,x|p], como 9600,n,8,1)";
 constexpr char kReasonIpv6Form[] = " (escreva o endereço IPv6 entre colchetes, como [::1]:9100)";
+constexpr char kReasonLinuxForms[] =
+    " (use um dispositivo como /dev/usb/lp0, uma fila do CUPS como cups:Argox ou um endereço de "
+    "rede como 192.168.0.50:9100)";
+constexpr char kReasonQueueMissing[] = "falta o nome da fila do CUPS depois de \"cups:\"";
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -291,6 +303,40 @@ std::optional<ParsedPorta> ParseHostAndPort(std::string_view text) {
   return NetworkPort(std::string(host), port, text.substr(0, colon + 1));
 }
 
+// The network forms, or nothing when the text is none of them.
+std::optional<ParsedPorta> ParseNetwork(std::string_view text) {
+  if (text.front() == '[') return ParseBracketed(text);
+  return ParseHostAndPort(text);
+}
+
+// A fault every "Porta" text is checked for first, on either system.
+std::optional<ParsedPorta> TextFault(std::string_view text) {
+  if (std::any_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+    return Error(kReasonControl);
+  }
+  return std::nullopt;
+}
+
+std::optional<ParsedPorta> LengthFault(std::string_view text) {
+  if (const std::size_t length = CountCharacters(text); length > kMaxPortaCharacters) {
+    return Error("o texto de \"Porta\" tem " + std::to_string(length) + " caracteres; o máximo é " +
+                 std::to_string(kMaxPortaCharacters));
+  }
+  return std::nullopt;
+}
+
+// `cups:QUEUE`'s queue, as CUPS would take it.
+ParsedPorta ParseCupsQueue(std::string_view name) {
+  if (name.empty()) return Error(kReasonQueueMissing);
+  if (name.size() > kMaxQueueNameLength ||
+      name.find_first_of(kQueueNameForbidden) != std::string_view::npos) {
+    return Error("nome de fila do CUPS inválido: " + QuotedPrinterName(name) +
+                 " (sem espaços nem / \\ # ? ' \")");
+  }
+  return Target(CupsQueue{std::string(name)});
+}
+
 ParsedPorta ParsePrinterName(std::string_view name) {
   // The spooler refuses a comma in a printer's name; here it is almost always a serial port's
   // settings behind a mistyped port name.
@@ -351,19 +397,34 @@ std::string NetworkText(const NetworkPrinter& printer) {
 ParsedPorta ParsePorta(std::string_view porta) {
   const std::string_view text = TrimBlanks(porta);
   if (text.empty()) return ParsePorta(kDefaultPorta);
-  if (std::any_of(text.begin(), text.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
-    return Error(kReasonControl);
-  }
-  if (const std::size_t length = CountCharacters(text); length > kMaxPortaCharacters) {
-    return Error("o texto de \"Porta\" tem " + std::to_string(length) + " caracteres; o máximo é " +
-                 std::to_string(kMaxPortaCharacters));
-  }
+  if (auto fault = TextFault(text)) return std::move(*fault);
+  if (auto fault = LengthFault(text)) return std::move(*fault);
   if (const auto name = SplitPortName(text, kParallelPrefix)) return ParseParallel(*name);
   if (const auto name = SplitPortName(text, kSerialPrefix)) return ParseSerial(*name);
-  if (text.front() == '[') return ParseBracketed(text);
-  if (auto network = ParseHostAndPort(text)) return std::move(*network);
+  if (auto network = ParseNetwork(text)) return std::move(*network);
   return ParsePrinterName(text);
+}
+
+ParsedPorta ParseLinuxPorta(std::string_view porta) {
+  const std::string_view text = TrimBlanks(porta);
+  if (text.empty()) return ParseLinuxPorta(kDefaultLinuxPorta);
+  if (auto fault = TextFault(text)) return std::move(*fault);
+  // A path is as long as the file system allows, a queue as CUPS allows.
+  if (text.front() == kDevicePrefix) return Target(DeviceFile{std::string(text)});
+  if (StartsWithIgnoringAsciiCase(text, kCupsPortaPrefix)) {
+    return ParseCupsQueue(TrimBlanks(text.substr(kCupsPortaPrefix.size())));
+  }
+  if (auto fault = LengthFault(text)) return std::move(*fault);
+  // "LPT1:" would otherwise read as a host without its port number.
+  if (SplitPortName(text, kParallelPrefix) || SplitPortName(text, kSerialPrefix)) {
+    return Error(NotAPrinterHereReason(text));
+  }
+  if (auto network = ParseNetwork(text)) return std::move(*network);
+  return Error(NotAPrinterHereReason(text));
+}
+
+std::string NotAPrinterHereReason(std::string_view porta) {
+  return QuotedPrinterName(porta) + " não é uma impressora deste computador" + kReasonLinuxForms;
 }
 
 std::string PortaText(const PrinterTarget& target) {
@@ -375,6 +436,8 @@ std::string PortaText(const PrinterTarget& target) {
           },
           [](const NetworkPrinter& printer) { return NetworkText(printer); },
           [](const SpoolerPrinter& printer) { return printer.name; },
+          [](const DeviceFile& device) { return device.path; },
+          [](const CupsQueue& queue) { return std::string(kCupsPortaPrefix) + queue.name; },
       },
       target);
 }
@@ -388,6 +451,8 @@ std::string TargetName(const PrinterTarget& target) {
           },
           [](const NetworkPrinter& printer) { return NetworkText(printer); },
           [](const SpoolerPrinter& printer) { return QuotedPrinterName(printer.name); },
+          [](const DeviceFile& device) { return device.path; },
+          [](const CupsQueue& queue) { return QuotedPrinterName(queue.name); },
       },
       target);
 }
@@ -397,18 +462,25 @@ std::string PrintTargetSentence(const PrinterTarget& target) {
   return std::visit(
       Overloaded{
           [&](const ParallelPort&) {
-            return std::string(kSentenceStart) + "porta " + name + std::string(kSentenceArgox);
+            return std::string(kSentenceStart) + "a porta " + name + std::string(kSentenceArgox);
           },
           [&](const SerialPort&) {
-            return std::string(kSentenceStart) + "porta " + name + std::string(kSentenceArgox);
+            return std::string(kSentenceStart) + "a porta " + name + std::string(kSentenceArgox);
           },
           [&](const NetworkPrinter&) {
-            return std::string(kSentenceStart) + "rede, no endereço " + name + "," +
+            return std::string(kSentenceStart) + "a rede, no endereço " + name + "," +
                    std::string(kSentenceArgox);
           },
           [&](const SpoolerPrinter&) {
-            return std::string(kSentenceStart) + "impressora " + name +
+            return std::string(kSentenceStart) + "a impressora " + name +
                    std::string(kSentenceSpoolerEnd);
+          },
+          [&](const DeviceFile&) {
+            return std::string(kSentenceStart) + "o dispositivo " + name +
+                   std::string(kSentenceArgox);
+          },
+          [&](const CupsQueue&) {
+            return std::string(kSentenceStart) + "a fila " + name + std::string(kSentenceCupsEnd);
           },
       },
       target);

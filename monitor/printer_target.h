@@ -1,6 +1,8 @@
 // Where the labels go, as the user writes it in the setting "Porta": a parallel port, a serial
-// port with its line settings, a network printer taking raw bytes, or a Windows printer by name.
-// Portable: turning the text into a target knows nothing of the system that will use it.
+// port with its line settings, a network printer taking raw bytes or a Windows printer by name on
+// Windows; a printer device file, a CUPS queue or a network printer on Linux.
+// Portable: turning the text into a target knows nothing of the system that will use it; each
+// system reads the text with its own grammar (ParsePorta, ParseLinuxPorta) into the one target.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +13,13 @@
 
 namespace kalvero {
 
-// What "Porta" means when it is missing or empty: the first parallel port, as always.
+// What "Porta" means when it is missing or empty: the first parallel port, as always; on Linux
+// that port's device file.
 inline constexpr std::string_view kDefaultPorta = "LPT1:";
+inline constexpr std::string_view kDefaultLinuxPorta = "/dev/lp0";
+
+// How a "Porta" text names a CUPS queue on Linux: "cups:Argox".
+inline constexpr std::string_view kCupsPortaPrefix = "cups:";
 
 // The ports the system names: LPT1..LPT9, COM1..COM256.
 inline constexpr int kLastParallelPort = 9;
@@ -61,7 +68,20 @@ struct SpoolerPrinter {
   bool operator==(const SpoolerPrinter&) const = default;
 };
 
-using PrinterTarget = std::variant<ParallelPort, SerialPort, NetworkPrinter, SpoolerPrinter>;
+// Linux: a printer device file ("/dev/usb/lp0"), written to directly.
+struct DeviceFile {
+  std::string path;
+  bool operator==(const DeviceFile&) const = default;
+};
+
+// Linux: `cups:QUEUE`, one raw job in a CUPS queue.
+struct CupsQueue {
+  std::string name;
+  bool operator==(const CupsQueue&) const = default;
+};
+
+using PrinterTarget =
+    std::variant<ParallelPort, SerialPort, NetworkPrinter, SpoolerPrinter, DeviceFile, CupsQueue>;
 
 // The target of a "Porta" text, or why the text names none (a short Brazilian Portuguese reason,
 // shown to the user and filed with the label).
@@ -70,20 +90,32 @@ struct ParsedPorta {
   std::string error;
 };
 
+// Windows' grammar: LPTn:, COMn:[settings], host:port, [IPv6]:port, or a Windows printer's name.
 // Spaces around the text are ignored and the port names take any case, as the system's own
 // device names do. A missing or empty text is kDefaultPorta.
 ParsedPorta ParsePorta(std::string_view porta);
 
-// The "Porta" text that names `target`, in the form ParsePorta reads back: "LPT1:",
-// "COM3:9600,n,8,1,x", "192.168.0.50:9100", "[::1]:9100", or the printer's name.
+// Linux's grammar: a device file (an absolute path), `cups:QUEUE`, or the network forms of
+// ParsePorta with their faults. A missing or empty text is kDefaultLinuxPorta. The forms only
+// Windows has (a port name, a printer's name) name no printer here: refused with
+// NotAPrinterHereReason.
+ParsedPorta ParseLinuxPorta(std::string_view porta);
+
+// Why a "Porta" text that names a target of the other system is refused on Linux: the text,
+// quoted, and the forms to write instead.
+std::string NotAPrinterHereReason(std::string_view porta);
+
+// The "Porta" text that names `target`, in the form its system's grammar reads back: "LPT1:",
+// "COM3:9600,n,8,1,x", "192.168.0.50:9100", "[::1]:9100", the printer's name, "/dev/usb/lp0",
+// "cups:Argox".
 std::string PortaText(const PrinterTarget& target);
 
 // The target as the user reads it in one short phrase: "LPT1", "COM3 (9600,n,8,1)",
-// "192.168.0.50:9100", "\"Argox\"". Long printer names are cut short.
+// "192.168.0.50:9100", "\"Argox\"", "/dev/usb/lp0". Long printer and queue names are cut short.
 std::string TargetName(const PrinterTarget& target);
 
-// The window's sentence that says where labels go: for LPT1, exactly the sentence the window has
-// always shown.
+// The window's sentence that says where labels go, for every kind of target: for LPT1, exactly
+// the sentence the window has always shown.
 std::string PrintTargetSentence(const PrinterTarget& target);
 
 // A printer name as reasons quote it: in double quotes, cut short with "…" when it is long.

@@ -41,6 +41,7 @@ const FactoryCase kCases[] = {
     {"lpt0", Kind::Refused, "\"lpt0\" não é uma impressora deste computador"},
     {"COM3:9600,n,8,1", Kind::Refused, "\"COM3:9600,n,8,1\" não é uma impressora deste computador"},
     {"Argox OS 214", Kind::Refused, "\"Argox OS 214\" não é uma impressora deste computador"},
+    {"Argox,2", Kind::Refused, "\"Argox,2\" não é uma impressora deste computador"},
     // A network address's own faults keep their reasons.
     {"192.168.0.50:99999", Kind::Refused, "a porta de rede \"99999\" não existe"},
     {"192.168.0.50", Kind::Refused, "falta a porta de rede depois do endereço"},

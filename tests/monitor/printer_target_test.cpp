@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace kalvero {
 namespace {
 
@@ -143,6 +146,51 @@ TEST(PortaLimitTest, ThePrinterNameAtTheLimitIsStillAName) {
   EXPECT_EQ(*parsed.target, PrinterTarget{SpoolerPrinter{name}});
 }
 
+// Linux's grammar: device files and CUPS queues beside the network forms, which keep their
+// faults; what only Windows has is refused with the forms to write instead.
+struct LinuxCase {
+  std::string porta;
+  std::optional<PrinterTarget> target;
+  // A part of the reason when there is no target.
+  const char* reason = "";
+};
+
+const LinuxCase kLinuxCases[] = {
+    {"", DeviceFile{"/dev/lp0"}},
+    {" /dev/usb/lp0\t", DeviceFile{"/dev/usb/lp0"}},
+    // A path is as long as the file system allows.
+    {"/" + std::string(300, 'd'), DeviceFile{"/" + std::string(300, 'd')}},
+    {"cups:Argox", CupsQueue{"Argox"}},
+    {"CUPS: Argox_OS214 ", CupsQueue{"Argox_OS214"}},
+    {"[::1]:9100", NetworkPrinter{"::1", 9100}},
+    {"etiquetas.local:9101", NetworkPrinter{"etiquetas.local", 9101}},
+    {"cups:" + std::string(128, 'q'), std::nullopt, "nome de fila do CUPS inválido"},
+    {"cups:Fila#1", std::nullopt, "nome de fila do CUPS inválido"},
+    {"LPT1:", std::nullopt, "\"LPT1:\" não é uma impressora deste computador (use um dispositivo"},
+    {"com3:9600,n,8,1", std::nullopt, "\"com3:9600,n,8,1\" não é uma impressora deste computador"},
+    {"Argox OS-214 plus", std::nullopt, "\"Argox OS-214 plus\" não é uma impressora deste"},
+    // A comma is no fault of a Windows printer's name here: there are none.
+    {"Argox,2", std::nullopt, "\"Argox,2\" não é uma impressora deste computador"},
+    {"192.168.0.50:", std::nullopt, "falta o número da porta de rede"},
+    {std::string(260, 'A'), std::nullopt, "o texto de \"Porta\" tem 260 caracteres"},
+    {"/dev/lp0\x7F", std::nullopt, "caracteres de controle"},
+};
+
+TEST(LinuxPortaTest, NamesItsTargetOrSaysWhyNot) {
+  for (const LinuxCase& c : kLinuxCases) {
+    SCOPED_TRACE(c.porta);
+    const ParsedPorta parsed = ParseLinuxPorta(c.porta);
+    EXPECT_EQ(parsed.target, c.target);
+    if (!c.target) {
+      EXPECT_NE(parsed.error.find(c.reason), std::string::npos) << parsed.error;
+      continue;
+    }
+    EXPECT_EQ(parsed.error, "");
+    // What the page will store reads back as the same target.
+    EXPECT_EQ(ParseLinuxPorta(PortaText(*c.target)).target, c.target);
+  }
+}
+
 struct ShownCase {
   PrinterTarget target;
   const char* porta;
@@ -170,6 +218,11 @@ const ShownCase kShownCases[] = {
     {SpoolerPrinter{"Argox"}, "Argox", "\"Argox\"",
      "A impressão será feita pela impressora \"Argox\" do Windows, uma Argox OS 214 Plus ou "
      "compatível."},
+    {DeviceFile{"/dev/usb/lp0"}, "/dev/usb/lp0", "/dev/usb/lp0",
+     "A impressão será feita pelo dispositivo /dev/usb/lp0 em uma impressora Argox OS 214 Plus ou "
+     "compatível."},
+    {CupsQueue{"Argox"}, "cups:Argox", "\"Argox\"",
+     "A impressão será feita pela fila \"Argox\" do CUPS, uma Argox OS 214 Plus ou compatível."},
 };
 
 class ShownTargetTest : public ::testing::TestWithParam<ShownCase> {};
