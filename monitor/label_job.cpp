@@ -207,7 +207,7 @@ void LabelJob::HandleLabel(const Paths& paths, PassState& state) {
     state.problem = attempt.problem;
     return;
   }
-  state.label = LabelHandled{attempt.result, {}, attempt.size};
+  state.label = LabelHandled{attempt.result, PrinterText(), attempt.size};
   if (attempt.claimed.empty()) return;
 
   fs::path target;
@@ -362,6 +362,7 @@ void LabelJob::ArquivarEtiquetasPendentes(const fs::path& printed, const fs::pat
             MoverArquivo(claim, failed, Filing::KeepOlder, &filingError)) {
       LabelHandled handled;
       handled.result = {DispatchOutcome::Failed, kReasonLeftBehind};
+      handled.target = PrinterText();
       handled.size = sizeError ? 0 : size;
       handled.filed = *filed;
       state.leftBehind.push_back(std::move(handled));

@@ -27,6 +27,9 @@ inline constexpr std::string_view kFailedFolderName = "Erro";
 
 // Yields the monitored folder text; read anew at every pass.
 using FolderSource = std::function<std::string()>;
+// Yields the printer's "Porta" text as the pass's records name it (the printer its labels go to);
+// read anew for every label handled.
+using PrinterTextSource = std::function<std::string()>;
 
 // Identifies one version of a label file: another program writing a new label changes it.
 struct FileStamp {
@@ -99,6 +102,9 @@ class LabelJob {
   // Who is told the state of every pass; null: nobody.
   void SetPassObserver(PassObserver* observer) { observer_ = observer; }
 
+  // Names the printer in every label the passes report (LabelHandled::target); unset: no name.
+  void SetPrinterText(PrinterTextSource printerText) { printerText_ = std::move(printerText); }
+
   // Requested when the program is asked to end: the label being printed then gets the end grace,
   // no longer its whole deadline.
   void SetEndRequest(std::stop_token end) { end_ = std::move(end); }
@@ -143,6 +149,7 @@ class LabelJob {
   // those of runs of the program on this computer that ended before filing theirs (killed, or the
   // computer went down). Those may or may not have been printed: they go to "Erro" and are never
   // printed again by themselves. Claims of copies that still run are left alone.
+  std::string PrinterText() const { return printerText_ ? printerText_() : std::string(); }
   void ArquivarEtiquetasPendentes(const std::filesystem::path& printed,
                                   const std::filesystem::path& failed, PassState& state);
 
@@ -153,6 +160,7 @@ class LabelJob {
   WriterCheck& writers_;
   DispatchRunner runner_;
   PassObserver* observer_ = nullptr;
+  PrinterTextSource printerText_;
   std::stop_token end_;
   std::optional<ClaimOwner> self_;
   std::uint64_t nextClaim_ = 0;

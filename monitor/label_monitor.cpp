@@ -21,7 +21,9 @@ std::string LabelMonitor::CurrentDispatcher::Subject() const {
 LabelMonitor::LabelMonitor(LabelMonitorParts parts)
     : situacao_(parts.statusView, parts.uiThread, parts.statusPause),
       job_(std::move(parts.folderSource), situacao_, dispatcher_),
-      ciclo_(parts.timer, parts.uiThread, situacao_, job_) {}
+      ciclo_(parts.timer, parts.uiThread, situacao_, job_) {
+  job_.SetPrinterText(std::move(parts.printerText));
+}
 
 void LabelMonitor::RunPass(std::shared_ptr<Dispatcher> dispatcher) {
   struct PassScope {

@@ -26,6 +26,8 @@ struct LabelMonitorParts {
   MonitorTimer& timer;
   // The monitored folder, read anew at every pass (on the worker).
   FolderSource folderSource;
+  // The printer's text for the labels the passes report (on the worker).
+  PrinterTextSource printerText = {};
   std::chrono::milliseconds statusPause = kStatusPause;
 };
 

@@ -21,6 +21,7 @@ Program::Program(ProgramPorts ports, ProgramOptions options)
           .uiThread = workerSide_,
           .timer = ports.timer,
           .folderSource = [this] { return passRequest_ ? passRequest_->folder : std::string(); },
+          .printerText = [this] { return passRequest_ ? passRequest_->target : std::string(); },
           .statusPause = options_.statusPause,
       }),
       pickup_(*this, ports.pickupTimer ? *ports.pickupTimer : noPickupTimer_),
@@ -318,25 +319,19 @@ void Program::RunPass() {
 }
 
 void Program::PassFinished(const PassState& state) {
-  // Every task of the worker has its request: the printer as it was when the task was asked for.
-  Report([this, state, target = passRequest_ ? passRequest_->target : std::string()] {
-    RecordPass(state, target);
-  });
+  Report([this, state] { RecordPass(state); });
   // The pass looked at the folders once it had filed its labels.
   if (state.reprintable) {
     Report([this, labels = *state.reprintable] { MostrarReimpressao(labels); });
   }
 }
 
-void Program::RecordPass(const PassState& state, const std::string& target) {
+void Program::RecordPass(const PassState& state) {
   // A refused second copy never opened the record: its passes (ticks inside its warning) leave
   // no trace.
   if (!recording_) return;
-  PassState named = state;
-  if (named.label) named.label->target = target;
-  for (LabelHandled& label : named.leftBehind) label.target = target;
   const LocalTime now = options_.clock();
-  PassReport report = journal_.Judge(named, now);
+  PassReport report = journal_.Judge(state, now);
   if (!report.records.empty()) {
     // A record that cannot be written is lost; printing goes on, and the operator is told once
     // (the page keeps the events of this run meanwhile).

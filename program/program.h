@@ -223,7 +223,7 @@ class Program final : public MainWindowEvents,
   PassRequest Request() const;
   // Runs `work` on the pass's worker with `request` as the pass's snapshot.
   void OnWorker(PassRequest request, std::function<void()> work);
-  void RecordPass(const PassState& state, const std::string& target);
+  void RecordPass(const PassState& state);
 
   void CriarPrograma();
   void MostrarVersao();
