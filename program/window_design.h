@@ -173,6 +173,21 @@ enum class Kind {
   FocuslessButton,  // a picture button that never takes the keyboard focus
 };
 
+// Whether Tab reaches a control of this kind. The keyboard order of a page is its controls that
+// Tab reaches, in creation order (the one marked `firstInKeyboard` ahead of them), then the tab
+// strip, and round again. The read-only field is left out: the program owns its text.
+constexpr bool InKeyboardOrder(Kind kind) {
+  switch (kind) {
+    case Kind::Field:
+    case Kind::List:
+    case Kind::Report:
+    case Kind::Button:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // One column of a report; width in pixels.
 enum class Align { Left, Right };
 struct ColumnDesign {

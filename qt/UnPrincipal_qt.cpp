@@ -245,6 +245,10 @@ void TfrmPrincipalQt::CriarComponentes() {
       button->setIconSize(LadoDoIcone(row.picture));
     }
     if (row.tip) control->setToolTip(QString::fromUtf8(row.tip));
+    // The mouse still reaches what Tab passes by.
+    if (!InKeyboardOrder(row.kind) && (control->focusPolicy() & Qt::TabFocus)) {
+      control->setFocusPolicy(Qt::ClickFocus);
+    }
     switch (row.kind) {
       case Kind::Label:
         control->move(row.place.left, row.place.top);
@@ -299,9 +303,24 @@ void TfrmPrincipalQt::CriarComponentes() {
       Forward([&](MainWindowEvents& events) { (events.*evento)(); });
     }
   });
-  // Keyboard order as on Windows: "Minimizar", "Abrir Pasta Monitorada", then the tab strip.
-  setTabOrder(c.btnMinimizar, c.btnAbrirPastaSelecionada);
-  setTabOrder(c.btnAbrirPastaSelecionada, c.pcPrincipal->tabBar());
+  // The keyboard order of the design (InKeyboardOrder), as on Windows: page by page, one chain
+  // for the window, closed by the tab strip. Tab skips the hidden pages' controls, so each page
+  // cycles through its own and the strip.
+  QWidget* anterior = nullptr;
+  const auto encadear = [&](QWidget* proximo) {
+    if (anterior) setTabOrder(anterior, proximo);
+    anterior = proximo;
+  };
+  for (int pagina = 0; pagina < static_cast<int>(std::size(Design::kPages)); ++pagina) {
+    for (const bool primeiro : {true, false}) {
+      for (const ControlDesign& row : Design::kControls) {
+        if (row.page == pagina && row.firstInKeyboard == primeiro && InKeyboardOrder(row.kind)) {
+          encadear(c.*row.member);
+        }
+      }
+    }
+  }
+  encadear(c.pcPrincipal->tabBar());
 }
 
 void TfrmPrincipalQt::ShowStatusText(const std::string& text) {

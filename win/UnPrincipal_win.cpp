@@ -57,12 +57,12 @@ enum class Tipo {
 
 constexpr DWORD kFilho = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kRotulo = kFilho | SS_LEFTNOWORDWRAP | SS_NOPREFIX;
-constexpr DWORD kBotao = kFilho | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kBotao = kFilho | BS_PUSHBUTTON;
 constexpr DWORD kCampo = kFilho | ES_LEFT | ES_AUTOHSCROLL;
 // One row selected at a time, kept visible when the list loses the focus; the rows stay in the
 // order the program gives.
 constexpr DWORD kRelatorio =
-    kFilho | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER;
+    kFilho | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER;
 
 // The Win32 control of a kind of the design.
 struct Controle {
@@ -86,9 +86,9 @@ Controle ControleDe(const ControlDesign& design) {
     case Kind::ReadOnlyField:
       return {WC_EDITW, kCampo | ES_READONLY, WS_EX_CLIENTEDGE, Tipo::Simples};
     case Kind::Field:
-      return {WC_EDITW, kCampo | WS_TABSTOP, WS_EX_CLIENTEDGE, Tipo::Simples};
+      return {WC_EDITW, kCampo, WS_EX_CLIENTEDGE, Tipo::Simples};
     case Kind::List:
-      return {WC_LISTBOXW, kFilho | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+      return {WC_LISTBOXW, kFilho | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
               WS_EX_CLIENTEDGE, Tipo::Simples};
     case Kind::Report:
       return {WC_LISTVIEWW, kRelatorio, WS_EX_CLIENTEDGE, Tipo::Lista};
@@ -298,8 +298,9 @@ void TfrmPrincipal::CriarComponentes() {
     const Controle nativo = ControleDe(row);
     const HWND page = c.*Design::kPages[row.page].member;
     const RECT bounds = Escalar(row.place, row.inGroup ? grupo : POINT{0, 0});
-    const HWND control = Criar(nativo.estiloEstendido, nativo.classe, row.text, nativo.estilo,
-                               bounds, page, kIdPrimeiroControle + index);
+    const DWORD estilo = nativo.estilo | (InKeyboardOrder(row.kind) ? WS_TABSTOP : 0);
+    const HWND control = Criar(nativo.estiloEstendido, nativo.classe, row.text, estilo, bounds,
+                               page, kIdPrimeiroControle + index);
     c.*row.member = control;
     if (row.kind == Kind::GroupBox) grupo = POINT{Escalar(row.place.left), Escalar(row.place.top)};
     if (row.font != FontRole::None) {

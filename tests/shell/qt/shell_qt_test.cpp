@@ -325,6 +325,48 @@ class ShellQtTest : public QObject {
     }
   }
 
+  // Tab goes round a page's controls in the design's order and then the tab strip, as on
+  // Windows; what only shows (the read-only folder field, labels) is passed by.
+  void ordemDoTeclado_data() {
+    QTest::addColumn<int>("pagina");
+    QTest::addColumn<QStringList>("ordem");
+    QTest::newRow("Controle") << 0
+                              << QStringList{"btnMinimizar", "btnAbrirPastaSelecionada", "abas"};
+    QTest::newRow("Impressora") << 1
+                                << QStringList{"lstImpressoras", "edtPorta", "btnGravarPorta",
+                                               "abas"};
+    QTest::newRow("Histórico") << 2
+                               << QStringList{"lvHistorico", "lvReimpressao", "btnImprimirDeNovo",
+                                              "abas"};
+  }
+  void ordemDoTeclado() {
+    QFETCH(int, pagina);
+    QFETCH(QStringList, ordem);
+    TfrmPrincipalQt window;
+    window.show();
+    QTabWidget* abas = window.Controls().pcPrincipal;
+    abas->setCurrentIndex(pagina);
+    // What Tab reaches from a widget, as QWidget::focusNextPrevChild walks the chain (a widget
+    // with a focus proxy, the tab widget itself, stands aside for it).
+    const auto seguinte = [&](QWidget* widget) {
+      do {
+        widget = widget->nextInFocusChain();
+      } while (!(widget->isVisible() && widget->isEnabled() &&
+                 (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()));
+      return widget;
+    };
+    const auto nome = [&](QWidget* widget) {
+      return widget == abas->tabBar() ? QString("abas") : widget->objectName();
+    };
+    QWidget* widget = abas->tabBar();
+    QStringList percorrida;
+    for (int passo = 0; passo < ordem.size(); ++passo) {
+      widget = seguinte(widget);
+      percorrida << nome(widget);
+    }
+    QCOMPARE(percorrida, ordem);
+  }
+
   void janela() {
     TfrmPrincipalQt window;
     QCOMPARE(window.windowTitle(), QString("kalvero Monitor Argox"));
