@@ -79,7 +79,9 @@ class Program final : public MainWindowEvents,
   // Switches the monitor timer on: the monitor runs from the moment the program exists. The
   // printer is made from "Porta" by the creation handler.
   explicit Program(ProgramPorts ports, ProgramOptions options = {});
-  // Stop().
+  // Stop(). Defined in program.cpp, never inline: with several polymorphic bases, an inline
+  // destructor is emitted with its thunks in every object that destroys a Program, and MinGW's
+  // link-time optimisation then finds those thunks twice (see CMakeLists.txt).
   ~Program() override;
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
