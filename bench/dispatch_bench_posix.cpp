@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../tests/monitor/posix_doubles.h"
 #include "../tests/monitor/private_cupsd.h"
 #include "../tests/temp_folder.h"
+#include "bench/stop_answer.h"
 #include "monitor/dispatch_cups_posix.h"
 #include "monitor/dispatch_posix.h"
 
@@ -45,22 +45,16 @@ void Report(const char* what, std::vector<double> milliseconds) {
 
 // Milliseconds from the stop request to the dispatch's return.
 double StopAnswer(kalvero::Dispatcher& dispatcher, const std::filesystem::path& label) {
-  std::stop_source stop;
-  Clock::time_point asked;
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(kStopAfter);
-    asked = Clock::now();
-    stop.request_stop();
-  });
-  const kalvero::Deadline deadline;
-  const kalvero::DispatchResult result = dispatcher.Dispatch(label, stop.get_token(), deadline);
-  const Clock::time_point returned = Clock::now();
-  stopper.join();
-  if (result.outcome == DispatchOutcome::Printed) {
+  const kalvero::bench::StopAnswer answer = kalvero::bench::TimeStopAnswer(
+      [&](std::stop_token stop) {
+        return dispatcher.Dispatch(label, std::move(stop), kalvero::Deadline());
+      },
+      kStopAfter);
+  if (answer.result.outcome == DispatchOutcome::Printed) {
     std::fprintf(stderr, "a dispatch that should wait printed\n");
     std::exit(1);
   }
-  return std::chrono::duration<double, std::milli>(returned - asked).count();
+  return answer.milliseconds;
 }
 
 template <typename Dispatch>

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
+#include "bench/stop_answer.h"
 #include "monitor/tcp_sender.h"
 #include "tests/monitor/loopback_listener.h"
 
@@ -53,21 +53,14 @@ int main(int argc, char** argv) {
 
   kalvero::testing::LoopbackListener stalled(kalvero::testing::LoopbackListener::kIpv4,
                                              kalvero::testing::LoopbackListener::Mode::NeverRead);
-  std::stop_source stop;
-  Clock::time_point asked;
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(kStopAfter);
-    asked = Clock::now();
-    stop.request_stop();
-  });
-  const kalvero::DispatchResult stopped =
-      kalvero::SendFileOverTcp(label, kalvero::NetworkPrinter{"127.0.0.1", stalled.port()},
-                               stop.get_token(), kalvero::Deadline());
-  const Clock::time_point returned = Clock::now();
-  stopper.join();
+  const kalvero::bench::StopAnswer stopped = kalvero::bench::TimeStopAnswer(
+      [&](std::stop_token stop) {
+        return kalvero::SendFileOverTcp(label, kalvero::NetworkPrinter{"127.0.0.1", stalled.port()},
+                                        std::move(stop), kalvero::Deadline());
+      },
+      kStopAfter);
   std::filesystem::remove(label);
-  std::printf("listener that never reads: stop answered in %.1f ms (%s)\n",
-              std::chrono::duration<double, std::milli>(returned - asked).count(),
-              stopped.reason.c_str());
+  std::printf("listener that never reads: stop answered in %.1f ms (%s)\n", stopped.milliseconds,
+              stopped.result.reason.c_str());
   return 0;
 }
