@@ -1,24 +1,27 @@
 #include "support/stop_wait.h"
 
-#include <condition_variable>
-#include <mutex>
+#include <algorithm>
+#include <thread>
 
 namespace kalvero {
 
+namespace {
+
+// How often the pause looks at the stop request: what a stop waits for at most, besides.
+constexpr std::chrono::milliseconds kStopLookInterval{5};
+
+}  // namespace
+
 void WaitUnlessStopped(std::chrono::milliseconds duration, std::stop_token stop) {
-  if (duration <= std::chrono::milliseconds::zero()) return;
-  // The stop is noted and notified under this wait's own mutex: condition_variable_any's own
-  // stop-token wait once never returned under MinGW, and a join waited for ever.
-  std::mutex mutex;
-  std::condition_variable wake;
-  bool stopped = false;
-  const std::stop_callback onStop(stop, [&] {
-    const std::lock_guard lock(mutex);
-    stopped = true;
-    wake.notify_all();
-  });
-  std::unique_lock lock(mutex);
-  wake.wait_for(lock, duration, [&] { return stopped; });
+  // The stop request is looked at in short steps, not heard through a stop_callback: under
+  // MinGW (libstdc++ 12, Wine), a wait that a callback was to wake missed the request in about
+  // one run in three of the program-layer tests, and the label's printer waited on with it.
+  const auto until = std::chrono::steady_clock::now() + duration;
+  for (auto now = std::chrono::steady_clock::now(); now < until && !stop.stop_requested();
+       now = std::chrono::steady_clock::now()) {
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(kStopLookInterval, until - now));
+  }
 }
 
 }  // namespace kalvero

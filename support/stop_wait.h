@@ -1,4 +1,4 @@
-// A pause that ends early when a stop is requested.
+// A pause that ends early (within a few milliseconds) when a stop is requested.
 #pragma once
 
 #include <chrono>

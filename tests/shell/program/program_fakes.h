@@ -13,7 +13,6 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "fakes.h"
@@ -21,6 +20,7 @@
 #include "pickup/pickup.h"
 #include "program/program_ports.h"
 #include "settings/settings.h"
+#include "support/stop_wait.h"
 
 namespace kalvero::testing {
 
@@ -93,12 +93,7 @@ class Gate {
       arrived_ = true;
       changed_.notify_all();
     }
-    // Looked at in short steps: condition_variable_any's stop-token wait missed the request once
-    // under Wine.
-    const auto until = std::chrono::steady_clock::now() + kPatience;
-    while (!end.stop_requested() && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    WaitUnlessStopped(kPatience, std::move(end));
   }
   // On the test's thread: false when nothing arrived within kPatience.
   bool WaitArrival() {
