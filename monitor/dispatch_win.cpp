@@ -6,7 +6,7 @@
 #include <shellapi.h>
 
 #include "monitor/print_command_win.h"
-#include "monitor/stop_event_win.h"
+#include "monitor/stop_request_win.h"
 #include "support/handle_win.h"
 #include "support/utf16_win.h"
 
@@ -65,7 +65,7 @@ std::string PortSubject(std::wstring_view device) {
 // Waits for the copy until it ends or is given up. A copy that ended just as it was given up is
 // judged by its exit code.
 WaitResult WaitForCopy(HANDLE process, const std::stop_token& stop, const Deadline& deadline) {
-  const StopEvent stopped(stop);
+  const StopRequest stopped(stop);
   for (;;) {
     if (GivenUp(stop, deadline)) {
       return WaitForSingleObject(process, 0) == WAIT_OBJECT_0 ? WaitResult::Ended

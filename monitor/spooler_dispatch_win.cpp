@@ -11,7 +11,7 @@
 #include "monitor/dispatch_reasons.h"
 #include "monitor/printer_handle_win.h"
 #include "monitor/printer_target.h"
-#include "monitor/stop_event_win.h"
+#include "monitor/stop_request_win.h"
 #include "support/handle_win.h"
 #include "support/utf16_win.h"
 
@@ -57,7 +57,7 @@ struct SpoolJob {
   PrinterNoticeSink notice;
   std::stop_token stop;
   const Deadline& deadline;
-  StopEvent stopped;
+  StopRequest stopped;
 };
 
 bool StopRequested(const SpoolJob& job) {
@@ -153,12 +153,7 @@ DispatchResult Follow(HANDLE printer, DWORD jobId, SpoolJob& job, SpoolJobFollow
     if (StopRequested(job)) return GiveUp(printer, jobId, job, follower);
     // Woken early by the stop: one more look before the job is cancelled.
     const std::chrono::milliseconds poll = std::min(follower.NextPoll(), job.deadline.Remaining());
-    const HANDLE stopped = job.stopped.get();
-    if (stopped) {
-      WaitForSingleObject(stopped, static_cast<DWORD>(poll.count()));
-    } else {
-      Sleep(static_cast<DWORD>(poll.count()));
-    }
+    job.stopped.Wait(poll);
   }
 }
 
@@ -252,9 +247,14 @@ std::string SpoolerDispatcher::Subject() const {
 
 DispatchResult SpoolerDispatcher::Dispatch(const std::filesystem::path& file, std::stop_token stop,
                                            const Deadline& deadline) {
-  SpoolJob job{
-      Widen(printer_), QuotedPrinterName(printer_), file, options_.jobPoll, notice_, stop, deadline,
-      StopEvent(stop)};
+  SpoolJob job{Widen(printer_),
+               QuotedPrinterName(printer_),
+               file,
+               options_.jobPoll,
+               notice_,
+               stop,
+               deadline,
+               StopRequest(stop)};
   try {
     return Spool(job);
   } catch (const std::exception&) {

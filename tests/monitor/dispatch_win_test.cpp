@@ -6,11 +6,14 @@
 #include <stop_token>
 #include <thread>
 
+#include "bounded_run.h"
 #include "fakes.h"
 #include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
+#include "monitor/stop_request_win.h"
 #include "print_result.h"
+#include "support/handle_win.h"
 #include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
 #include "win_port.h"
@@ -30,6 +33,26 @@ std::string EveryByteValue() {
   for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
   // End-of-file mark and line breaks in the middle and at the end: all must pass unchanged.
   return bytes + "^XA\r\n\x1a\r\nline\n\r\x1a" + bytes;
+}
+
+// A stop asked by another thread while a dispatch waits for its copy is answered every time, and
+// the wait returns: under MinGW, the waits once heard the stop through a std::stop_callback,
+// whose destruction could wait for ever while the other thread still ran it; the copy was then
+// never ended and printed on after the program.
+TEST(StopRequestTest, AStopFromAnotherThreadAlwaysEndsTheWait) {
+  constexpr int kRounds = 3000;
+  const Handle never(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(never);
+  const bool finished = testing::FinishesWithin(std::chrono::seconds(60), [&] {
+    for (int round = 0; round < kRounds; ++round) {
+      std::stop_source stop;
+      std::thread stopper([&] { stop.request_stop(); });
+      EXPECT_EQ(WaitForHandleOrStop(never.get(), StopRequest(stop.get_token()), INFINITE),
+                static_cast<DWORD>(WAIT_OBJECT_0 + 1));
+      stopper.join();
+    }
+  });
+  EXPECT_TRUE(finished) << "a wait for a copy hung on its stop";
 }
 
 class WinDispatchTest : public ::testing::Test {
