@@ -114,7 +114,7 @@ void Program::CriarPrograma() {
   if (ports_.instance.JaEstaEmExecucao()) {
     // Modal. The monitor timer already counts, so ticks run inside the warning; with the folder
     // still empty they only change the status.
-    ports_.dialogs.ShowWarning(kTextoJaEmExecucao);
+    ports_.dialogs.ShowSecondCopyWarning(kTextoJaEmExecucao);
     ports_.loop.Terminate();
     return;
   }

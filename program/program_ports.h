@@ -88,7 +88,11 @@ struct FolderRequest {
 class ProgramDialogs {
  public:
   virtual ~ProgramDialogs() = default;
+  // The program's own warning, titled kTituloAviso.
   virtual void ShowWarning(const std::string& text) = 0;
+  // What a second copy tells before it ends, in the platform's standard warning box as the
+  // program always showed it (on Windows titled with the system's own "Warning").
+  virtual void ShowSecondCopyWarning(const std::string& text) = 0;
   // The standard error box with the application title.
   virtual void ShowError(const std::string& message) = 0;
   // The chosen folder's path, or nothing when the user cancels.

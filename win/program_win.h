@@ -16,14 +16,14 @@
 #include "monitor/printer_factory.h"
 #include "pickup/folder_watcher_win.h"
 #include "pickup/one_shot_timer_win.h"
+#include "program/platform_printers.h"
+#include "program/program.h"
+#include "program/settings_store.h"
 #include "win/UnPrincipal_win.h"
 #include "win/dialogs_win.h"
 #include "win/event_loop_win.h"
 #include "win/instance_guard_win.h"
 #include "win/message_dialog_win.h"
-#include "program/platform_printers.h"
-#include "program/program.h"
-#include "program/settings_store.h"
 #include "win/timer_win.h"
 #include "win/tray_win.h"
 
@@ -39,8 +39,8 @@ using FolderOpener = std::function<void(const std::string& folder)>;
 // The shell's "open" on the folder with the normal show mode; the result is ignored.
 void OpenInFileManager(const std::string& folder);
 
-// Shows a warning and returns when it is closed.
-using WarningDialog = std::function<void(const std::string& text)>;
+// Shows a warning with its caption and returns when it is closed.
+using WarningDialog = std::function<void(const std::string& caption, const std::string& text)>;
 
 // Asks a question answered yes or no, modal to `owner`; true for yes.
 using ConfirmDialog = std::function<bool(HWND owner, const std::string& question)>;
@@ -81,6 +81,7 @@ class Win32Dialogs final : public ProgramDialogs {
   Win32Dialogs(const TfrmPrincipal& owner, const Win32ProgramOptions& options)
       : owner_(owner), options_(options) {}
   void ShowWarning(const std::string& text) override;
+  void ShowSecondCopyWarning(const std::string& text) override;
   void ShowError(const std::string& message) override;
   std::optional<std::string> ChooseFolder(const FolderRequest& request) override;
   bool Confirm(const std::string& question) override;

@@ -121,7 +121,9 @@ class StartUpTest : public testing::WindowTest {
     Win32ProgramOptions options = WindowTest::Options();
     options.monitorInterval = monitorInterval;
     options.jaEstaEmExecucao = [this] { return instanceCheck(); };
-    options.warning = [this](const std::string& text) {
+    options.warning = [this](const std::string& caption, const std::string& text) {
+      // Only a second copy's warning comes here, in the platform's own words.
+      EXPECT_EQ(caption, kWarningCaption);
       warnings.push_back(text);
       if (onWarning) onWarning();
     };

@@ -230,6 +230,11 @@ class FakeDialogs final : public ProgramDialogs {
     log_.push_back("warning " + text);
     if (duringWarning) duringWarning();
   }
+  void ShowSecondCopyWarning(const std::string& text) override {
+    warnings.push_back(text);
+    log_.push_back("second copy warning " + text);
+    if (duringWarning) duringWarning();
+  }
   void ShowError(const std::string& message) override {
     errors.push_back(message);
     log_.push_back("error " + message);

@@ -105,8 +105,8 @@ TEST_F(StartUpTest, ASecondCopyWarnsAsksToEndAndChangesNothing) {
   Prog().Start();
 
   // The end is asked for after the warning closed; the icon still comes with the start-up.
-  EXPECT_EQ(log, (EventLog{"guard", "warning O módulo Argox já está em execução.", "end requested",
-                           "icon on"}));
+  EXPECT_EQ(log, (EventLog{"guard", "second copy warning O módulo Argox já está em execução.",
+                           "end requested", "icon on"}));
   EXPECT_EQ(window.version, "VERSÃO:");
   EXPECT_EQ(window.status, "DORMINDO");
   EXPECT_EQ(window.folder, "");
