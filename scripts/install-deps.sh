@@ -24,6 +24,11 @@ packages=(
   wixl msitools
   # The Debian package's menu and autostart entries are checked with desktop-file-validate.
   desktop-file-utils
+  # The label renderer: barcodes (libzint), glyphs and PNG (stb), the open fonts it embeds; its
+  # tests read the barcodes back with independent decoders (zxing-cpp, zbar) and fuzz it with
+  # clang's libFuzzer.
+  libzint-dev libstb-dev fonts-dejavu-core fonts-dejavu-extra
+  libzxing-dev libzbar-dev clang libclang-rt-14-dev
 )
 
 missing=()
