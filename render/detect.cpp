@@ -131,17 +131,31 @@ bool IsText(std::string_view sample) {
   return control * 1000 <= sample.size() * kControlBytesPerMilleOfText;
 }
 
-// Valid UTF-8, allowing a character the sample's end cuts in two.
+// UTF-8 rather than a single-byte page: every sequence well formed, the last one perhaps cut by
+// the sample's end. (The decoder then replaces what the lead bytes alone do not rule out.)
 bool IsUtf8(std::string_view sample) {
-  for (std::size_t cut = 0; cut < 4 && cut <= sample.size(); ++cut) {
-    const std::string_view part = sample.substr(0, sample.size() - cut);
-    const std::string decoded = DecodeText(part, CodePage::Utf8);
-    if (decoded.find("\xEF\xBF\xBD") == std::string::npos ||
-        part.find("\xEF\xBF\xBD") != std::string_view::npos) {
-      return true;
+  std::size_t i = 0;
+  while (i < sample.size()) {
+    const auto b = static_cast<unsigned char>(sample[i]);
+    std::size_t extra = 0;
+    if (b >= 0x80) {
+      if (b >= 0xC2 && b < 0xE0) {
+        extra = 1;
+      } else if (b >= 0xE0 && b < 0xF0) {
+        extra = 2;
+      } else if (b >= 0xF0 && b < 0xF5) {
+        extra = 3;
+      } else {
+        return false;
+      }
     }
+    for (std::size_t k = 1; k <= extra; ++k) {
+      if (i + k >= sample.size()) return true;
+      if ((static_cast<unsigned char>(sample[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += extra + 1;
   }
-  return false;
+  return true;
 }
 
 std::string HexDump(std::string_view bytes) {
