@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "render/interpreters.h"
 #include "render/label_model.h"
 
 namespace kalvero::render::support {
@@ -17,6 +18,10 @@ namespace kalvero::render::support {
 // The largest coordinate or size an interpreter passes on: beyond the widest and longest label,
 // small enough that a multiplier (at most 62) cannot overflow an int.
 inline constexpr int kMaxCoordinate = 32'000;
+// The bytes of pictures one job may put into the model: graphics a job repeats (PPLA's Y
+// records print one stored image again and again) or declares larger than its data must not
+// make the interpreter allocate without end.
+inline constexpr std::size_t kMaxBitmapBytesPerJob = 4 * kMaxGraphicDots / 8;
 // How many different skipped names and problems one job reports: a job of garbage must not grow
 // the lists without end.
 inline constexpr std::size_t kMaxFindings = 200;

@@ -70,9 +70,6 @@ constexpr int kExtendedRecordHeader = 17;  // W and two letters in the barcode f
 constexpr std::size_t kByteCountDigits = 4;
 constexpr std::size_t kMaxImages = 64;
 constexpr std::size_t kMaxImageNameBytes = 16;
-// The bytes of pictures one label may carry: images printed by Y records are copied into the
-// model, so a job cannot multiply one stored image without end.
-constexpr std::size_t kMaxBitmapBytesPerLabel = 4 * kMaxGraphicDots / 8;
 
 constexpr std::string_view kStray = "texto fora de um formato (STX L … E) ignorado";
 constexpr std::string_view kNoEnd = "formato sem E: a impressora não imprime esta etiqueta";
@@ -96,7 +93,7 @@ constexpr std::string_view kImageFormat =
     "imagem em formato não lido; seus dados foram pulados até o próximo comando STX";
 constexpr std::string_view kTooManyImages = "imagens demais no trabalho; as demais foram ignoradas";
 constexpr std::string_view kBitmapBudget =
-    "imagens demais nesta etiqueta para o limite; as demais foram ignoradas";
+    "imagens demais neste trabalho para o limite; as demais foram ignoradas";
 constexpr std::string_view kImageNoEnd = "imagem sem FFFF no fim";
 
 enum class Units { Inch, Metric };
@@ -301,7 +298,6 @@ class PplaReader {
     dotWidth_ = dotHeight_ = 1;
     attribute_ = Attribute::Xor;  // Honeywell's default; one Datamax sentence says transparent
     rowOffset_ = columnOffset_ = 0;
-    bitmapBytes_ = 0;
     int copies = 1;
     bool ended = false;
     while (!cursor_.AtEnd()) {
@@ -800,7 +796,7 @@ class PplaReader {
       return findings_.Problem(kImageUnknown);
     }
     const Image& image = found->second;
-    if (bitmapBytes_ + image.bits.size() > kMaxBitmapBytesPerLabel) {
+    if (bitmapBytes_ + image.bits.size() > support::kMaxBitmapBytesPerJob) {
       return findings_.Problem(kBitmapBudget);
     }
     bitmapBytes_ += image.bits.size();
@@ -859,6 +855,14 @@ class PplaReader {
     cursor_.MoveTo(next == std::string_view::npos ? job_.size() : next);
   }
 
+  // Stored images may hold only so many bytes in a job (a repeat record makes 255 rows of a few
+  // bytes of the job).
+  bool Budget(const std::string& row) {
+    if (imageBytes_ + row.size() > support::kMaxBitmapBytesPerJob) return false;
+    imageBytes_ += row.size();
+    return true;
+  }
+
   // One record a dot row: "80" nn (bytes, hex) and the row's hex; "0000FF" nn repeats the row
   // before nn more times; "FFFF" ends the image. The first row is the image's top.
   std::optional<Image> SevenBitImage() {
@@ -883,7 +887,7 @@ class PplaReader {
           continue;
         }
         for (int i = 0; i < static_cast<unsigned char>((*repeat)[0]); ++i) {
-          if (rows.size() >= static_cast<std::size_t>(kMaxLengthDots)) {
+          if (rows.size() >= static_cast<std::size_t>(kMaxLengthDots) || !Budget(rows.back())) {
             clipped = true;
             break;
           }
@@ -908,7 +912,7 @@ class PplaReader {
         row->resize(kMaxRowBytes);
         clipped = true;
       }
-      if (rows.size() >= static_cast<std::size_t>(kMaxLengthDots)) {
+      if (rows.size() >= static_cast<std::size_t>(kMaxLengthDots) || !Budget(*row)) {
         clipped = true;
         continue;
       }
@@ -962,10 +966,16 @@ class PplaReader {
                             static_cast<unsigned char>(rest[56]);
     const bool zeroIsBlack = firstColour < 3 * 128;
     const std::size_t rowBytes = (static_cast<std::size_t>(columns) + 7) / 8;
+    const std::size_t size = rowBytes * static_cast<std::size_t>(rows);
+    if (imageBytes_ + size > support::kMaxBitmapBytesPerJob) {
+      findings_.Problem(kImageTooLarge);
+      return std::nullopt;
+    }
+    imageBytes_ += size;
     Image image;
     image.width = columns;
     image.height = rows;
-    image.bits.assign(rowBytes * static_cast<std::size_t>(rows), 0);
+    image.bits.assign(size, 0);
     for (int r = 0; r < rows; ++r) {
       const std::uint64_t sourceRow = topDown
                                           ? static_cast<std::uint64_t>(r)
@@ -998,7 +1008,8 @@ class PplaReader {
   Attribute attribute_ = Attribute::Xor;
   int rowOffset_ = 0;
   int columnOffset_ = 0;
-  std::size_t bitmapBytes_ = 0;
+  std::size_t bitmapBytes_ = 0;  // of the whole job, printed by Y records
+  std::size_t imageBytes_ = 0;   // of the whole job, stored by STX I
 };
 
 }  // namespace

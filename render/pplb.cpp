@@ -53,7 +53,9 @@ constexpr std::string_view kOutOfRange = "um número fora da faixa foi limitado"
 constexpr std::string_view kTruncated = "comando incompleto ignorado";
 constexpr std::string_view kNotACommand = "linhas que não são comandos PPLB foram ignoradas";
 constexpr std::string_view kGraphicShort =
-    "GW: o tamanho declarado passa do fim do trabalho; a imagem foi completada em branco";
+    "GW: o tamanho declarado passa do fim do trabalho; a imagem foi cortada";
+constexpr std::string_view kGraphicBudget =
+    "imagens GW demais no trabalho para o limite; as demais foram ignoradas";
 constexpr std::string_view kGraphicTooLarge = "GW: imagem maior que o limite; foi cortada";
 constexpr std::string_view kGraphicNoSeparator = "GW sem vírgula ou fim de linha antes dos dados";
 constexpr std::string_view kCodePageUnknown =
@@ -167,7 +169,7 @@ class PplbReader {
     Interpretation out;
     out.language = Language::Pplb;
     while (!cursor_.AtEnd()) {
-      const std::string_view line = TrimLeft(cursor_.NextLine());
+      const std::string_view line = Trim(cursor_.NextLine());
       if (!line.empty()) Command(line, out);
     }
     if (!current_.items.empty() && !printed_) {
@@ -183,6 +185,11 @@ class PplbReader {
  private:
   static std::string_view TrimLeft(std::string_view line) {
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    return line;
+  }
+  static std::string_view Trim(std::string_view line) {
+    line = TrimLeft(line);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     return line;
   }
 
@@ -222,6 +229,13 @@ class PplbReader {
   void Add(Item item) {
     support::AddItem(current_, std::move(item), findings_);
     printed_ = false;
+    dirty_ = true;
+  }
+
+  template <typename T>
+  void Set(T& setting, T value) {
+    if (setting != value) dirty_ = true;
+    setting = value;
   }
 
   void Command(std::string_view line, Interpretation& out) {
@@ -238,13 +252,14 @@ class PplbReader {
     if (name == "LE") return Line(params, Ink::Xor);
     if (name == "LW") return Line(params, Ink::White);
     if (name == "LS") return Diagonal(params);
-    if (name == "ZT") return void(upsideDown_ = false);
-    if (name == "ZB") return void(upsideDown_ = true);
+    if (name == "ZT") return Set(upsideDown_, false);
+    if (name == "ZB") return Set(upsideDown_, true);
     if (name == "FS") return SkipStoredForm();
     if (name == "GM") return SkipStoredGraphic(line);
     if (name.size() == 1 && first == 'N' && params.empty()) {
       current_ = LabelFormat{};
       printed_ = false;
+      dirty_ = true;
       return;
     }
     if (name.size() == 1 && (digitNext || params.empty())) {
@@ -262,7 +277,7 @@ class PplbReader {
           if (digitNext) return Box(params);
           break;
         case 'q':
-          if (digitNext) return void(width_ = Number(params, 0, kMaxWidthDots, 0));
+          if (digitNext) return Set(width_, Number(params, 0, kMaxWidthDots, 0));
           break;
         case 'Q':
           if (digitNext) return LabelLength(params);
@@ -284,7 +299,7 @@ class PplbReader {
 
   void LabelLength(std::string_view params) {
     const auto fields = SplitFields(params, 1);
-    length_ = Number(fields[0], 0, kMaxLengthDots, 0);
+    Set(length_, Number(fields[0], 0, kMaxLengthDots, 0));
   }
 
   void Reference(std::string_view params) {
@@ -316,14 +331,22 @@ class PplbReader {
     }
   }
 
+  // P with no number prints one; the second parameter (copies of each serial number) does not
+  // change what a label looks like. A P that follows a P with nothing changed in between prints
+  // the same label again: its copies are added to it.
   void Print(std::string_view params, Interpretation& out) {
     const auto fields = SplitFields(params, 1);
-    LabelFormat label = Settled();
-    // P with no number prints one; the second parameter (copies of each serial number) does not
-    // change what a label looks like.
-    label.copies = fields[0].empty() ? 1 : Number(fields[0], 1, kMaxCopies, 1);
-    support::AddLabel(out, std::move(label), findings_);
+    const int copies = fields[0].empty() ? 1 : Number(fields[0], 1, kMaxCopies, 1);
     printed_ = true;
+    if (!dirty_ && !out.labels.empty()) {
+      LabelFormat& last = out.labels.back();
+      last.copies = static_cast<int>(std::min<long long>(kMaxCopies, 1LL * last.copies + copies));
+      return;
+    }
+    LabelFormat label = Settled();
+    label.copies = copies;
+    support::AddLabel(out, std::move(label), findings_);
+    dirty_ = false;
   }
 
   void Text(std::string_view params) {
@@ -614,21 +637,33 @@ class PplbReader {
     }
     bool clamped = false;
     const int rowBytes = ClampTo(values[2], 0, kMaxWidthDots / 8, clamped);
-    const int rows = ClampTo(values[3], 0, kMaxLengthDots, clamped);
+    int rows = ClampTo(values[3], 0, kMaxLengthDots, clamped);
     if (clamped) findings_.Problem(kGraphicTooLarge);
-    const std::size_t declared = static_cast<std::size_t>(std::max<long long>(values[2], 0)) *
-                                 static_cast<std::size_t>(std::max<long long>(values[3], 0));
+    const std::size_t sourceRow = static_cast<std::size_t>(std::max<long long>(values[2], 0));
+    const std::size_t declared =
+        sourceRow * static_cast<std::size_t>(std::max<long long>(values[3], 0));
     cursor_.MoveTo(pos);
     const std::string_view bytes = cursor_.Take(declared);
-    if (bytes.size() < declared) findings_.Problem(kGraphicShort);
+    if (bytes.size() < declared) {
+      // Only the rows the job holds are drawn: a size field must not make the picture larger
+      // than the bytes behind it.
+      findings_.Problem(kGraphicShort);
+      rows = std::min<int>(rows, static_cast<int>((bytes.size() + sourceRow - 1) / sourceRow));
+    }
+    const std::size_t size = static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(rows);
+    if (size == 0) return;
+    if (bitmapBytes_ + size > support::kMaxBitmapBytesPerJob) {
+      return findings_.Problem(kGraphicBudget);
+    }
+    bitmapBytes_ += size;
     BitmapItem bitmap;
     bitmap.at = {Bounded(values[0], 0, kMaxCoordinate) + refX_,
                  Bounded(values[1], 0, kMaxCoordinate) + refY_, Anchor::ContentTopLeft,
                  Rotation::R0};
     bitmap.width = rowBytes * 8;
     bitmap.height = rows;
-    bitmap.bits.assign(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(rows), 0);
-    const std::size_t sourceRow = static_cast<std::size_t>(std::max<long long>(values[2], 0));
+    // A byte the job does not hold prints nothing.
+    bitmap.bits.assign(size, 0);
     for (int row = 0; row < rows; ++row) {
       for (int column = 0; column < rowBytes; ++column) {
         const std::size_t index =
@@ -673,6 +708,9 @@ class PplbReader {
   int refX_ = 0;
   int refY_ = 0;
   bool upsideDown_ = false;
+  // Something changed since the last P: the next P is a new label, else more copies of it.
+  bool dirty_ = true;
+  std::size_t bitmapBytes_ = 0;
   CodePage codePage_ = CodePage::Windows1252;
 };
 

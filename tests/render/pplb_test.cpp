@@ -259,11 +259,26 @@ TEST(PplbBounds, ItemsBeyondTheBoundAreCutAndSaid) {
   EXPECT_EQ(result.problems.size(), 1u);
 }
 
-TEST(PplbBounds, ALyingGraphicIsCompletedInWhiteFromWhatTheJobHolds) {
-  const Interpretation result = ReadPplb("N\nGW0,0,2,2,\x00\x00\x00"s);
-  ASSERT_EQ(result.labels.size(), 1u);
-  const auto& bitmap = std::get<BitmapItem>(result.labels[0].items.at(0));
+// A size field that lies must not make the picture larger than the bytes behind it.
+TEST(PplbBounds, ALyingGraphicKeepsOnlyTheRowsTheJobHolds) {
+  const Interpretation one = ReadPplb("N\nGW0,0,2,2,\x00\x00\x00"s);
+  ASSERT_EQ(one.labels.size(), 1u);
+  const auto& bitmap = std::get<BitmapItem>(one.labels[0].items.at(0));
   EXPECT_EQ(bitmap.bits, (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0x00}));
+
+  std::string job = "N\n";
+  for (int i = 0; i < 1000; ++i) job += "GW0,0,215,6090,\n";
+  const Interpretation many = ReadPplb(job);
+  ASSERT_EQ(many.labels.size(), 1u);
+  std::size_t bytes = 0;
+  for (const Item& item : many.labels[0].items) bytes += std::get<BitmapItem>(item).bits.size();
+  EXPECT_LE(bytes, 1000u * 215u);
+}
+
+TEST(PplbFormats, PrintingAnUnchangedLabelAgainAddsItsCopies) {
+  const Interpretation result = ReadPplb("N\nA0,0,0,1,1,1,N,\"x\"\nP3\nP2\nP\n");
+  ASSERT_EQ(result.labels.size(), 1u);
+  EXPECT_EQ(result.labels[0].copies, 6);
 }
 
 }  // namespace
