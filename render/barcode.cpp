@@ -386,8 +386,9 @@ bool EncodeBarcode(const BarcodeItem& item, EncodedBarcode& encoded, std::string
 
   // One row of bars and spaces: each run of zint's modules is a narrow or a wide element.
   const int wideModules = ZintWideModules(item.symbology);
-  const std::int64_t wide = static_cast<std::int64_t>(
-      std::lround(static_cast<double>(module) * std::clamp(item.ratio, kMinRatio, kMaxRatio)));
+  const double ratio =
+      std::isfinite(item.ratio) ? std::clamp(item.ratio, kMinRatio, kMaxRatio) : kMaxRatio;
+  const auto wide = static_cast<std::int64_t>(std::llround(static_cast<double>(module) * ratio));
   const std::int64_t barHeight = Clamp(item.height, 1, kMaxLengthDots);
   std::int64_t x = 0;
   int column = 0;

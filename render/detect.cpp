@@ -160,7 +160,7 @@ bool IsUtf8(std::string_view sample) {
 
 std::string HexDump(std::string_view bytes) {
   std::string out;
-  char buffer[8];
+  char buffer[24];
   for (std::size_t line = 0; line < bytes.size(); line += kHexBytesPerLine) {
     std::snprintf(buffer, sizeof buffer, "%06zx", line);
     out += buffer;
