@@ -24,6 +24,11 @@ packages=(
   wixl msitools
   # The Debian package's menu and autostart entries are checked with desktop-file-validate.
   desktop-file-utils
+  # The Windows builds' libraries Debian ships for Linux only (scripts/thirdparty.sh): apt-get
+  # source unpacks them with dpkg-dev's dpkg-source, at the version of the Linux build's
+  # libzint-dev. The packages carry zint's licence and the fonts' (fonts-dejavu-core) beside the
+  # label tool.
+  dpkg-dev libzint-dev fonts-dejavu-core
 )
 
 missing=()

@@ -34,6 +34,7 @@ project_version() {
 # One Windows build: PRESET ARCH (x64/x86) NAME (win64/win32).
 package_windows_build() {
   local preset="$1" arch="$2" name="$3" exe version base
+  bash scripts/thirdparty.sh "$preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target "$program"
   exe="$root/build/$preset/win/$program.exe"
