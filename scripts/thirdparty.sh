@@ -3,21 +3,24 @@
 # only, cross-compiled with MinGW-w64 from Debian's own source packages.
 #
 #   bash scripts/thirdparty.sh windows-x64 windows-x86
+#   bash scripts/thirdparty.sh --prefix windows-x64     (prints the prefix, builds nothing)
 #
 # For each Windows preset, each library is built from the source package of the very version the
 # Linux build links (the installed -dev package's source version; scripts/install-deps.sh installs
-# it) and installed into build/thirdparty/<triple>/ (include/, lib/, and the library's licence in
-# share/licenses/<library>/), where cmake/mingw-common.cmake lets the presets find it. Done once:
-# a library is built again only when that version changes (its stamp is
-# share/kalvero-thirdparty/<library>.version, written last, so an interrupted build is redone).
+# it) and installed into build/thirdparty/<triple>/ (include/, lib/, and the library's licence as
+# share/licenses/<library>/LICENSE), where cmake/mingw-common.cmake lets the presets find it.
+# Done once: a library is built again only when that version or this script changes (its stamp,
+# share/kalvero-thirdparty/<library>.version, holds both and is written last, so an interrupted
+# build is redone).
 #
 # The sources come from the machine's own apt archive through `apt-get source`: the deb-src
 # entries are derived from the machine's apt sources (/etc/apt/sources.list and
 # /etc/apt/sources.list.d/), written into a private apt configuration under build/thirdparty/apt/
 # with its own lists and cache, so the system's apt setup is left as it is.
 #
-# A new library is a function library_<name> that sets the variables below and a function
-# build_<name> SOURCE_DIR PREFIX TRIPLE, and its name in all_libraries.
+# A new library is a function library_<name> that sets the variables below, the functions
+# build_<name> SOURCE_DIR PREFIX TRIPLE and licence_<name> SOURCE_DIR (its licence on stdout), and
+# its name in all_libraries.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -48,7 +51,6 @@ toolchain_of_triple() {
 # library_<name> sets:
 #   source_package   Debian's source package
 #   version_package  the Linux build's package of the library: its source version is the one built
-#   licence_file     the licence, relative to the unpacked source
 
 # zint: barcodes for the label renderer. Its own CMake configures it; only its static library is
 # built (no PNG: the renderer writes the pictures; no Qt, no tests) and copied into the prefix by
@@ -58,7 +60,18 @@ toolchain_of_triple() {
 library_zint() {
   source_package=zint
   version_package=libzint-dev
-  licence_file=LICENSE
+}
+# Its LICENSE says the library is BSD-licensed and on which conditions; the BSD text itself, with
+# the copyright a binary must carry, heads the library's sources (zint.h's first comment).
+licence_zint() {
+  local source="$1" bsd
+  bsd=$(awk 'NR > 2 && /^ \*\/$/ {exit} NR > 2 {print}' "$source/backend/zint.h")
+  grep -q "Redistribution and use in source and binary forms" <<<"$bsd" || {
+    echo "thirdparty.sh: no BSD licence at the head of zint.h" >&2
+    return 1
+  }
+  cat "$source/LICENSE"
+  printf '\n%s\n' "$bsd"
 }
 build_zint() {
   local source="$1" prefix="$2" triple="$3" build
@@ -181,7 +194,7 @@ apt_ready=""
 # --- one library for one preset ------------------------------------------------------------------
 
 build_library() {
-  local name="$1" triple="$2" prefix version stamp source
+  local name="$1" triple="$2" prefix version recipe stamp source
   "library_$name"
   prefix="$thirdparty/$triple"
   stamp="$prefix/share/kalvero-thirdparty/$name.version"
@@ -189,7 +202,8 @@ build_library() {
     echo "thirdparty.sh: $version_package is not installed (bash scripts/install-deps.sh)" >&2
     return 1
   }
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then
+  recipe="$version $(sha256sum "$root/scripts/thirdparty.sh" | cut -d' ' -f1)"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$recipe" ]; then
     return 0
   fi
   echo "thirdparty.sh: $name $version for $triple, from Debian's source package $source_package"
@@ -198,11 +212,17 @@ build_library() {
   rm -f "$stamp"
   "build_$name" "$source" "$prefix" "$triple"
   mkdir -p "$prefix/share/licenses/$name" "$(dirname "$stamp")"
-  cp "$source/$licence_file" "$prefix/share/licenses/$name/"
-  echo "$version" >"$stamp"
+  "licence_$name" "$source" >"$prefix/share/licenses/$name/LICENSE"
+  echo "$recipe" >"$stamp"
 }
 
-(($#)) || { echo "usage: $0 PRESET... (windows-x64, windows-x86)" >&2; exit 2; }
+(($#)) || { echo "usage: $0 PRESET... | --prefix PRESET  (windows-x64, windows-x86)" >&2; exit 2; }
+# --prefix PRESET: where the libraries of PRESET are (for the packaging scripts), nothing built.
+if [ "$1" = --prefix ]; then
+  triple=$(triple_of_preset "${2:-}") || { echo "thirdparty.sh: '${2:-}' is not a Windows preset" >&2; exit 2; }
+  echo "$thirdparty/$triple"
+  exit 0
+fi
 for preset in "$@"; do
   triple=$(triple_of_preset "$preset") || {
     echo "thirdparty.sh: '$preset' is not a Windows preset (windows-x64, windows-x86)" >&2
