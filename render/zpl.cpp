@@ -32,6 +32,11 @@ constexpr std::size_t kMaxGraphicBytes = kMaxGraphicDots / 8;
 // Hex escapes (^FH) take three bytes for one: a field keeps this much raw data before decoding.
 constexpr std::size_t kMaxRawFieldBytes = 3 * std::max(kMaxTextBytes, kMaxBarcodeDataBytes);
 constexpr std::size_t kMaxGraphicNameBytes = 16;
+// The items that recalling stored formats (^XF) may add to a job, all its labels together: a
+// few bytes recall a whole format.
+constexpr std::size_t kMaxRecalledItemsPerJob = 10 * kMaxItemsPerLabel;
+// ^GS: the symbols its field data's letters A, B and C stand for.
+constexpr std::array<std::string_view, 3> kGraphicSymbols = {"®", "©", "™"};
 
 // Power-up defaults.
 constexpr int kDefaultModule = 2;
@@ -80,6 +85,11 @@ constexpr std::string_view kRightJustified =
 constexpr std::string_view kUnreadableCommand =
     "Há bytes após um prefixo de comando que não formam um comando ZPL: foram ignorados.";
 constexpr std::string_view kOutOfMemory = "Memória insuficiente para ler o trabalho ZPL.";
+constexpr std::string_view kFormatMissing = "O formato ";
+constexpr std::string_view kFormatMissingTail = " não foi armazenado neste trabalho (^DF).";
+constexpr std::string_view kTooManyRecalled =
+    "O trabalho chama formatos armazenados (^XF) vezes demais: os elementos excedentes não "
+    "foram desenhados.";
 constexpr std::string_view kUnits =
     "^MU muda a unidade das medidas: a prévia leu as medidas em pontos.";
 
@@ -540,6 +550,15 @@ struct Field {
   std::optional<TextBlock> block;
   bool hasData = false;
   std::string data;
+  int number = -1;      // ^FN: a variable of a stored format
+  bool symbol = false;  // ^GS
+};
+
+// A format stored with ^DF: what it draws as it stands, and its numbered fields, which the
+// format that recalls it (^XF) fills with ^FN.
+struct StoredFormat {
+  std::vector<Item> items;
+  std::vector<Field> variables;
 };
 
 // What a format starts from; ^CF, ^FW and ^BY change it for the rest of the format.
@@ -888,6 +907,20 @@ class ZplReader {
         FieldData(p[0]);
         return;
       }
+      case 'G' << 8 | 'S':
+        GraphicSymbol(ReadParams());
+        return;
+      case 'D' << 8 | 'F':
+        definingFormat_ = GraphicKey(ReadParams());
+        return;
+      case 'X' << 8 | 'F':
+        RecallFormat(ReadParams());
+        return;
+      case 'F' << 8 | 'N': {
+        const Params p = Split(ReadParams(), delim_);
+        field_.number = Int(p, 0, 0, 0, 9999, "^FN");
+        return;
+      }
       case 'M' << 8 | 'U': {
         const char c = Letter(ReadParams());
         if (c == 'I' || c == 'M') Problem(std::string(kUnits));
@@ -905,6 +938,49 @@ class ZplReader {
     Skip(name);
   }
 
+  void RecallFormat(std::string_view text) {
+    const std::string key = GraphicKey(text);
+    const auto it = formats_.find(key);
+    if (it == formats_.end()) {
+      Problem(std::string(kFormatMissing) + key + std::string(kFormatMissingTail));
+      return;
+    }
+    for (const Item& item : it->second.items) {
+      if (recalledItems_ >= kMaxRecalledItemsPerJob) {
+        Problem(std::string(kTooManyRecalled));
+        return;
+      }
+      if (const auto* bitmap = std::get_if<BitmapItem>(&item)) {
+        if (graphicBytes_ + bitmap->bits.size() > kMaxGraphicBytesPerJob) {
+          Problem(std::string(kGraphicBudget));
+          continue;
+        }
+        graphicBytes_ += bitmap->bits.size();
+      }
+      ++recalledItems_;
+      AddItem(item);
+    }
+    if (recalledItems_ + it->second.variables.size() > kMaxRecalledItemsPerJob) {
+      Problem(std::string(kTooManyRecalled));
+      return;
+    }
+    recalledItems_ += it->second.variables.size();
+    recalledVariables_.insert(recalledVariables_.end(), it->second.variables.begin(),
+                              it->second.variables.end());
+  }
+
+  // ^GSo,h,w: a registered, copyright or trade mark sign as text of that size.
+  void GraphicSymbol(std::string_view text) {
+    const Params p = Split(text, delim_);
+    field_.fontGiven = true;
+    field_.font = '0';
+    field_.namedFont = false;
+    field_.fontRotation = RotationOf(Letter(p[0]));
+    field_.fontHeight = Int(p, 1, 0, 0, kMaxCoordinate, "^GS");
+    field_.fontWidth = Int(p, 2, 0, 0, kMaxCoordinate, "^GS");
+    field_.symbol = true;
+  }
+
   void StartFormat() {
     ReadParams();
     if (result_.labels.size() >= kMaxLabelsPerJob) {
@@ -917,12 +993,40 @@ class ZplReader {
     defaults_ = FormatDefaults{};
     defaultJustify_ = 0;
     field_ = Field{};
+    definingFormat_.reset();
+    definedVariables_.clear();
+    recalledVariables_.clear();
+    fieldValues_.clear();
   }
 
   void EndFormat() {
     if (field_.hasData || (field_.kind != FieldKind::Text && field_.kind != FieldKind::None)) {
       FinishField();
     }
+    if (definingFormat_) {
+      // Stored, not printed.
+      StoredFormat& stored = formats_[*definingFormat_];
+      stored.items = std::move(label_.items);
+      stored.variables = std::move(definedVariables_);
+      definingFormat_.reset();
+      definedVariables_.clear();
+      label_ = LabelFormat{};
+      inFormat_ = false;
+      return;
+    }
+    for (Field& variable : recalledVariables_) {
+      const auto value = fieldValues_.find(variable.number);
+      field_ = std::move(variable);
+      field_.number = -1;
+      if (value != fieldValues_.end()) {
+        field_.data = value->second;
+        field_.hasData = true;
+        field_.hex = false;
+      }
+      FinishField();
+    }
+    recalledVariables_.clear();
+    fieldValues_.clear();
     label_.width = width_;
     label_.length = length_;
     label_.upsideDown = upsideDown_;
@@ -1353,6 +1457,14 @@ class ZplReader {
 
   void FinishText() {
     std::string raw = FieldBytes(kMaxTextBytes, kTextTooLong);
+    if (field_.symbol) {
+      const char letter = raw.empty() ? '\0' : Upper(raw.front());
+      if (letter < 'A' || letter > 'C') {
+        Skip("^GS");  // the UL and CSA marks have no character of their own
+        return;
+      }
+      raw.assign(kGraphicSymbols[static_cast<std::size_t>(letter - 'A')]);
+    }
     if (field_.block) {
       // In a block, \& breaks the line.
       std::string broken;
@@ -1405,7 +1517,7 @@ class ZplReader {
       t.font = scalable;
     }
     t.at = Place(Anchor::BaselineLeft, rotation);
-    t.text = DecodeText(raw, page_);
+    t.text = field_.symbol ? raw : DecodeText(raw, page_);
     t.ink = FieldInk(Ink::Black);
     t.block = field_.block;
     AddItem(std::move(t));
@@ -1428,7 +1540,8 @@ class ZplReader {
         bc.data = ReadDataMatrixData(raw, field_.dataMatrixEscape);
         break;
       case BarcodeForm::Codabar: {
-        const bool framed = !raw.empty() && Upper(raw.front()) >= 'A' && Upper(raw.front()) <= 'D';
+        const auto isStartStop = [](char c) { return Upper(c) >= 'A' && Upper(c) <= 'D'; };
+        const bool framed = raw.size() >= 2 && isStartStop(raw.front()) && isStartStop(raw.back());
         bc.data = framed ? raw : std::string(1, field_.codabarStart) + raw + field_.codabarStop;
         break;
       }
@@ -1443,6 +1556,17 @@ class ZplReader {
   }
 
   void FinishField() {
+    if (field_.number >= 0) {
+      if (definingFormat_) {
+        definedVariables_.push_back(std::move(field_));  // filled where the format is recalled
+      } else {
+        std::string value =
+            field_.hex ? ApplyHexEscapes(field_.data, field_.hexIndicator) : std::move(field_.data);
+        fieldValues_[field_.number] = std::move(value);
+      }
+      field_ = Field{};
+      return;
+    }
     switch (field_.kind) {
       case FieldKind::Text:
         if (field_.hasData) FinishText();
@@ -1519,12 +1643,18 @@ class ZplReader {
   std::map<std::string, StoredGraphic> graphics_;
   std::unordered_set<char> downloadedFonts_;
   std::size_t graphicBytes_ = 0;
+  std::map<std::string, StoredFormat> formats_;
+  std::size_t recalledItems_ = 0;
 
   // The format being read.
   bool inFormat_ = false;
   LabelFormat label_;
   FormatDefaults defaults_;
   Field field_;
+  std::optional<std::string> definingFormat_;  // ^DF: this format is stored, not printed
+  std::vector<Field> definedVariables_;
+  std::vector<Field> recalledVariables_;  // ^XF: fields waiting for their ^FN data
+  std::map<int, std::string> fieldValues_;
   int lastX_ = 0;
   int lastY_ = 0;
 };

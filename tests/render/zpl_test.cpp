@@ -373,6 +373,37 @@ TEST(ZplFormats, CommentsAreNotDrawn) {
   EXPECT_TRUE(r.skipped.empty());
 }
 
+TEST(ZplFormats, StoredFormatIsRecalledWithItsVariables) {
+  const Interpretation r = ReadZpl(
+      "^XA^DFR:ETIQ.ZPL^FS^FO10,10^GB100,50,2^FS^FO20,20^A0N,30^FN1^FDpadrao^FS"
+      "^FO20,60^BCN,40^FN2^FS^XZ"
+      "^XA^XFR:ETIQ.ZPL^FS^FN1^FDCliente^FS^FN2^FD12345^FS^PQ2^XZ");
+  ASSERT_EQ(r.labels.size(), 1u);  // the stored format itself is not printed
+  const LabelFormat& label = r.labels[0];
+  EXPECT_EQ(label.copies, 2);
+  ASSERT_EQ(label.items.size(), 3u);
+  EXPECT_EQ(std::get<BoxItem>(label.items[0]).width, 100);
+  const TextItem& text = std::get<TextItem>(label.items[1]);
+  EXPECT_EQ(text.text, "Cliente");
+  EXPECT_EQ(text.at.x, 20);
+  EXPECT_EQ(std::get<ScalableFont>(text.font).height, 30);
+  const BarcodeItem& code = std::get<BarcodeItem>(label.items[2]);
+  EXPECT_EQ(code.data, "12345");
+  EXPECT_EQ(code.at.y, 60);
+  EXPECT_TRUE(r.problems.empty());
+  EXPECT_TRUE(AnyContains(ReadZpl("^XA^XFNADA^FS^XZ").problems, "NADA"));
+}
+
+TEST(ZplFormats, GraphicSymbols) {
+  const TextItem t = Only<TextItem>("^XA^FO5,5^GSN,40,40^FDB^FS^XZ");
+  EXPECT_EQ(t.text, "©");
+  EXPECT_EQ(std::get<ScalableFont>(t.font).height, 40);
+  const Interpretation ul = ReadZpl("^XA^FO5,5^GSN,40,40^FDD^FS^XZ");
+  ASSERT_EQ(ul.labels.size(), 1u);
+  EXPECT_TRUE(ul.labels[0].items.empty());
+  EXPECT_TRUE(Has(ul.skipped, "^GS"));
+}
+
 // ---- code pages and ^FH ----
 
 struct CodePageCase {
