@@ -37,17 +37,17 @@ project_version() {
 
 # One Windows build: PRESET ARCH (x64/x86) NAME (win64/win32).
 package_windows_build() {
-  local preset="$1" arch="$2" name="$3" exe tool version base
+  local preset="$1" arch="$2" name="$3" exe tool_exe version base
   bash scripts/thirdparty.sh "$preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target "$program" "$tool"
   exe="$root/build/$preset/win/$program.exe"
-  tool="$root/build/$preset/labeltool/$tool.exe"
+  tool_exe="$root/build/$preset/labeltool/$tool.exe"
   version=$(project_version "$preset")
   base="$dist/$program-$version-$name"
-  bash scripts/make-msi.sh --arch "$arch" --version "$version" --exe "$exe" --tool "$tool" \
+  bash scripts/make-msi.sh --arch "$arch" --version "$version" --exe "$exe" --tool "$tool_exe" \
     --output "$base.msi"
-  bash scripts/make-zip.sh --arch "$arch" --exe "$exe" --tool "$tool" --output "$base.zip"
+  bash scripts/make-zip.sh --arch "$arch" --exe "$exe" --tool "$tool_exe" --output "$base.zip"
 }
 
 package_windows() {
