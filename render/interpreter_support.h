@@ -51,6 +51,9 @@ std::optional<int> ParseDigits(std::string_view text);
 // `value` within [lo, hi]; `clamped` becomes true when it was outside.
 int ClampTo(long long value, int lo, int hi, bool& clamped);
 
+// `value` within [lo, hi]; a value outside is limited and the limit is said once.
+int Bounded(long long value, int lo, int hi, Findings& findings);
+
 // Adds the item unless the label already holds kMaxItemsPerLabel; then says so once.
 void AddItem(LabelFormat& label, Item item, Findings& findings);
 

@@ -77,7 +77,6 @@ constexpr std::string_view kShortRecord = "registro incompleto ignorado";
 constexpr std::string_view kBadPosition = "registro com linha ou coluna inválida ignorado";
 constexpr std::string_view kBadRotation = "registro com rotação fora de 1 a 4 ignorado";
 constexpr std::string_view kUnknownLine = "linha de formato desconhecida ignorada";
-constexpr std::string_view kOutOfRange = "um número fora da faixa foi limitado";
 constexpr std::string_view kPastLength =
     "o desenho passa do comprimento da etiqueta dado pelo trabalho";
 constexpr std::string_view kCountPastJob =
@@ -230,10 +229,7 @@ class PplaReader {
   }
 
   int Bounded(long long value, int lo, int hi) {
-    bool clamped = false;
-    const int result = ClampTo(value, lo, hi, clamped);
-    if (clamped) findings_.Problem(kOutOfRange);
-    return result;
+    return support::Bounded(value, lo, hi, findings_);
   }
 
   // 1/100 in = 2.03 dots, 1/10 mm = 0.8 dot at 203 dpi.

@@ -49,7 +49,6 @@ constexpr int kMaxModule = 99;
 
 constexpr std::string_view kNoPrint =
     "formato sem comando P: a impressora não imprime esta etiqueta";
-constexpr std::string_view kOutOfRange = "um número fora da faixa foi limitado";
 constexpr std::string_view kTruncated = "comando incompleto ignorado";
 constexpr std::string_view kNotACommand = "linhas que não são comandos PPLB foram ignoradas";
 constexpr std::string_view kGraphicShort =
@@ -194,10 +193,7 @@ class PplbReader {
   }
 
   int Bounded(long long value, int lo, int hi) {
-    bool clamped = false;
-    const int result = ClampTo(value, lo, hi, clamped);
-    if (clamped) findings_.Problem(kOutOfRange);
-    return result;
+    return support::Bounded(value, lo, hi, findings_);
   }
   int Number(std::string_view text, int lo, int hi, int fallback) {
     const auto value = ParseInteger(text);
