@@ -104,6 +104,13 @@ std::string CutTo(std::string_view text, std::size_t limit, Findings& findings) 
   return std::string(text);
 }
 
+std::string_view WithoutByteOrderMark(std::string_view job) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (job.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    job.remove_prefix(kByteOrderMark.size());
+  return job;
+}
+
 std::string_view LineCursor::NextLine() {
   const std::size_t start = pos_;
   std::size_t end = start;

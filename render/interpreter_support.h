@@ -63,6 +63,9 @@ void AddLabel(Interpretation& out, LabelFormat label, Findings& findings);
 // Text longer than the model's bound is cut there, and the cut is said.
 std::string CutTo(std::string_view text, std::size_t limit, Findings& findings);
 
+// The job without a UTF-8 byte order mark in front (editors put one before the first command).
+std::string_view WithoutByteOrderMark(std::string_view job);
+
 class LineCursor {
  public:
   explicit LineCursor(std::string_view job) : job_(job) {}

@@ -1011,7 +1011,7 @@ class PplaReader {
 }  // namespace
 
 Interpretation ReadPpla(std::string_view job) {
-  PplaReader reader(job);
+  PplaReader reader(support::WithoutByteOrderMark(job));
   return reader.Run();
 }
 
