@@ -414,8 +414,9 @@ class PplaReader {
     const auto row = ParseDigits(line.substr(base + 5, 4));
     const auto column = ParseDigits(line.substr(base + 9, 4));
     if (!row || !column) return findings_.Problem(kBadPosition);
-    // Rotation 1-4 is 0, 90, 180 and 270 degrees clockwise (the DPL manuals' record table);
-    // the object turns about its own bottom-left corner.
+    // Rotation 1-4 is 0, 90, 180 and 270 degrees clockwise: so the Datamax and Honeywell DPL
+    // manuals' record tables say; Argox's own PPLA manual was not found saying it, so this
+    // follows DPL. The object turns about its own bottom-left corner.
     Header header{static_cast<Rotation>(line[0] - '1'),
                   line[1],
                   extended ? line[3] : '\0',
