@@ -1555,6 +1555,14 @@ class ZplReader {
     AddItem(std::move(bc));
   }
 
+  // Boxes, ellipses and graphics: unrotated, from their top-left (^FO) or bottom-left (^FT).
+  template <typename Shape>
+  void AddShape(Shape shape) {
+    shape.at = Place(Anchor::ContentBottomLeft, Rotation::R0);
+    shape.ink = FieldInk(shape.ink);
+    AddItem(std::move(shape));
+  }
+
   void FinishField() {
     if (field_.number >= 0) {
       if (definingFormat_) {
@@ -1574,20 +1582,12 @@ class ZplReader {
       case FieldKind::Barcode:
         if (field_.hasData) FinishBarcode();
         break;
-      case FieldKind::Box: {
-        BoxItem box = field_.box;
-        box.at = Place(Anchor::ContentBottomLeft, Rotation::R0);
-        box.ink = FieldInk(box.ink);
-        AddItem(box);
+      case FieldKind::Box:
+        AddShape(std::move(field_.box));
         break;
-      }
-      case FieldKind::Ellipse: {
-        EllipseItem e = field_.ellipse;
-        e.at = Place(Anchor::ContentBottomLeft, Rotation::R0);
-        e.ink = FieldInk(e.ink);
-        AddItem(e);
+      case FieldKind::Ellipse:
+        AddShape(std::move(field_.ellipse));
         break;
-      }
       case FieldKind::Diagonal: {
         // The line's centre runs from corner to corner of its w x h box, half the line's
         // (horizontal) thickness inside it.
@@ -1606,13 +1606,9 @@ class ZplReader {
         AddItem(line);
         break;
       }
-      case FieldKind::Graphic: {
-        BitmapItem bm = std::move(field_.bitmap);
-        bm.at = Place(Anchor::ContentBottomLeft, Rotation::R0);
-        bm.ink = FieldInk(Ink::Black);
-        AddItem(std::move(bm));
+      case FieldKind::Graphic:
+        AddShape(std::move(field_.bitmap));
         break;
-      }
       case FieldKind::None:
         break;
     }
