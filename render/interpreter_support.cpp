@@ -15,6 +15,7 @@ constexpr std::string_view kTooManyItems =
     "a etiqueta tem mais itens do que o limite; os demais foram ignorados";
 constexpr std::string_view kTooManyLabels =
     "o trabalho tem mais etiquetas do que o limite; as demais foram ignoradas";
+constexpr std::string_view kOutOfRange = "um número fora da faixa foi limitado";
 constexpr std::string_view kTextCut = "um texto passou do tamanho máximo e foi cortado";
 
 }  // namespace
@@ -72,6 +73,13 @@ int ClampTo(long long value, int lo, int hi, bool& clamped) {
   return static_cast<int>(value);
 }
 
+int Bounded(long long value, int lo, int hi, Findings& findings) {
+  bool clamped = false;
+  const int result = ClampTo(value, lo, hi, clamped);
+  if (clamped) findings.Problem(kOutOfRange);
+  return result;
+}
+
 void AddItem(LabelFormat& label, Item item, Findings& findings) {
   if (label.items.size() >= kMaxItemsPerLabel) {
     findings.Problem(kTooManyItems);
@@ -94,6 +102,13 @@ std::string CutTo(std::string_view text, std::size_t limit, Findings& findings) 
     text = text.substr(0, limit);
   }
   return std::string(text);
+}
+
+std::string_view WithoutByteOrderMark(std::string_view job) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (job.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    job.remove_prefix(kByteOrderMark.size());
+  return job;
 }
 
 std::string_view LineCursor::NextLine() {

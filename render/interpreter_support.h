@@ -51,6 +51,9 @@ std::optional<int> ParseDigits(std::string_view text);
 // `value` within [lo, hi]; `clamped` becomes true when it was outside.
 int ClampTo(long long value, int lo, int hi, bool& clamped);
 
+// `value` within [lo, hi]; a value outside is limited and the limit is said once.
+int Bounded(long long value, int lo, int hi, Findings& findings);
+
 // Adds the item unless the label already holds kMaxItemsPerLabel; then says so once.
 void AddItem(LabelFormat& label, Item item, Findings& findings);
 
@@ -59,6 +62,9 @@ void AddLabel(Interpretation& out, LabelFormat label, Findings& findings);
 
 // Text longer than the model's bound is cut there, and the cut is said.
 std::string CutTo(std::string_view text, std::size_t limit, Findings& findings);
+
+// The job without a UTF-8 byte order mark in front (editors put one before the first command).
+std::string_view WithoutByteOrderMark(std::string_view job);
 
 class LineCursor {
  public:

@@ -77,7 +77,6 @@ constexpr std::string_view kShortRecord = "registro incompleto ignorado";
 constexpr std::string_view kBadPosition = "registro com linha ou coluna inválida ignorado";
 constexpr std::string_view kBadRotation = "registro com rotação fora de 1 a 4 ignorado";
 constexpr std::string_view kUnknownLine = "linha de formato desconhecida ignorada";
-constexpr std::string_view kOutOfRange = "um número fora da faixa foi limitado";
 constexpr std::string_view kPastLength =
     "o desenho passa do comprimento da etiqueta dado pelo trabalho";
 constexpr std::string_view kCountPastJob =
@@ -230,10 +229,7 @@ class PplaReader {
   }
 
   int Bounded(long long value, int lo, int hi) {
-    bool clamped = false;
-    const int result = ClampTo(value, lo, hi, clamped);
-    if (clamped) findings_.Problem(kOutOfRange);
-    return result;
+    return support::Bounded(value, lo, hi, findings_);
   }
 
   // 1/100 in = 2.03 dots, 1/10 mm = 0.8 dot at 203 dpi.
@@ -418,8 +414,9 @@ class PplaReader {
     const auto row = ParseDigits(line.substr(base + 5, 4));
     const auto column = ParseDigits(line.substr(base + 9, 4));
     if (!row || !column) return findings_.Problem(kBadPosition);
-    // Rotation 1-4 is 0, 90, 180 and 270 degrees clockwise (the DPL manuals' record table);
-    // the object turns about its own bottom-left corner.
+    // Rotation 1-4 is 0, 90, 180 and 270 degrees clockwise: so the Datamax and Honeywell DPL
+    // manuals' record tables say; Argox's own PPLA manual was not found saying it, so this
+    // follows DPL. The object turns about its own bottom-left corner.
     Header header{static_cast<Rotation>(line[0] - '1'),
                   line[1],
                   extended ? line[3] : '\0',
@@ -1015,7 +1012,7 @@ class PplaReader {
 }  // namespace
 
 Interpretation ReadPpla(std::string_view job) {
-  PplaReader reader(job);
+  PplaReader reader(support::WithoutByteOrderMark(job));
   return reader.Run();
 }
 

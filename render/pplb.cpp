@@ -46,10 +46,10 @@ constexpr int kQrDefaultModule = 3;
 constexpr int kDataMatrixDefaultModule = 5;
 constexpr int kPdf417DefaultModule = 2;
 constexpr int kMaxModule = 99;
+constexpr int kMaxDataMatrixModule = 40;
 
 constexpr std::string_view kNoPrint =
     "formato sem comando P: a impressora não imprime esta etiqueta";
-constexpr std::string_view kOutOfRange = "um número fora da faixa foi limitado";
 constexpr std::string_view kTruncated = "comando incompleto ignorado";
 constexpr std::string_view kNotACommand = "linhas que não são comandos PPLB foram ignoradas";
 constexpr std::string_view kGraphicShort =
@@ -194,10 +194,7 @@ class PplbReader {
   }
 
   int Bounded(long long value, int lo, int hi) {
-    bool clamped = false;
-    const int result = ClampTo(value, lo, hi, clamped);
-    if (clamped) findings_.Problem(kOutOfRange);
-    return result;
+    return support::Bounded(value, lo, hi, findings_);
   }
   int Number(std::string_view text, int lo, int hi, int fallback) {
     const auto value = ParseInteger(text);
@@ -498,7 +495,7 @@ class PplbReader {
           code.rows = Number(value, 0, 144, 0);
           break;
         case 'h':
-          code.module = Number(value, 1, kMaxModule, kDataMatrixDefaultModule);
+          code.module = Number(value, 1, kMaxDataMatrixModule, kDataMatrixDefaultModule);
           break;
         case 'v':
           findings_.Problem(kDataMatrixReverse);
@@ -553,7 +550,8 @@ class PplbReader {
 
   // Option m (mode 2, 3, 4, 6). For modes 2 and 3 the data is "class,country,postal code,low
   // priority message"; the model takes the primary message first (postal code, country, class)
-  // and the rest after it, as DPL writes it.
+  // and the rest after it, as DPL writes it. Without m the printer picks mode 2 for an all-digit
+  // postal code and mode 3 otherwise.
   void MaxiCode(std::string_view options, BarcodeItem& code, std::string& data) {
     code.symbology = Symbology::MaxiCode;
     for (std::string_view option : SplitFields(options, options.size())) {
@@ -561,6 +559,11 @@ class PplbReader {
     }
     const auto parts = SplitFields(data, 3);
     if (parts.size() == 4 && (code.mode == 0 || code.mode == 2 || code.mode == 3)) {
+      if (code.mode == 0) {
+        const std::string_view postal = parts[2];
+        const bool digits = !postal.empty() && std::all_of(postal.begin(), postal.end(), IsDigit);
+        code.mode = digits ? 2 : 3;
+      }
       data = std::string(parts[2]) + std::string(parts[1]) + std::string(parts[0]) +
              std::string(parts[3]);
     }
@@ -717,7 +720,7 @@ class PplbReader {
 }  // namespace
 
 Interpretation ReadPplb(std::string_view job) {
-  PplbReader reader(job);
+  PplbReader reader(support::WithoutByteOrderMark(job));
   return reader.Run();
 }
 

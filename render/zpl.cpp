@@ -679,6 +679,10 @@ class ZplReader {
       DownloadGraphic(ReadParams());
       return;
     }
+    if (a == 'D' && b == 'Y') {
+      DownloadObject();
+      return;
+    }
     if (a == 'E' && b == 'G') {  // erase the stored graphics
       graphics_.clear();
       ReadParams();
@@ -1334,36 +1338,70 @@ class ZplReader {
   }
 
   // ^GFa,b,c,d,data: its binary forms carry b bytes that may hold any value, prefixes included.
-  void GraphicField() {
+  // A download's parameters before its data: they end at the `count`-th delimiter.
+  Params ReadHeader(int count, int& delimiters) {
     const std::size_t start = pos_;
-    // The four parameters before the data end at the fourth delimiter.
-    std::size_t cursor = pos_;
-    int delimiters = 0;
-    while (cursor < job_.size() && delimiters < 4 && job_[cursor] != caret_ &&
-           job_[cursor] != tilde_) {
-      if (job_[cursor] == delim_) ++delimiters;
-      ++cursor;
+    delimiters = 0;
+    while (pos_ < job_.size() && delimiters < count && job_[pos_] != caret_ &&
+           job_[pos_] != tilde_) {
+      if (job_[pos_] == delim_) ++delimiters;
+      ++pos_;
     }
-    const Params p = Split(job_.substr(start, cursor - start), delim_, 5);
-    pos_ = cursor;
+    return Split(job_.substr(start, pos_ - start), delim_, static_cast<std::size_t>(count) + 1);
+  }
+
+  // A download's data: binary forms send `count` bytes of any value, prefixes included; the
+  // others run to the next command.
+  std::string_view ReadPayload(bool binary, const Number& count, const char* name) {
+    if (!binary) return ReadParams();
+    const std::size_t want =
+        count.valid && count.value > 0
+            ? static_cast<std::size_t>(std::min<long long>(count.value, job_.size()))
+            : 0;
+    const std::size_t available = job_.size() - pos_;
+    if (want > available) Truncated(name);
+    const std::string_view data = job_.substr(pos_, std::min(want, available));
+    pos_ += data.size();
+    ReadParams();  // whatever stands between the data and the next command
+    return data;
+  }
+
+  // ~DYd:o,f,x,t,w,data: of the objects it stores, only graphics (extension G) are drawn later.
+  void DownloadObject() {
+    int delimiters = 0;
+    const Params p = ReadHeader(5, delimiters);
+    const char form = Letter(p[1]);
+    const Number total = ParseNumber(p[3]);
+    const bool binary = form == 'B' || form == 'C';
+    const std::string_view data = ReadPayload(binary, total, "~DY");
+    if (Letter(p[2]) != 'G' || delimiters < 5) {
+      Skip("~DY");
+      return;
+    }
+    std::size_t bytesPerRow = 0;
+    std::size_t bytes = 0;
+    if (!GraphicSize(total.valid ? total.value : 0, ParseNumber(p[4]).value, "~DY", bytesPerRow,
+                     bytes)) {
+      return;
+    }
+    zpl::DecodedGraphic decoded =
+        binary ? zpl::DecodeBinaryGraphic(data, bytesPerRow, bytes, form == 'C')
+               : zpl::DecodeAsciiGraphic(data, bytesPerRow, bytes);
+    if (!GraphicProblems(decoded, "~DY")) return;
+    StoredGraphic& g = graphics_[GraphicKey(p[0])];
+    g.width = static_cast<int>(bytesPerRow * 8);
+    g.height = static_cast<int>(bytes / bytesPerRow);
+    g.bits = std::move(decoded.bytes);
+  }
+
+  void GraphicField() {
+    int delimiters = 0;
+    const Params p = ReadHeader(4, delimiters);
     const char form = Letter(p[0]) == '\0' ? 'A' : Letter(p[0]);
     const Number sent = ParseNumber(p[1]);
     const Number total = ParseNumber(p[2]);
     const Number perRow = ParseNumber(p[3]);
-    std::string_view data;
-    if (form == 'B' || form == 'C') {
-      const std::size_t want =
-          sent.valid && sent.value > 0
-              ? static_cast<std::size_t>(std::min<long long>(sent.value, job_.size()))
-              : 0;
-      const std::size_t available = job_.size() - pos_;
-      if (want > available) Truncated("^GF");
-      data = job_.substr(pos_, std::min(want, available));
-      pos_ += data.size();
-      ReadParams();  // whatever stands between the data and the next command
-    } else {
-      data = ReadParams();
-    }
+    const std::string_view data = ReadPayload(form == 'B' || form == 'C', sent, "^GF");
     if (delimiters < 4 && data.empty()) {
       if (pos_ >= job_.size()) Truncated("^GF");
       Problem(std::string(kGraphicSize) + "^GF" + std::string(kGraphicSizeTail));
@@ -1555,6 +1593,14 @@ class ZplReader {
     AddItem(std::move(bc));
   }
 
+  // Boxes, ellipses and graphics: unrotated, from their top-left (^FO) or bottom-left (^FT).
+  template <typename Shape>
+  void AddShape(Shape shape) {
+    shape.at = Place(Anchor::ContentBottomLeft, Rotation::R0);
+    shape.ink = FieldInk(shape.ink);
+    AddItem(std::move(shape));
+  }
+
   void FinishField() {
     if (field_.number >= 0) {
       if (definingFormat_) {
@@ -1574,20 +1620,12 @@ class ZplReader {
       case FieldKind::Barcode:
         if (field_.hasData) FinishBarcode();
         break;
-      case FieldKind::Box: {
-        BoxItem box = field_.box;
-        box.at = Place(Anchor::ContentBottomLeft, Rotation::R0);
-        box.ink = FieldInk(box.ink);
-        AddItem(box);
+      case FieldKind::Box:
+        AddShape(std::move(field_.box));
         break;
-      }
-      case FieldKind::Ellipse: {
-        EllipseItem e = field_.ellipse;
-        e.at = Place(Anchor::ContentBottomLeft, Rotation::R0);
-        e.ink = FieldInk(e.ink);
-        AddItem(e);
+      case FieldKind::Ellipse:
+        AddShape(std::move(field_.ellipse));
         break;
-      }
       case FieldKind::Diagonal: {
         // The line's centre runs from corner to corner of its w x h box, half the line's
         // (horizontal) thickness inside it.
@@ -1606,13 +1644,9 @@ class ZplReader {
         AddItem(line);
         break;
       }
-      case FieldKind::Graphic: {
-        BitmapItem bm = std::move(field_.bitmap);
-        bm.at = Place(Anchor::ContentBottomLeft, Rotation::R0);
-        bm.ink = FieldInk(Ink::Black);
-        AddItem(std::move(bm));
+      case FieldKind::Graphic:
+        AddShape(std::move(field_.bitmap));
         break;
-      }
       case FieldKind::None:
         break;
     }

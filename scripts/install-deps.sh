@@ -31,6 +31,10 @@ packages=(
   # clang's libFuzzer.
   libzint-dev libstb-dev fonts-dejavu-core fonts-dejavu-extra
   libzxing-dev libzbar-dev clang libclang-rt-14-dev
+  # The Windows builds' libraries Debian ships for Linux only (scripts/thirdparty.sh): apt-get
+  # source unpacks them with dpkg-dev's dpkg-source, at the version of the Linux build's
+  # libzint-dev. The packages carry zint's licence and the fonts' beside the label tool.
+  dpkg-dev
 )
 
 missing=()

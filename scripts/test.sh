@@ -8,6 +8,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 bash scripts/install-deps.sh
+# The libraries the Windows builds cross-compile from Debian's sources (once per version).
+bash scripts/thirdparty.sh windows-x86 windows-x64
 
 cmake --preset native >/dev/null
 cmake --build --preset native

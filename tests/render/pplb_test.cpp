@@ -89,6 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
         PplbCase{"Pdf417",
                  "N\nb5,5,P,400,100,s3,x3,y9,r10,l4,o1,\"PDF, 417\"\nP1\n",
                  {"code PDF417 5,5 tl r90 m3 r3.0 h9 ecc3 10x4 mode0 \"PDF, 417\""}},
+        PplbCase{"MaxiCodeModeFromThePostalCode",
+                 "N\nb0,0,M,\"300,076,B3H4J2,x\"\nP1\n",
+                 {"code MaxiCode 0,0 tl r0 m2 r3.0 h50 ecc0 0x0 mode3 \"B3H4J2076300x\""}},
+        PplbCase{"ByteOrderMarkBeforeTheFirstCommand",
+                 "\xEF\xBB\xBFI8,0,001\nN\nA0,0,0,1,1,1,N,\"\x87\"\nP1\n",
+                 {"text 0,0 tl r0 cell 8x12 1x1 \"ç\""}},
         PplbCase{
             "MaxiCodePrimaryMessageFirst",
             "N\nb0,0,M,m2,\"300,076,123456789,HELLO, YOU\"\nP1\n",

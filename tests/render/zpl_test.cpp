@@ -656,6 +656,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "^XA^FO20,30^GFB,8,8,2," + Raw("\xF0\x0F\xFF\x00\x00\x00\xAA\x55") + "^FS^XZ"},
         GraphicCase{"StoredAndRecalled",
                     "~DGR:LOGO.GRF,8,2,F00FFF000000AA55^XA^FO20,30^XGR:LOGO.GRF,1,1^FS^XZ"},
+        GraphicCase{"StoredByDownloadObject",
+                    "~DYR:LOGO,A,G,8,2,F00FFF000000AA55^XA^FO20,30^XGR:LOGO.GRF^FS^XZ"},
+        GraphicCase{"StoredBinaryByDownloadObject", "~DYR:LOGO,B,G,8,2," +
+                                                        Raw("\xF0\x0F\xFF\x00\x00\x00\xAA\x55") +
+                                                        "^XA^FO20,30^XGR:LOGO.GRF^FS^XZ"},
         GraphicCase{
             "StoredZ64RecalledByName",
             "~DGE:LOGO,8,2,:Z64:eJz7wP+fgYFhVSgAD5QC/g==:3DB8^XA^FO20,30^XGLOGO.GRF^FS^XZ"}),
