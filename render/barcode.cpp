@@ -29,6 +29,22 @@ constexpr double kMinRatio = 1.0;
 constexpr double kMaxRatio = 10.0;
 // How many characters of refused data a problem quotes.
 constexpr std::size_t kQuotedDataChars = 30;
+// A refused barcode: "código de barras EAN-13 "12AB" não desenhado: <reason>".
+constexpr std::string_view kRefusedStart = "código de barras ";
+constexpr std::string_view kRefusedReason = " não desenhado: ";
+constexpr std::string_view kNoData = "sem dados";
+constexpr std::string_view kNotEncoded = "o código não pôde ser gerado";
+constexpr std::string_view kEan13Length = "EAN-13 tem 12 ou 13 dígitos";
+constexpr std::string_view kEan8Length = "EAN-8 tem 7 ou 8 dígitos";
+constexpr std::string_view kNoGs1Identifiers = "dados GS1 sem identificadores de aplicação válidos";
+constexpr std::string_view kBadMaxiCodePrimary = "mensagem primária (classe, país, CEP) inválida";
+constexpr std::string_view kLongPostcode = "CEP longo demais";
+constexpr std::string_view kTooLong = "dados demais para o código";
+constexpr std::string_view kWrongLength = "quantidade de caracteres errada para o código";
+constexpr std::string_view kNoStartStop = "faltam os caracteres de início e fim";
+constexpr std::string_view kInvalidCharacters = "caracteres que o código não aceita";
+constexpr std::string_view kWrongCheckDigit = "dígito verificador errado";
+constexpr std::string_view kInvalidOptions = "opções que o código não aceita";
 
 struct SymbolDeleter {
   void operator()(zint_symbol* symbol) const { ZBarcode_Delete(symbol); }
@@ -244,21 +260,20 @@ std::string Quoted(std::string_view data) {
 }
 
 // zint's reason, short and in Portuguese.
-std::string Reason(int error, std::string_view text) {
+std::string_view Reason(int error, std::string_view text) {
   const auto says = [&](std::string_view what) { return text.find(what) != text.npos; };
   switch (error) {
     case ZINT_ERROR_TOO_LONG:
-      return says("too long") || says("Too long") ? "dados demais para o código"
-                                                  : "quantidade de caracteres errada para o código";
+      return says("too long") || says("Too long") ? kTooLong : kWrongLength;
     case ZINT_ERROR_INVALID_DATA:
-      if (says("begin with") || says("end with")) return "faltam os caracteres de início e fim";
-      return "caracteres que o código não aceita";
+      if (says("begin with") || says("end with")) return kNoStartStop;
+      return kInvalidCharacters;
     case ZINT_ERROR_INVALID_CHECK:
-      return "dígito verificador errado";
+      return kWrongCheckDigit;
     case ZINT_ERROR_INVALID_OPTION:
-      return "opções que o código não aceita";
+      return kInvalidOptions;
     default:
-      return "o código não pôde ser gerado";
+      return kNotEncoded;
   }
 }
 
@@ -267,14 +282,14 @@ std::string Reason(int error, std::string_view text) {
 bool EncodeBarcode(const BarcodeItem& item, EncodedBarcode& encoded, std::string& problem) {
   encoded = {};
   const auto refuse = [&](std::string_view reason) {
-    problem = "código de barras " + std::string(SymbologyName(item.symbology)) + " " +
-              Quoted(item.data) + " não desenhado: " + std::string(reason);
+    problem = std::string(kRefusedStart) + std::string(SymbologyName(item.symbology)) + " " +
+              Quoted(item.data) + std::string(kRefusedReason) + std::string(reason);
     return false;
   };
-  if (item.data.empty()) return refuse("sem dados");
+  if (item.data.empty()) return refuse(kNoData);
 
   Symbol symbol(ZBarcode_Create());
-  if (!symbol) return refuse("o código não pôde ser gerado");
+  if (!symbol) return refuse(kNotEncoded);
   zint_symbol& s = *symbol;
   s.symbology = ZintSymbology(item.symbology);
   s.input_mode = DATA_MODE;
@@ -287,11 +302,11 @@ bool EncodeBarcode(const BarcodeItem& item, EncodedBarcode& encoded, std::string
       break;
     case Symbology::Ean13:
       data = PadNumber(data, 12);
-      if (data.size() < 12 || data.size() > 13) return refuse("EAN-13 tem 12 ou 13 dígitos");
+      if (data.size() < 12 || data.size() > 13) return refuse(kEan13Length);
       break;
     case Symbology::Ean8:
       data = PadNumber(data, 7);
-      if (data.size() < 7 || data.size() > 8) return refuse("EAN-8 tem 7 ou 8 dígitos");
+      if (data.size() < 7 || data.size() > 8) return refuse(kEan8Length);
       break;
     case Symbology::UpcA:
       data = PadNumber(data, 11);
@@ -299,7 +314,7 @@ bool EncodeBarcode(const BarcodeItem& item, EncodedBarcode& encoded, std::string
     case Symbology::Gs1_128: {
       std::string bracketed;
       if (!Gs1Bracketed(item.data, bracketed, s.input_mode)) {
-        return refuse("dados GS1 sem identificadores de aplicação válidos");
+        return refuse(kNoGs1Identifiers);
       }
       data = bracketed;
       break;
@@ -323,9 +338,9 @@ bool EncodeBarcode(const BarcodeItem& item, EncodedBarcode& encoded, std::string
       if (mode == 2 || mode == 3) {
         std::string primary, rest;
         if (!MaxiCodePrimary(item.data, mode, primary, rest)) {
-          return refuse("mensagem primária (classe, país, CEP) inválida");
+          return refuse(kBadMaxiCodePrimary);
         }
-        if (primary.size() >= sizeof s.primary) return refuse("CEP longo demais");
+        if (primary.size() >= sizeof s.primary) return refuse(kLongPostcode);
         std::memcpy(s.primary, primary.c_str(), primary.size() + 1);
         data = rest.empty() ? " " : rest;
       }

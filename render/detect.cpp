@@ -20,6 +20,11 @@ constexpr std::size_t kHexDumpBytes = 512;
 constexpr std::size_t kHexBytesPerLine = 16;
 // A text file may hold a few control characters (a form feed, an escape), a binary one many.
 constexpr std::size_t kControlBytesPerMilleOfText = 10;
+constexpr std::string_view kEmptyFile = "O arquivo está vazio.";
+constexpr std::string_view kTextWithoutCommands =
+    "O arquivo é um texto sem comandos de etiqueta PPLA, PPLB ou ZPL.";
+constexpr std::string_view kBinaryWithoutCommands =
+    "O arquivo não é texto e não traz comandos de etiqueta PPLA, PPLB ou ZPL.";
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -198,11 +203,9 @@ std::string PlainView(std::string_view job) {
 }
 
 std::string NotALabelReason(std::string_view job) {
-  if (job.empty()) return "O arquivo está vazio.";
-  if (IsText(job.substr(0, kPlainTextBytes))) {
-    return "O arquivo é um texto sem comandos de etiqueta PPLA, PPLB ou ZPL.";
-  }
-  return "O arquivo não é texto e não traz comandos de etiqueta PPLA, PPLB ou ZPL.";
+  if (job.empty()) return std::string(kEmptyFile);
+  if (IsText(job.substr(0, kPlainTextBytes))) return std::string(kTextWithoutCommands);
+  return std::string(kBinaryWithoutCommands);
 }
 
 }  // namespace kalvero::render

@@ -19,6 +19,10 @@
 namespace kalvero::render {
 namespace {
 
+constexpr std::string_view kEmptyPicture = "a imagem da etiqueta está vazia";
+constexpr std::string_view kNotEncoded = "não foi possível montar a imagem PNG";
+constexpr std::string_view kNotWritten = "não foi possível gravar ";
+
 void Append(void* context, void* data, int size) {
   static_cast<std::string*>(context)->append(static_cast<const char*>(data),
                                              static_cast<std::size_t>(size));
@@ -30,20 +34,20 @@ bool WritePng(const LabelPicture& picture, const std::filesystem::path& file, st
   if (picture.width <= 0 || picture.height <= 0 ||
       picture.pixels.size() !=
           static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)) {
-    error = "a imagem da etiqueta está vazia";
+    error = kEmptyPicture;
     return false;
   }
   std::string png;
   if (!stbi_write_png_to_func(Append, &png, picture.width, picture.height, 1, picture.pixels.data(),
                               picture.width)) {
-    error = "não foi possível montar a imagem PNG";
+    error = kNotEncoded;
     return false;
   }
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(png.data(), static_cast<std::streamsize>(png.size()));
   out.close();
   if (!out) {
-    error = "não foi possível gravar " + TextFromPath(file);
+    error = std::string(kNotWritten) + TextFromPath(file);
     return false;
   }
   return true;

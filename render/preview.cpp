@@ -10,6 +10,13 @@ namespace {
 // The pictures of one job together: a job of hundreds of labels shows the first ones and says
 // so, rather than holding gigabytes.
 constexpr std::size_t kMaxPictureBytesPerJob = 256u * 1024 * 1024;
+constexpr std::string_view kJobCut = "O arquivo passa de 64 MB: só o começo foi lido.";
+static_assert(kMaxJobBytes == 64ull * 1024 * 1024);
+// "O trabalho tem 500 etiquetas; só as 240 primeiras foram desenhadas."
+constexpr std::string_view kLabelsCutStart = "O trabalho tem ";
+constexpr std::string_view kLabelsCutMiddle = " etiquetas; só as ";
+constexpr std::string_view kLabelsCutEnd = " primeiras foram desenhadas.";
+constexpr std::string_view kNoLanguage = "nenhuma";
 
 std::string Sentence(std::string text) {
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
@@ -22,8 +29,7 @@ Preview PreviewLabelJob(std::string_view job) {
   Preview preview;
   if (job.size() > kMaxJobBytes) {
     job = job.substr(0, kMaxJobBytes);
-    preview.problems.push_back("O arquivo passa de " + std::to_string(kMaxJobBytes >> 20) +
-                               " MB: só o começo foi lido.");
+    preview.problems.emplace_back(kJobCut);
   }
   preview.language = DetectLanguage(job);
   Interpretation read;
@@ -53,9 +59,10 @@ Preview PreviewLabelJob(std::string_view job) {
     for (std::string& p : problems) AddProblem(preview.problems, Sentence(std::move(p)));
     pictureBytes += picture.pixels.size();
     if (pictureBytes > kMaxPictureBytesPerJob) {
-      AddProblem(preview.problems, "O trabalho tem " + std::to_string(read.labels.size()) +
-                                       " etiquetas; só as " + std::to_string(n) +
-                                       " primeiras foram desenhadas.");
+      AddProblem(preview.problems, std::string(kLabelsCutStart) +
+                                       std::to_string(read.labels.size()) +
+                                       std::string(kLabelsCutMiddle) + std::to_string(n) +
+                                       std::string(kLabelsCutEnd));
       break;
     }
     preview.labels.push_back(std::move(picture));
@@ -74,7 +81,7 @@ std::string_view LanguageName(Language language) {
     case Language::NotALabel:
       break;
   }
-  return "nenhuma";
+  return kNoLanguage;
 }
 
 std::string_view SymbologyName(Symbology symbology) {

@@ -20,6 +20,26 @@ constexpr int kEmptyLabelLengthDots = kDotsPerInch;
 // A graphic's magnification beyond this only makes every dot larger than the picture.
 constexpr int kMaxMagnification = 100;
 
+// The problems of drawing, as the preview reports them. The numbers are the bounds of
+// label_model.h and interpreters.h, checked below.
+constexpr std::string_view kTextCut = "texto de mais de 4096 caracteres cortado";
+constexpr std::string_view kTooManyBarcodes =
+    "códigos de barras demais na etiqueta: os últimos não foram desenhados";
+constexpr std::string_view kGraphicShort =
+    "imagem com menos dados do que o tamanho que declara: desenhada até onde os dados vão";
+constexpr std::string_view kTooManyItems =
+    "etiqueta com mais de 20000 elementos: os demais não foram desenhados";
+constexpr std::string_view kTooWide =
+    "etiqueta mais larga que 1726 pontos: a imagem foi cortada nessa largura";
+constexpr std::string_view kTooLong =
+    "etiqueta mais longa que 30 polegadas: a imagem foi cortada nesse comprimento";
+constexpr std::string_view kOutside =
+    "parte do desenho fica fora da etiqueta e não aparece na imagem";
+constexpr std::string_view kBudgetSpent =
+    "desenho grande demais: a imagem parou antes do fim da etiqueta";
+static_assert(kMaxTextBytes == 4096 && kMaxItemsPerLabel == 20'000 && kMaxWidthDots == 1726 &&
+              kMaxLengthDots == 30 * kDotsPerInch);
+
 std::int64_t Clamp(std::int64_t value, std::int64_t low, std::int64_t high) {
   return std::min(std::max(value, low), high);
 }
@@ -248,14 +268,13 @@ Prepared Prepare(const Item& item, RenderBudget& budget, std::vector<std::string
     if (p.drawable) {
       p.transform.emplace(text->at, p.text.width, p.text.height, p.text.baseline);
       if (p.text.cut) {
-        AddProblem(problems,
-                   "texto de mais de " + std::to_string(kMaxTextBytes) + " caracteres cortado");
+        AddProblem(problems, std::string(kTextCut));
       }
     }
   } else if (const auto* barcode = std::get_if<BarcodeItem>(&item)) {
     const auto bytes = static_cast<std::int64_t>(barcode->data.size());
     if (bytes > budget.barcodeBytes) {
-      problem = "códigos de barras demais na etiqueta: os últimos não foram desenhados";
+      problem = kTooManyBarcodes;
     } else {
       budget.barcodeBytes -= bytes;
       p.drawable = EncodeBarcode(*barcode, p.barcode, problem);
@@ -283,9 +302,7 @@ Prepared Prepare(const Item& item, RenderBudget& budget, std::vector<std::string
     p.transform.emplace(bitmap->at, w, h, h);
     const std::int64_t stride = (static_cast<std::int64_t>(bitmap->width) + 7) / 8;
     if (p.drawable && static_cast<std::int64_t>(bitmap->bits.size()) / stride < bitmap->height) {
-      AddProblem(problems,
-                 "imagem com menos dados do que o tamanho que declara: desenhada até "
-                 "onde os dados vão");
+      AddProblem(problems, std::string(kGraphicShort));
     }
   }
   if (!problem.empty()) AddProblem(problems, problem);
@@ -310,8 +327,7 @@ LabelPicture RenderLabel(const LabelFormat& format, RenderBudget& budget,
   std::size_t count = format.items.size();
   if (count > kMaxItemsPerLabel) {
     count = kMaxItemsPerLabel;
-    AddProblem(problems, "etiqueta com mais de " + std::to_string(kMaxItemsPerLabel) +
-                             " elementos: os demais não foram desenhados");
+    AddProblem(problems, std::string(kTooManyItems));
   }
   std::vector<Prepared> prepared;
   prepared.reserve(count);
@@ -327,15 +343,12 @@ LabelPicture RenderLabel(const LabelFormat& format, RenderBudget& budget,
   if (width > kMaxWidthDots) {
     width = kMaxWidthDots;
     picture.clipped = true;
-    AddProblem(problems, "etiqueta mais larga que " + std::to_string(kMaxWidthDots) +
-                             " pontos: a imagem foi cortada nessa largura");
+    AddProblem(problems, std::string(kTooWide));
   }
   if (height > kMaxLengthDots) {
     height = kMaxLengthDots;
     picture.clipped = true;
-    AddProblem(problems, "etiqueta mais longa que " +
-                             std::to_string(kMaxLengthDots / kDotsPerInch) +
-                             " polegadas: a imagem foi cortada nesse comprimento");
+    AddProblem(problems, std::string(kTooLong));
   }
   picture.width = static_cast<int>(width);
   picture.height = static_cast<int>(height);
@@ -346,7 +359,7 @@ LabelPicture RenderLabel(const LabelFormat& format, RenderBudget& budget,
   }
   if (outside) {
     picture.clipped = true;
-    AddProblem(problems, "parte do desenho fica fora da etiqueta e não aparece na imagem");
+    AddProblem(problems, std::string(kOutside));
   }
 
   Canvas canvas(picture.width, picture.height, budget.dots);
@@ -387,7 +400,7 @@ LabelPicture RenderLabel(const LabelFormat& format, RenderBudget& budget,
     }
   }
   if (canvas.Exhausted()) {
-    AddProblem(problems, "desenho grande demais: a imagem parou antes do fim da etiqueta");
+    AddProblem(problems, std::string(kBudgetSpent));
   }
 
   picture.pixels = std::move(canvas.Pixels());

@@ -15,6 +15,7 @@ constexpr int kMaxBlockLines = 9'999;
 // the picture.
 constexpr int kMaxMultiplier = 100;
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr std::string_view kFontWithoutSize = "texto com fonte sem tamanho não desenhado";
 
 std::int64_t Clamp(std::int64_t value, std::int64_t low, std::int64_t high) {
   return std::min(std::max(value, low), high);
@@ -80,7 +81,7 @@ struct FontSize {
 bool SizeOf(const TextItem& item, FontSize& size, std::string& problem) {
   if (const auto* cell = std::get_if<CellFont>(&item.font)) {
     if (cell->cellWidth <= 0 || cell->cellHeight <= 0) {
-      problem = "texto com fonte sem tamanho não desenhado";
+      problem = kFontWithoutSize;
       return false;
     }
     const std::int64_t wm = Clamp(item.widthMultiplier, 1, kMaxMultiplier);
@@ -103,7 +104,7 @@ bool SizeOf(const TextItem& item, FontSize& size, std::string& problem) {
   }
   const auto& scalable = std::get<ScalableFont>(item.font);
   if (scalable.height <= 0) {
-    problem = "texto com fonte sem tamanho não desenhado";
+    problem = kFontWithoutSize;
     return false;
   }
   const std::int64_t height = std::min<std::int64_t>(scalable.height, kMaxLengthDots);
