@@ -55,10 +55,6 @@ bool ModuleSet(const zint_symbol& s, int row, int column) {
   return (s.encoded_data[row][column >> 3] >> (column & 7)) & 1;
 }
 
-std::int64_t Clamp(std::int64_t value, std::int64_t low, std::int64_t high) {
-  return std::min(std::max(value, low), high);
-}
-
 int ZintSymbology(Symbology s) {
   switch (s) {
     case Symbology::Code39:
@@ -364,7 +360,7 @@ bool EncodeBarcode(const BarcodeItem& item, EncodedBarcode& encoded, std::string
   }
   if (error >= ZINT_ERROR) return refuse(Reason(error, s.errtxt));
 
-  const std::int64_t module = Clamp(item.module, 1, kMaxWidthDots);
+  const std::int64_t module = std::clamp<std::int64_t>(item.module, 1, kMaxWidthDots);
   if (item.symbology == Symbology::MaxiCode) {
     s.scale = kMaxiCodeScale;
     if (ZBarcode_Buffer(&s, 0) >= ZINT_ERROR || !s.bitmap) return refuse(Reason(error, s.errtxt));
@@ -379,8 +375,9 @@ bool EncodeBarcode(const BarcodeItem& item, EncodedBarcode& encoded, std::string
   }
 
   if (Is2D(item.symbology)) {
-    const std::int64_t rowHeight =
-        item.symbology == Symbology::Pdf417 ? Clamp(item.height, 1, kMaxLengthDots) : module;
+    const std::int64_t rowHeight = item.symbology == Symbology::Pdf417
+                                       ? std::clamp<std::int64_t>(item.height, 1, kMaxLengthDots)
+                                       : module;
     for (int row = 0; row < s.rows; ++row) {
       int column = 0;
       while (column < s.width) {
@@ -404,7 +401,7 @@ bool EncodeBarcode(const BarcodeItem& item, EncodedBarcode& encoded, std::string
   const double ratio =
       std::isfinite(item.ratio) ? std::clamp(item.ratio, kMinRatio, kMaxRatio) : kMaxRatio;
   const auto wide = static_cast<std::int64_t>(std::llround(static_cast<double>(module) * ratio));
-  const std::int64_t barHeight = Clamp(item.height, 1, kMaxLengthDots);
+  const std::int64_t barHeight = std::clamp<std::int64_t>(item.height, 1, kMaxLengthDots);
   std::int64_t x = 0;
   int column = 0;
   std::vector<std::pair<std::int64_t, std::int64_t>> bars;
@@ -424,8 +421,8 @@ bool EncodeBarcode(const BarcodeItem& item, EncodedBarcode& encoded, std::string
   std::int64_t barTop = 0;
   const char* hrt = reinterpret_cast<const char*>(s.text);
   if (item.humanReadable && hrt[0] != '\0') {
-    const std::int64_t textHeight =
-        Clamp(module * kReadableDotsPerModule, kReadableMinHeight, kReadableMaxHeight);
+    const std::int64_t textHeight = std::clamp<std::int64_t>(
+        module * kReadableDotsPerModule, kReadableMinHeight, kReadableMaxHeight);
     const std::size_t length = std::strlen(hrt);
     std::int64_t cellWidth = textHeight * 11 / 20;  // DejaVu Sans Mono's proportions
     if (cellWidth * static_cast<std::int64_t>(length) > encoded.width) {

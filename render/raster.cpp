@@ -40,10 +40,6 @@ constexpr std::string_view kBudgetSpent =
 static_assert(kMaxTextBytes == 4096 && kMaxItemsPerLabel == 20'000 && kMaxWidthDots == 1726 &&
               kMaxLengthDots == 30 * kDotsPerInch);
 
-std::int64_t Clamp(std::int64_t value, std::int64_t low, std::int64_t high) {
-  return std::min(std::max(value, low), high);
-}
-
 Ink Effective(Ink ink, const LabelFormat& format) {
   // ZPL's label-wide reverse draws every field as an inverting one.
   return format.reverseAll && ink == Ink::Black ? Ink::Xor : ink;
@@ -81,7 +77,7 @@ LineSweep SweepOf(const LineItem& line) {
   LineSweep s;
   const std::int64_t dx = static_cast<std::int64_t>(line.x2) - line.x1;
   const std::int64_t dy = static_cast<std::int64_t>(line.y2) - line.y1;
-  s.thickness = Clamp(line.thickness, 1, kMaxLengthDots);
+  s.thickness = std::clamp<std::int64_t>(line.thickness, 1, kMaxLengthDots);
   s.alongX = std::llabs(dx) >= std::llabs(dy);
   if (s.alongX) {
     s.from = std::min(line.x1, line.x2);
@@ -150,8 +146,8 @@ void DrawBox(const BoxItem& box, const ItemTransform& transform, Ink ink, Canvas
   const std::int64_t w = box.width, h = box.height;
   if (w <= 0 || h <= 0) return;
   const ItemPainter painter(canvas, transform, ink);
-  const std::int64_t t = Clamp(box.thickness, 1, std::min(w, h));
-  const std::int64_t rounding = Clamp(box.rounding, 0, 8);
+  const std::int64_t t = std::clamp<std::int64_t>(box.thickness, 1, std::min(w, h));
+  const std::int64_t rounding = std::clamp<std::int64_t>(box.rounding, 0, 8);
   if (rounding == 0) {
     // Four rectangles that do not overlap, so an inverting ink inverts each dot once.
     if (2 * t >= w || 2 * t >= h) {
@@ -188,7 +184,8 @@ void DrawEllipse(const EllipseItem& ellipse, const ItemTransform& transform, Ink
   const std::int64_t w = ellipse.width, h = ellipse.height;
   if (w <= 0 || h <= 0) return;
   const ItemPainter painter(canvas, transform, ink);
-  const double t = static_cast<double>(Clamp(ellipse.thickness, 1, std::min(w, h)));
+  const double t =
+      static_cast<double>(std::clamp<std::int64_t>(ellipse.thickness, 1, std::min(w, h)));
   const double a = static_cast<double>(w) / 2, b = static_cast<double>(h) / 2;
   const double ai = a - t, bi = b - t;
   const auto half = [](double radiusX, double radiusY, double y) {
@@ -215,8 +212,8 @@ void DrawEllipse(const EllipseItem& ellipse, const ItemTransform& transform, Ink
 }
 
 void DrawBitmap(const BitmapItem& bitmap, const ItemTransform& transform, Ink ink, Canvas& canvas) {
-  const std::int64_t mx = Clamp(bitmap.magnifyX, 1, kMaxMagnification);
-  const std::int64_t my = Clamp(bitmap.magnifyY, 1, kMaxMagnification);
+  const std::int64_t mx = std::clamp<std::int64_t>(bitmap.magnifyX, 1, kMaxMagnification);
+  const std::int64_t my = std::clamp<std::int64_t>(bitmap.magnifyY, 1, kMaxMagnification);
   if (bitmap.width <= 0 || bitmap.height <= 0) return;
   const std::int64_t stride = (static_cast<std::int64_t>(bitmap.width) + 7) / 8;
   // Rows the data holds: a graphic whose size field promises more is drawn as far as it goes.
@@ -295,9 +292,9 @@ Prepared Prepare(const Item& item, RenderBudget& budget, std::vector<std::string
     p.transform.emplace(ellipse->at, ellipse->width, ellipse->height, ellipse->height);
   } else if (const auto* bitmap = std::get_if<BitmapItem>(&item)) {
     const std::int64_t w = static_cast<std::int64_t>(std::max(bitmap->width, 0)) *
-                           Clamp(bitmap->magnifyX, 1, kMaxMagnification);
+                           std::clamp<std::int64_t>(bitmap->magnifyX, 1, kMaxMagnification);
     const std::int64_t h = static_cast<std::int64_t>(std::max(bitmap->height, 0)) *
-                           Clamp(bitmap->magnifyY, 1, kMaxMagnification);
+                           std::clamp<std::int64_t>(bitmap->magnifyY, 1, kMaxMagnification);
     p.drawable = w > 0 && h > 0;
     p.transform.emplace(bitmap->at, w, h, h);
     const std::int64_t stride = (static_cast<std::int64_t>(bitmap->width) + 7) / 8;

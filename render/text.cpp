@@ -17,10 +17,6 @@ constexpr int kMaxMultiplier = 100;
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr std::string_view kFontWithoutSize = "texto com fonte sem tamanho não desenhado";
 
-std::int64_t Clamp(std::int64_t value, std::int64_t low, std::int64_t high) {
-  return std::min(std::max(value, low), high);
-}
-
 // UTF-8 into characters; a broken sequence reads as U+FFFD, one for each byte it spoils.
 std::u32string Characters(const std::string& utf8, std::size_t limit, bool& cut) {
   std::u32string out;
@@ -84,8 +80,8 @@ bool SizeOf(const TextItem& item, FontSize& size, std::string& problem) {
       problem = kFontWithoutSize;
       return false;
     }
-    const std::int64_t wm = Clamp(item.widthMultiplier, 1, kMaxMultiplier);
-    const std::int64_t hm = Clamp(item.heightMultiplier, 1, kMaxMultiplier);
+    const std::int64_t wm = std::clamp<std::int64_t>(item.widthMultiplier, 1, kMaxMultiplier);
+    const std::int64_t hm = std::clamp<std::int64_t>(item.heightMultiplier, 1, kMaxMultiplier);
     const std::int64_t width = std::min<std::int64_t>(cell->cellWidth * wm, kMaxWidthDots);
     const std::int64_t height = std::min<std::int64_t>(cell->cellHeight * hm, kMaxLengthDots);
     const std::int64_t baseline =
@@ -108,7 +104,7 @@ bool SizeOf(const TextItem& item, FontSize& size, std::string& problem) {
     return false;
   }
   const std::int64_t height = std::min<std::int64_t>(scalable.height, kMaxLengthDots);
-  const std::int64_t width = Clamp(scalable.width, 0, kMaxWidthDots);
+  const std::int64_t width = std::clamp<std::int64_t>(scalable.width, 0, kMaxWidthDots);
   size.face = Face::CondensedBold;
   size.scaleY = static_cast<float>(height) / MetricsOf(Face::CondensedBold).unitsPerEm;
   size.scaleX = width > 0 ? size.scaleY * static_cast<float>(width) / static_cast<float>(height)
@@ -221,9 +217,11 @@ bool LayOutText(const TextItem& item, TextLayout& layout, std::string& problem) 
   }
 
   const TextBlock& block = *item.block;
-  const int maxLines = static_cast<int>(Clamp(block.maxLines, 1, kMaxBlockLines));
-  const std::int64_t step = Clamp(size.lineHeight + block.lineSpacing, 0, kMaxLengthDots);
-  const std::int64_t hanging = Clamp(block.hangingIndent, 0, kMaxWidthDots);
+  const int maxLines =
+      static_cast<int>(std::clamp<std::int64_t>(block.maxLines, 1, kMaxBlockLines));
+  const std::int64_t step =
+      std::clamp<std::int64_t>(size.lineHeight + block.lineSpacing, 0, kMaxLengthDots);
+  const std::int64_t hanging = std::clamp<std::int64_t>(block.hangingIndent, 0, kMaxWidthDots);
   float natural = 0;
   for (float a : advances) natural += a;
   const float width = block.width > 0 ? static_cast<float>(std::min(block.width, kMaxWidthDots))
