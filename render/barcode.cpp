@@ -15,8 +15,9 @@
 namespace kalvero::render {
 namespace {
 
-// MaxiCode has one size, about 28 × 27 mm; zint draws its hexagons at this scale to come
-// nearest at 203 dpi.
+// MaxiCode has one size, about 28 × 27 mm (225 × 215 dots). zint's raster grows in steps of
+// its scale: 0.7 draws 209 × 199 dots, the next step 239 × 232; the smaller one keeps the
+// symbol within the room a job leaves for it.
 constexpr float kMaxiCodeScale = 0.7f;
 // The human-readable line: a cell font whose height follows the module, within these bounds,
 // a few dots from the bars.
