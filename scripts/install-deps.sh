@@ -22,6 +22,8 @@ packages=(
   libcups2-dev cups cups-client
   # The Windows Installer packages: wixl builds them, msitools finishes and inspects them.
   wixl msitools
+  # The label renderer's zlib inflater (stb_image) for ZPL's compressed graphics.
+  libstb-dev
   # The Debian package's menu and autostart entries are checked with desktop-file-validate.
   desktop-file-utils
 )
