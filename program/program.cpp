@@ -172,6 +172,9 @@ void Program::CarregarPastaMonitorada() {
 }
 
 void Program::VigiarPasta() {
+  // The label's writers are followed from now on, on the pass's side: looking at a folder may
+  // wait on a network share.
+  OnWorker(Request(), [this] { monitor_.Job().VigiarEscritores(); });
   if (!ports_.folderWatch) return;
   try {
     // The empty text stops the watch; a folder that is missing now is watched once it is there.
