@@ -41,12 +41,7 @@ class PlainFile {
     FollowOwn,
   };
 
-  PlainFile();
-  ~PlainFile();
-  PlainFile(PlainFile&&) noexcept;
-  PlainFile& operator=(PlainFile&&) noexcept;
-  PlainFile(const PlainFile&) = delete;
-  PlainFile& operator=(const PlainFile&) = delete;
+  PlainFile() = default;
 
   // The file at `file`, or an empty object with the reason in `error`. Never blocks on a FIFO or
   // a device. Never throws.
@@ -63,8 +58,22 @@ class PlainFile {
   std::error_code Append(std::string_view bytes) noexcept;
 
  private:
+  // The system's handle, in the platform's file.
   struct Handle;
-  std::unique_ptr<Handle> handle_;
+  struct Release {
+    void operator()(Handle* handle) const noexcept;
+  };
+  // What the platform reads or writes in one call: the bytes read (0 at the end; nothing on an
+  // error), the bytes written (the error when none could be).
+  using Owned = std::unique_ptr<Handle, Release>;
+  // The platform's open and checks, which may throw (out of memory).
+  static Owned OpenHandle(const std::filesystem::path& file, Access access, std::error_code& error,
+                          Links links);
+  std::optional<std::size_t> ReadOnce(std::uintmax_t offset, char* into,
+                                      std::size_t count) const noexcept;
+  std::error_code WriteOnce(std::string_view bytes, std::size_t& written) noexcept;
+
+  Owned handle_;
 };
 
 }  // namespace kalvero

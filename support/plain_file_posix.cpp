@@ -33,65 +33,56 @@ struct PlainFile::Handle {
   FileDescriptor fd;
 };
 
-PlainFile::PlainFile() = default;
-PlainFile::~PlainFile() = default;
-PlainFile::PlainFile(PlainFile&&) noexcept = default;
-PlainFile& PlainFile::operator=(PlainFile&&) noexcept = default;
+void PlainFile::Release::operator()(Handle* handle) const noexcept {
+  delete handle;
+}
 
-PlainFile PlainFile::Open(const std::filesystem::path& file, Access access, std::error_code& error,
-                          Links links) noexcept {
-  error.clear();
-  PlainFile opened;
-  try {
-    int flags = kOpenFlags | (access == Access::Append ? O_RDWR | O_APPEND | O_CREAT : O_RDONLY);
-    // Looked at before opening: opening a device may already do something to it.
-    struct stat named {};
-    if (::lstat(file.c_str(), &named) == 0) {
-      bool followed = false;
-      if (S_ISLNK(named.st_mode)) {
-        struct stat target {};
-        if (links == Links::Refuse || access != Access::Read ||
-            ::stat(file.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || !OwnedHere(target)) {
-          error = PlainFileError::Link;
-          return {};
-        }
-        followed = true;
-      } else if (!S_ISREG(named.st_mode)) {
-        error = PlainFileError::NotRegular;
+PlainFile::Owned PlainFile::OpenHandle(const std::filesystem::path& file, Access access,
+                                       std::error_code& error, Links links) {
+  int flags = kOpenFlags | (access == Access::Append ? O_RDWR | O_APPEND | O_CREAT : O_RDONLY);
+  // Looked at before opening: opening a device may already do something to it.
+  struct stat named {};
+  if (::lstat(file.c_str(), &named) == 0) {
+    bool followed = false;
+    if (S_ISLNK(named.st_mode)) {
+      struct stat target {};
+      if (links == Links::Refuse || access != Access::Read || ::stat(file.c_str(), &target) != 0 ||
+          !S_ISREG(target.st_mode) || !OwnedHere(target)) {
+        error = PlainFileError::Link;
         return {};
       }
-      if (!followed) flags |= O_NOFOLLOW;
-    } else if (errno != ENOENT || access == Access::Read) {
-      error = LastError();
-      return {};
-    } else {
-      flags |= O_NOFOLLOW;
-    }
-    FileDescriptor fd(::open(file.c_str(), flags, kNewFileMode));
-    if (!fd) {
-      // Put at the name since it was looked at.
-      error = errno == ELOOP ? make_error_code(PlainFileError::Link) : LastError();
-      return {};
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-      error = LastError();
-      return {};
-    }
-    if (!S_ISREG(info.st_mode)) {
+      followed = true;
+    } else if (!S_ISREG(named.st_mode)) {
       error = PlainFileError::NotRegular;
       return {};
     }
-    if (!(flags & O_NOFOLLOW) && !OwnedHere(info)) {
-      error = PlainFileError::Link;
-      return {};
-    }
-    opened.handle_ = std::make_unique<Handle>(Handle{std::move(fd)});
-  } catch (...) {
-    error = std::make_error_code(std::errc::not_enough_memory);
+    if (!followed) flags |= O_NOFOLLOW;
+  } else if (errno != ENOENT || access == Access::Read) {
+    error = LastError();
+    return {};
+  } else {
+    flags |= O_NOFOLLOW;
+  }
+  FileDescriptor fd(::open(file.c_str(), flags, kNewFileMode));
+  if (!fd) {
+    // Put at the name since it was looked at.
+    error = errno == ELOOP ? make_error_code(PlainFileError::Link) : LastError();
     return {};
   }
-  return opened;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) {
+    error = LastError();
+    return {};
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = PlainFileError::NotRegular;
+    return {};
+  }
+  if (!(flags & O_NOFOLLOW) && !OwnedHere(info)) {
+    error = PlainFileError::Link;
+    return {};
+  }
+  return Owned(new Handle{std::move(fd)});
 }
 
 std::optional<std::uintmax_t> PlainFile::Size() const noexcept {
@@ -100,37 +91,24 @@ std::optional<std::uintmax_t> PlainFile::Size() const noexcept {
   return static_cast<std::uintmax_t>(info.st_size);
 }
 
-std::optional<std::string> PlainFile::ReadAt(std::uintmax_t offset,
-                                             std::size_t count) const noexcept {
-  if (!handle_) return std::nullopt;
-  try {
-    std::string bytes(count, '\0');
-    std::size_t got = 0;
-    while (got < count) {
-      const ssize_t read = ::pread(handle_->fd.get(), bytes.data() + got, count - got,
-                                   static_cast<off_t>(offset + got));
-      if (read < 0 && errno == EINTR) continue;
-      if (read < 0) return std::nullopt;
-      if (read == 0) break;
-      got += static_cast<std::size_t>(read);
-    }
-    bytes.resize(got);
-    return bytes;
-  } catch (...) {
-    return std::nullopt;
+std::optional<std::size_t> PlainFile::ReadOnce(std::uintmax_t offset, char* into,
+                                               std::size_t count) const noexcept {
+  for (;;) {
+    const ssize_t read = ::pread(handle_->fd.get(), into, count, static_cast<off_t>(offset));
+    if (read >= 0) return static_cast<std::size_t>(read);
+    if (errno != EINTR) return std::nullopt;
   }
 }
 
-std::error_code PlainFile::Append(std::string_view bytes) noexcept {
-  if (!handle_) return std::make_error_code(std::errc::bad_file_descriptor);
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(handle_->fd.get(), bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return LastError();
-    if (written == 0) return std::make_error_code(std::errc::io_error);
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+std::error_code PlainFile::WriteOnce(std::string_view bytes, std::size_t& written) noexcept {
+  for (;;) {
+    const ssize_t wrote = ::write(handle_->fd.get(), bytes.data(), bytes.size());
+    if (wrote >= 0) {
+      written = static_cast<std::size_t>(wrote);
+      return {};
+    }
+    if (errno != EINTR) return LastError();
   }
-  return {};
 }
 
 }  // namespace kalvero

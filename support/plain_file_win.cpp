@@ -3,6 +3,8 @@
 // synced cloud folder) are files like any other and are opened again normally.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "support/handle_win.h"
 #include "support/plain_file.h"
 
@@ -34,6 +36,8 @@ bool IsLinkTag(DWORD tag) {
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// What one ReadFile or WriteFile is given at the most: its count is a DWORD.
+constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
 
 FileHandle OpenName(const std::filesystem::path& file, PlainFile::Access access, DWORD flags) {
   const bool append = access == PlainFile::Access::Append;
@@ -52,59 +56,50 @@ struct PlainFile::Handle {
   FileHandle file;
 };
 
-PlainFile::PlainFile() = default;
-PlainFile::~PlainFile() = default;
-PlainFile::PlainFile(PlainFile&&) noexcept = default;
-PlainFile& PlainFile::operator=(PlainFile&&) noexcept = default;
+void PlainFile::Release::operator()(Handle* handle) const noexcept {
+  delete handle;
+}
 
-PlainFile PlainFile::Open(const std::filesystem::path& file, Access access, std::error_code& error,
-                          Links links) noexcept {
-  error.clear();
-  PlainFile opened;
-  try {
-    FileHandle handle = OpenName(file, access, FILE_FLAG_OPEN_REPARSE_POINT);
-    if (!handle) {
-      const DWORD code = GetLastError();
-      // A folder cannot be opened as a file: refused as "access denied", though it is not that.
-      const DWORD attributes = GetFileAttributesW(file.c_str());
-      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        // A junction or a link to a folder.
-        error = PlainFileError::Link;
-      } else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        error = PlainFileError::NotRegular;
-      } else {
-        error = FromWin32(code);
-      }
+PlainFile::Owned PlainFile::OpenHandle(const std::filesystem::path& file, Access access,
+                                       std::error_code& error, Links links) {
+  FileHandle handle = OpenName(file, access, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (!handle) {
+    const DWORD code = GetLastError();
+    // A folder cannot be opened as a file: refused as "access denied", though it is not that.
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      // A junction or a link to a folder.
+      error = PlainFileError::Link;
+    } else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      error = PlainFileError::NotRegular;
+    } else {
+      error = FromWin32(code);
+    }
+    return {};
+  }
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(handle.get(), FileAttributeTagInfo, &tag, sizeof tag)) {
+    error = FromWin32(GetLastError());
+    return {};
+  }
+  if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    const bool link = IsLinkTag(tag.ReparseTag);
+    if (link && (links == Links::Refuse || access != Access::Read)) {
+      error = PlainFileError::Link;
       return {};
     }
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!GetFileInformationByHandleEx(handle.get(), FileAttributeTagInfo, &tag, sizeof tag)) {
+    handle = OpenName(file, access, 0);
+    if (!handle) {
       error = FromWin32(GetLastError());
       return {};
     }
-    if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      const bool link = IsLinkTag(tag.ReparseTag);
-      if (link && (links == Links::Refuse || access != Access::Read)) {
-        error = PlainFileError::Link;
-        return {};
-      }
-      handle = OpenName(file, access, 0);
-      if (!handle) {
-        error = FromWin32(GetLastError());
-        return {};
-      }
-    }
-    if (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY ||
-        GetFileType(handle.get()) != FILE_TYPE_DISK) {
-      error = PlainFileError::NotRegular;
-      return {};
-    }
-    opened.handle_ = std::make_unique<Handle>(Handle{std::move(handle)});
-  } catch (...) {
-    error = std::make_error_code(std::errc::not_enough_memory);
+  }
+  if (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY ||
+      GetFileType(handle.get()) != FILE_TYPE_DISK) {
+    error = PlainFileError::NotRegular;
     return {};
   }
-  return opened;
+  return Owned(new Handle{std::move(handle)});
 }
 
 std::optional<std::uintmax_t> PlainFile::Size() const noexcept {
@@ -113,44 +108,27 @@ std::optional<std::uintmax_t> PlainFile::Size() const noexcept {
   return static_cast<std::uintmax_t>(size.QuadPart);
 }
 
-std::optional<std::string> PlainFile::ReadAt(std::uintmax_t offset,
-                                             std::size_t count) const noexcept {
-  if (!handle_) return std::nullopt;
-  try {
-    std::string bytes(count, '\0');
-    std::size_t got = 0;
-    while (got < count) {
-      const std::uintmax_t at = offset + got;
-      OVERLAPPED position{};
-      position.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
-      position.OffsetHigh = static_cast<DWORD>(at >> 32);
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - got, 1u << 30));
-      DWORD read = 0;
-      if (!ReadFile(handle_->file.get(), bytes.data() + got, chunk, &read, &position)) {
-        if (GetLastError() == ERROR_HANDLE_EOF) break;
-        return std::nullopt;
-      }
-      if (read == 0) break;
-      got += read;
-    }
-    bytes.resize(got);
-    return bytes;
-  } catch (...) {
+std::optional<std::size_t> PlainFile::ReadOnce(std::uintmax_t offset, char* into,
+                                               std::size_t count) const noexcept {
+  OVERLAPPED position{};
+  position.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD read = 0;
+  if (!ReadFile(handle_->file.get(), into, static_cast<DWORD>(std::min(count, kMostPerCall)), &read,
+                &position)) {
+    if (GetLastError() == ERROR_HANDLE_EOF) return 0;
     return std::nullopt;
   }
+  return read;
 }
 
-std::error_code PlainFile::Append(std::string_view bytes) noexcept {
-  if (!handle_) return std::make_error_code(std::errc::bad_file_descriptor);
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(handle_->file.get(), bytes.data(), chunk, &written, nullptr)) {
-      return FromWin32(GetLastError());
-    }
-    if (written == 0) return std::make_error_code(std::errc::io_error);
-    bytes.remove_prefix(written);
+std::error_code PlainFile::WriteOnce(std::string_view bytes, std::size_t& written) noexcept {
+  DWORD wrote = 0;
+  if (!WriteFile(handle_->file.get(), bytes.data(),
+                 static_cast<DWORD>(std::min(bytes.size(), kMostPerCall)), &wrote, nullptr)) {
+    return FromWin32(GetLastError());
   }
+  written = wrote;
   return {};
 }
 

@@ -152,18 +152,27 @@ class WriterProcess {
   FileDescriptor done_;
 };
 
+// A label job on `folder` with the given writer check and fakes of everything else.
+struct JobOnFolder {
+  JobOnFolder(const fs::path& folder, WriterCheck& writers)
+      : job([folder] { return TextFromPath(folder); }, status, dispatcher, processes, writers) {}
+  EventLog log;
+  testing::FakeView view{log};
+  testing::FakeUi ui{log};
+  testing::FakeDispatcher dispatcher{log};
+  StatusIndicator status{view, ui};
+  testing::FakeProcessTable processes;
+  LabelJob job;
+};
+
 TEST(OpenWritersTest, ALabelAnotherProcessStillWritesIsLeftForALaterPassEitherWay) {
   for (const Lookup& way : kLookups) {
     SCOPED_TRACE(way.name);
     testing::TempFolder temp;
-    EventLog log;
-    testing::FakeView view{log};
-    testing::FakeUi ui{log};
-    testing::FakeDispatcher dispatcher{log};
-    StatusIndicator status{view, ui};
-    testing::FakeProcessTable processes;
     PosixWriterCheck writers(way.lookup);
-    LabelJob job([&] { return TextFromPath(temp.path()); }, status, dispatcher, processes, writers);
+    JobOnFolder parts(temp.path(), writers);
+    LabelJob& job = parts.job;
+    testing::FakeDispatcher& dispatcher = parts.dispatcher;
     const fs::path label = temp.path() / kLabel;
 
     WriterProcess writer(label);
@@ -284,14 +293,10 @@ TEST(OpenWritersTest, AWriterOfAnotherUserIsSeenUntilItClosesTheLabel) {
   const fs::path label = temp.path() / kLabel;
   WriterProcess writer(label, {{testing::kSecondUserId, testing::kSecondUserGroup}});
   const std::optional<std::string> seen = testing::RunAsUnprivilegedUser([&] {
-    EventLog log;
-    testing::FakeView view{log};
-    testing::FakeUi ui{log};
-    testing::FakeDispatcher dispatcher{log};
-    StatusIndicator status{view, ui};
-    testing::FakeProcessTable processes;
     PosixWriterCheck writers;
-    LabelJob job([&] { return TextFromPath(temp.path()); }, status, dispatcher, processes, writers);
+    JobOnFolder parts(temp.path(), writers);
+    LabelJob& job = parts.job;
+    testing::FakeDispatcher& dispatcher = parts.dispatcher;
     PassLine pass;
     job.SetPassObserver(&pass);
     job.VigiarEscritores();
