@@ -302,11 +302,12 @@ bool ReplaceFile(const fs::path& file, std::string_view content, std::optional<f
   const fs::path temp = TempPathBeside(file);
   std::error_code ignored;
   {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    // A new file of its own: never a link someone put at the new name.
+    std::error_code error;
+    PlainFile out = PlainFile::Open(temp, PlainFile::Access::CreateNew, error);
     if (!out) return false;
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.close();
-    if (!out) {
+    if (out.Append(content)) {
+      out = PlainFile();
       fs::remove(temp, ignored);
       return false;
     }

@@ -30,6 +30,8 @@ class PlainFile {
     Read,
     // Writes go to the end (reads stay possible); the file is created when missing.
     Append,
+    // A new file, written from its start: refused when anything is at the name already.
+    CreateNew,
   };
   // What a link at the name may lead to when reading.
   enum class Links {
@@ -54,7 +56,8 @@ class PlainFile {
   std::optional<std::uintmax_t> Size() const noexcept;
   // At most `count` bytes from `offset` (fewer at the file's end); nothing on a read error.
   std::optional<std::string> ReadAt(std::uintmax_t offset, std::size_t count) const noexcept;
-  // Appends every byte; the system's error when that fails.
+  // Writes every byte after those written before (appending: at the file's end); the system's
+  // error when that fails.
   std::error_code Append(std::string_view bytes) noexcept;
 
  private:

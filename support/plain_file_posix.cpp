@@ -39,10 +39,26 @@ void PlainFile::Release::operator()(Handle* handle) const noexcept {
 
 PlainFile::Owned PlainFile::OpenHandle(const std::filesystem::path& file, Access access,
                                        std::error_code& error, Links links) {
-  int flags = kOpenFlags | (access == Access::Append ? O_RDWR | O_APPEND | O_CREAT : O_RDONLY);
+  int flags = kOpenFlags;
+  switch (access) {
+    case Access::Read:
+      flags |= O_RDONLY;
+      break;
+    case Access::Append:
+      flags |= O_RDWR | O_APPEND | O_CREAT;
+      break;
+    case Access::CreateNew:
+      // O_EXCL: not even a link put at the name meanwhile is opened.
+      flags |= O_RDWR | O_CREAT | O_EXCL;
+      break;
+  }
   // Looked at before opening: opening a device may already do something to it.
   struct stat named {};
   if (::lstat(file.c_str(), &named) == 0) {
+    if (access == Access::CreateNew) {
+      error = std::make_error_code(std::errc::file_exists);
+      return {};
+    }
     bool followed = false;
     if (S_ISLNK(named.st_mode)) {
       struct stat target {};

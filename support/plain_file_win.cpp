@@ -40,14 +40,24 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
 
 FileHandle OpenName(const std::filesystem::path& file, PlainFile::Access access, DWORD flags) {
-  const bool append = access == PlainFile::Access::Append;
-  // Appending reads too: the record looks at its last byte before it adds a line.
-  const DWORD rights = append
-                           ? FILE_READ_DATA | FILE_READ_ATTRIBUTES | FILE_APPEND_DATA | SYNCHRONIZE
-                           : GENERIC_READ;
-  return FileHandle(CreateFileW(file.c_str(), rights, kShareAll, nullptr,
-                                append ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | flags,
-                                nullptr));
+  DWORD rights = GENERIC_READ;
+  DWORD disposition = OPEN_EXISTING;
+  switch (access) {
+    case PlainFile::Access::Read:
+      break;
+    case PlainFile::Access::Append:
+      // Appending reads too: the record looks at its last byte before it adds a line.
+      rights = FILE_READ_DATA | FILE_READ_ATTRIBUTES | FILE_APPEND_DATA | SYNCHRONIZE;
+      disposition = OPEN_ALWAYS;
+      break;
+    case PlainFile::Access::CreateNew:
+      // CREATE_NEW: refused when anything, a link included, is at the name.
+      rights = GENERIC_READ | GENERIC_WRITE;
+      disposition = CREATE_NEW;
+      break;
+  }
+  return FileHandle(CreateFileW(file.c_str(), rights, kShareAll, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL | flags, nullptr));
 }
 
 }  // namespace
