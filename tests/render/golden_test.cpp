@@ -13,6 +13,7 @@
 #include "render/preview.h"
 #include "render/raster.h"
 #include "support/path_text.h"
+#include "tests/temp_folder.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -160,6 +161,39 @@ INSTANTIATE_TEST_SUITE_P(ShippingLabels, GoldenJobTest,
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));
                          });
+
+TEST(PngTest, WritesAGreyPictureThatReadsBackTheSame) {
+  LabelPicture picture;
+  picture.width = 3;
+  picture.height = 2;
+  picture.pixels = {0, 255, 0, 255, 0, 255};
+  const testing::TempFolder folder;
+  const std::filesystem::path file = folder.path() / std::filesystem::path(u8"etiqueta ção.png");
+  std::string error;
+  ASSERT_TRUE(WritePng(picture, file, error)) << error;
+  const std::string png = ReadFile(file);
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels =
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()),
+                            static_cast<int>(png.size()), &width, &height, &channels, 0);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(channels, 1);  // grey, one byte a dot
+  EXPECT_EQ(std::vector<std::uint8_t>(pixels, pixels + 6), picture.pixels);
+  stbi_image_free(pixels);
+}
+
+TEST(PngTest, SaysWhyInPortuguese) {
+  const testing::TempFolder folder;
+  LabelPicture picture;
+  std::string error;
+  EXPECT_FALSE(WritePng(picture, folder.path() / "vazia.png", error));
+  EXPECT_EQ(error, "a imagem da etiqueta está vazia");
+  picture.width = picture.height = 1;
+  picture.pixels = {0};
+  const std::filesystem::path missing = folder.path() / "não existe" / "e.png";
+  EXPECT_FALSE(WritePng(picture, missing, error));
+  EXPECT_EQ(error, "não foi possível gravar " + TextFromPath(missing));
+}
 
 }  // namespace
 }  // namespace kalvero::render
