@@ -367,6 +367,7 @@ bool EncodeBarcode(const BarcodeItem& item, EncodedBarcode& encoded, std::string
     if (ZBarcode_Buffer(&s, 0) >= ZINT_ERROR || !s.bitmap) return refuse(Reason(error, s.errtxt));
     encoded.width = s.bitmap_width;
     encoded.height = s.bitmap_height;
+    encoded.barsBottom = encoded.height;
     encoded.maskWidth = s.bitmap_width;
     encoded.mask.resize(static_cast<std::size_t>(s.bitmap_width) * s.bitmap_height);
     for (std::size_t i = 0; i < encoded.mask.size(); ++i) {
@@ -394,6 +395,7 @@ bool EncodeBarcode(const BarcodeItem& item, EncodedBarcode& encoded, std::string
     }
     encoded.width = s.width * module;
     encoded.height = s.rows * rowHeight;
+    encoded.barsBottom = encoded.height;
     return true;
   }
 
@@ -446,6 +448,7 @@ bool EncodeBarcode(const BarcodeItem& item, EncodedBarcode& encoded, std::string
     encoded.height = barHeight;
   }
   for (const auto& [x0, x1] : bars) encoded.bars.push_back({x0, barTop, x1, barTop + barHeight});
+  encoded.barsBottom = barTop + barHeight;
   return true;
 }
 

@@ -15,6 +15,9 @@ namespace kalvero::render {
 struct EncodedBarcode {
   std::int64_t width = 0;  // the item's box, the human-readable line included
   std::int64_t height = 0;
+  // The bars' bottom row: the row the bottom anchors name, so that a line below the bars hangs
+  // beneath the point (ZPL's typeset origin is "the base of the bar code").
+  std::int64_t barsBottom = 0;
   std::vector<Rect> bars;  // in the item's own dots
   // A symbol zint draws itself (MaxiCode's hexagons): a mask at the item's own (0, 0).
   std::vector<std::uint8_t> mask;

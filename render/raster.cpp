@@ -277,8 +277,10 @@ Prepared Prepare(const Item& item, RenderBudget& budget, std::vector<std::string
       p.drawable = EncodeBarcode(*barcode, p.barcode, problem);
     }
     if (p.drawable) {
-      // For a barcode, a baseline anchor names its bottom.
-      p.transform.emplace(barcode->at, p.barcode.width, p.barcode.height, p.barcode.height);
+      // Both bottom anchors name the bars' bottom; a human-readable line below hangs beneath.
+      Placement at = barcode->at;
+      if (at.anchor == Anchor::ContentBottomLeft) at.anchor = Anchor::BaselineLeft;
+      p.transform.emplace(at, p.barcode.width, p.barcode.height, p.barcode.barsBottom);
     }
   } else if (const auto* line = std::get_if<LineItem>(&item)) {
     p.box = LineBox(*line);

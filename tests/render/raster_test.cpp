@@ -466,6 +466,18 @@ TEST(BarcodeTest, HumanReadableLineGoesBelowOrAbove) {
   EXPECT_EQ(BlackBounds(above).y1, 72);  // the bars end the item
 }
 
+TEST(BarcodeTest, BottomAnchorNamesTheBarsBottomAndTheLineHangsBeneath) {
+  BarcodeItem b;
+  b.at = {10, 100, Anchor::ContentBottomLeft};
+  b.symbology = Symbology::Code128;
+  b.data = "ABC";
+  b.height = 40;
+  b.humanReadable = true;
+  const LabelPicture p = Draw({b}).picture;
+  EXPECT_EQ(BlackBounds(p, {0, 0, 200, 100}), (Box{10, 60, BlackBounds(p).x1, 100}));
+  EXPECT_GT(CountBlack(p, {0, 102, 200, 122}), 20);  // the line, 2 dots below the point
+}
+
 struct RefusedCase {
   const char* name;
   Symbology symbology;
