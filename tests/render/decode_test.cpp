@@ -114,7 +114,21 @@ INSTANTIATE_TEST_SUITE_P(
             CodeCase{"Pdf417", Symbology::Pdf417, "Nota fiscal 123456 volume 1/3",
                      BarcodeFormat::PDF417, "Nota fiscal 123456 volume 1/3", "", 2, 3.0, 6},
             CodeCase{"MaxiCode", Symbology::MaxiCode, "MAXICODE TESTE 123", BarcodeFormat::MaxiCode,
-                     "MAXICODE TESTE 123", "", 2, 3.0, 80, 4}),
+                     "MAXICODE TESTE 123", "", 2, 3.0, 80, 4},
+            // Mode 2's primary message (class, country, postal code) as ZPL and PPLB write it;
+            // zxing-cpp gives it back as postal code, country and class, GS between them.
+            CodeCase{"MaxiCodeMode2", Symbology::MaxiCode, "001840152382802Pedido 558201",
+                     BarcodeFormat::MaxiCode,
+                     "152382802\x1D"
+                     "840\x1D"
+                     "001\x1DPedido 558201",
+                     "", 2, 3.0, 80, 2},
+            CodeCase{"MaxiCodeMode2Commas", Symbology::MaxiCode, "001,840,15238,Pedido 7",
+                     BarcodeFormat::MaxiCode,
+                     "15238\x1D"
+                     "840\x1D"
+                     "001\x1DPedido 7",
+                     "", 2, 3.0, 80, 2}),
         ::testing::Values(Rotation::R0, Rotation::R90, Rotation::R180, Rotation::R270)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" + NameOf(std::get<1>(info.param));
