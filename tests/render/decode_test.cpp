@@ -88,6 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "12345678"},
             CodeCase{"Gs1_128", Symbology::Gs1_128, "010950110153000310ABC", BarcodeFormat::Code128,
                      "010950110153000310ABC"},
+            // A field of variable length ended by GS before the next identifier.
+            CodeCase{"Gs1_128Separated", Symbology::Gs1_128,
+                     "10LOTE7\x1D"
+                     "0195012345678903",
+                     BarcodeFormat::Code128,
+                     "10LOTE7\x1D"
+                     "0195012345678903"},
             CodeCase{"Ean13", Symbology::Ean13, "590123412345", BarcodeFormat::EAN13,
                      "5901234123457", "EAN-13 5901234123457", 3},
             CodeCase{"Ean13WithCheck", Symbology::Ean13, "7891000315507", BarcodeFormat::EAN13,
