@@ -41,7 +41,15 @@ case "${1:-start}" in
     # on /dev/null, so they hold no test's output open. (Setting the driver again is harmless.)
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 </dev/null
     port="$WINEPREFIX/drive_c/kalvero-port"
+    # A test killed while the port was stuck left the FIFO as "current" and the working port as
+    # "working": put them back, or the next test's first write to the port waits forever.
+    if [ -d "$port/working" ]; then
+      rm -rf "$port/stuck"
+      mv "$port/current" "$port/stuck"
+      mv "$port/working" "$port/current"
+    fi
     mkdir -p "$port/stuck" "$port/current"
+    [ -p "$port/current/printer.out" ] && rm -f "$port/current/printer.out"
     : >"$port/current/printer.out"
     [ -p "$port/stuck/printer.out" ] || mkfifo "$port/stuck/printer.out"
     ln -sfn ../drive_c/kalvero-port/current/printer.out "$WINEPREFIX/dosdevices/lpt1"

@@ -21,12 +21,14 @@ inline const std::filesystem::path kSpareFolder = L"C:\\kalvero-port\\working";
 // Each test starts with a working, empty port and leaves one behind.
 class CapturedPort {
  public:
-  CapturedPort() { Reset(); }
+  CapturedPort() {
+    // A run killed while its port was stuck left the FIFO as the port: put the port back first,
+    // or this test's own first write would wait on the FIFO forever.
+    if (GetFileAttributesW(kSpareFolder.c_str()) != INVALID_FILE_ATTRIBUTES) Unstick();
+    Reset();
+  }
   ~CapturedPort() {
-    if (stuck_) {
-      MoveFileW(kPortFolder.c_str(), kStuckFolder.c_str());
-      MoveFileW(kSpareFolder.c_str(), kPortFolder.c_str());
-    }
+    if (stuck_) Unstick();
     Reset();
   }
   CapturedPort(const CapturedPort&) = delete;
@@ -42,6 +44,10 @@ class CapturedPort {
   }
 
  private:
+  static void Unstick() {
+    MoveFileW(kPortFolder.c_str(), kStuckFolder.c_str());
+    MoveFileW(kSpareFolder.c_str(), kPortFolder.c_str());
+  }
   void Reset() { WriteFile(kPortFile, ""); }
   bool stuck_ = false;
 };
