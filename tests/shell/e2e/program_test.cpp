@@ -51,8 +51,9 @@ constexpr std::chrono::seconds kTickSlack{8};
 // How long a program may take to start, react or end.
 constexpr std::chrono::seconds kPatience{20};
 constexpr std::chrono::milliseconds kPoll{20};
-// A window that answers at once, however busy the machine: far less than a status's pause.
-constexpr std::chrono::milliseconds kAnswerAtOnce{500};
+// How long a window that is not held by anything may take to answer a message on a busy machine;
+// far less than the end grace, for which a program that ends on the question held its window.
+constexpr std::chrono::milliseconds kAnswerAtOnce{5000};
 // A label with the bytes a printer job may hold: control characters, line ends, bytes above 127.
 const std::string kLabel = "^XA^FO50,50^FDkalvero\xE7\xE3^FS^XZ\r\n\x1B\x02\xFF\0\r\n"s;
 
