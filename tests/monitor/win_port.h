@@ -1,7 +1,7 @@
 // The captured printer port of the Wine test prefix (scripts/wine-prefix.sh): "LPT1:" writes to
 // C:\kalvero-port\current\printer.out, and fails without that file; the folder
 // C:\kalvero-port\stuck, renamed to "current", holds a FIFO nobody reads: a printer that never
-// answers.
+// answers; the folder C:\kalvero-port\full likewise a port that fails every write.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +16,7 @@ namespace kalvero::testing {
 inline const std::filesystem::path kPortFolder = L"C:\\kalvero-port\\current";
 inline const std::filesystem::path kPortFile = L"C:\\kalvero-port\\current\\printer.out";
 inline const std::filesystem::path kStuckFolder = L"C:\\kalvero-port\\stuck";
+inline const std::filesystem::path kFullFolder = L"C:\\kalvero-port\\full";
 inline const std::filesystem::path kSpareFolder = L"C:\\kalvero-port\\working";
 
 // Each test starts with a working, empty port and leaves one behind.
@@ -23,8 +24,8 @@ class CapturedPort {
  public:
   CapturedPort() { Reset(); }
   ~CapturedPort() {
-    if (stuck_) {
-      MoveFileW(kPortFolder.c_str(), kStuckFolder.c_str());
+    if (swappedIn_) {
+      MoveFileW(kPortFolder.c_str(), swappedIn_->c_str());
       MoveFileW(kSpareFolder.c_str(), kPortFolder.c_str());
     }
     Reset();
@@ -35,15 +36,18 @@ class CapturedPort {
   std::string Captured() const { return ReadFile(kPortFile); }
   void Write(const std::string& bytes) { WriteFile(kPortFile, bytes); }
   void Unplug() { DeleteFileW(kPortFile.c_str()); }
-  bool MakeStuck() {
-    if (!MoveFileW(kPortFolder.c_str(), kSpareFolder.c_str())) return false;
-    stuck_ = true;
-    return MoveFileW(kStuckFolder.c_str(), kPortFolder.c_str()) != FALSE;
-  }
+  bool MakeStuck() { return SwapIn(kStuckFolder); }
+  bool MakeFull() { return SwapIn(kFullFolder); }
 
  private:
+  // `folder` becomes the port's, until the end of the test.
+  bool SwapIn(const std::filesystem::path& folder) {
+    if (!MoveFileW(kPortFolder.c_str(), kSpareFolder.c_str())) return false;
+    swappedIn_ = &folder;
+    return MoveFileW(folder.c_str(), kPortFolder.c_str()) != FALSE;
+  }
   void Reset() { WriteFile(kPortFile, ""); }
-  bool stuck_ = false;
+  const std::filesystem::path* swappedIn_ = nullptr;
 };
 
 }  // namespace kalvero::testing
