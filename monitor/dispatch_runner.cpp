@@ -1,5 +1,6 @@
 #include "monitor/dispatch_runner.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -24,6 +25,10 @@ struct DispatchRunner::Job {
 };
 
 namespace {
+
+// How often the wait for a dispatch looks at the request to end: what the end grace starts late by,
+// at most.
+constexpr std::chrono::milliseconds kEndLookInterval{20};
 
 DispatchResult Guarded(Dispatcher& dispatcher, const std::filesystem::path& file,
                        std::stop_token stop, const Deadline& deadline) {
@@ -78,17 +83,16 @@ DispatchResult DispatchRunner::Run(Dispatcher& dispatcher, const std::filesystem
   }
   job_ = job;
 
-  // The request to end cuts the deadline, and the wait below looks at it again.
-  const std::stop_callback onEnd(end, [&shared = *job] {
-    shared.deadline.RequestEnd();
-    const std::lock_guard lock(shared.mutex);
-    shared.changed.notify_all();
-  });
+  // The request to end cuts the deadline. It is looked at in short steps, not heard through a
+  // stop_callback: under MinGW (libstdc++ 12, Wine) a callback's wake-up was missed, and the label
+  // then waited out its whole copy timeout at the end of the program.
   std::unique_lock lock(job->mutex);
   while (!job->done) {
+    if (end.stop_requested()) job->deadline.RequestEnd();
     const Deadline::Clock::time_point at = job->deadline.At();
-    if (Deadline::Clock::now() >= at) break;
-    job->changed.wait_until(lock, at);
+    const Deadline::Clock::time_point now = Deadline::Clock::now();
+    if (now >= at) break;
+    job->changed.wait_until(lock, std::min(at, now + kEndLookInterval));
   }
   if (!job->done) {
     lock.unlock();

@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include "monitor/print_command_win.h"
-#include "monitor/stop_event_win.h"
 #include "support/handle_win.h"
 #include "support/job_win.h"
 #include "support/utf16_win.h"
@@ -20,9 +19,10 @@ namespace {
 // How long a stopped copy may take to go away; a process stuck in the port driver is left behind
 // rather than holding the label's give-up (well within the runner's stop answer).
 constexpr DWORD kTerminateWaitMs = 1000;
-// The longest one wait for the copy lasts before the deadline, which the request to end may cut,
-// is looked at again; the stop ends it at once.
-constexpr DWORD kWaitSliceMs = 250;
+// The longest one wait for the copy lasts before the stop and the deadline, which the request to
+// end may cut, are looked at again. The stop is looked at, not heard through a stop_callback: under
+// MinGW (libstdc++ 12, Wine) a callback's wake-up was missed, and its removal could hang.
+constexpr DWORD kWaitSliceMs = 20;
 
 // The command shell cannot copy from a path this long: its copy then fails while still ending
 // with success.
@@ -65,7 +65,6 @@ std::string PortSubject(std::wstring_view device) {
 // Waits for the copy until it ends or is given up. A copy that ended just as it was given up is
 // judged by its exit code.
 WaitResult WaitForCopy(HANDLE process, const std::stop_token& stop, const Deadline& deadline) {
-  const StopEvent stopped(stop);
   for (;;) {
     if (GivenUp(stop, deadline)) {
       return WaitForSingleObject(process, 0) == WAIT_OBJECT_0 ? WaitResult::Ended
@@ -73,7 +72,7 @@ WaitResult WaitForCopy(HANDLE process, const std::stop_token& stop, const Deadli
     }
     const DWORD slice = static_cast<DWORD>(
         std::min<std::chrono::milliseconds::rep>(deadline.Remaining().count(), kWaitSliceMs));
-    const DWORD wait = WaitForHandleOrStop(process, stopped, slice);
+    const DWORD wait = WaitForSingleObject(process, slice);
     if (wait == WAIT_OBJECT_0) return WaitResult::Ended;
     if (wait == WAIT_FAILED) {
       return WaitForSingleObject(process, 0) == WAIT_OBJECT_0 ? WaitResult::Ended

@@ -15,12 +15,15 @@
 #include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
 #include "win_port.h"
+#include "win_process.h"
 
 namespace kalvero {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Beside;
 using testing::ReadFile;
+using testing::StartProcess;
 using testing::WriteFile;
 
 const std::string kLabel(kLabelFileName);
@@ -50,25 +53,6 @@ std::string Summary(const std::string& captured) {
     from = end + 2;
   }
   return summary;
-}
-
-// A program beside this test's executable.
-std::wstring Beside(const wchar_t* program) {
-  wchar_t self[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  return (fs::path(self).parent_path() / program).wstring();
-}
-
-Handle StartProcess(std::wstring commandLine) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                      nullptr, nullptr, &startup, &info)) {
-    return Handle();
-  }
-  CloseHandle(info.hThread);
-  return Handle(info.hProcess);
 }
 
 class ClaimWinTest : public ::testing::Test {

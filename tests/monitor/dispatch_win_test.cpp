@@ -17,34 +17,19 @@
 #include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
 #include "win_port.h"
+#include "win_process.h"
 
 namespace kalvero {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Beside;
 using testing::ReadFile;
+using testing::StartProcess;
 using testing::WriteFile;
 
 const std::string kLabel(kLabelFileName);
 constexpr std::chrono::milliseconds kShortPause{50};
-
-std::wstring Beside(const wchar_t* program) {
-  wchar_t self[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  return (fs::path(self).parent_path() / program).wstring();
-}
-
-Handle StartProcess(std::wstring commandLine) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                      nullptr, nullptr, &startup, &info)) {
-    return Handle();
-  }
-  CloseHandle(info.hThread);
-  return Handle(info.hProcess);
-}
 
 // How long a started program may take to start its copy, and the copy to go once the program is
 // killed: both happen in milliseconds, but the machine may be busy.
