@@ -40,15 +40,7 @@ fail() {
   exit 1
 }
 
-# Runs "$@" until it succeeds or the patience is over.
-wait_for() {
-  local deadline=$((SECONDS + patience_s))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
-ended() { ! kill -0 "$1" 2>/dev/null; }
+source "$(dirname "${BASH_SOURCE[0]}")/waits.sh"
 label_received() { [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -eq "$label_size" ]; }
 
 # The port socat listens on, once it does: it lets the system choose one and logs it.
