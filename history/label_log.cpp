@@ -1,11 +1,11 @@
 #include "history/label_log.h"
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
+
+#include "support/plain_file.h"
 
 namespace kalvero {
 
@@ -206,19 +206,14 @@ struct Tail {
 Tail ReadTail(const fs::path& file, std::uintmax_t limit) {
   Tail tail;
   std::error_code error;
-  if (!fs::is_regular_file(file, error)) return tail;
-  std::ifstream in(file, std::ios::binary);
+  // Another user's file put at the record's name is not shown as this program's history.
+  const PlainFile in = PlainFile::Open(file, PlainFile::Access::Read, error);
   if (!in) return tail;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size <= 0) return tail;
-  const auto start =
-      static_cast<std::uintmax_t>(size) > limit ? size - static_cast<std::streamoff>(limit) : 0;
+  const std::uintmax_t size = in.Size().value_or(0);
+  if (size == 0) return tail;
+  const std::uintmax_t start = size > limit ? size - limit : 0;
   tail.whole = start == 0;
-  in.seekg(start);
-  tail.bytes.resize(static_cast<std::size_t>(size - start));
-  in.read(tail.bytes.data(), static_cast<std::streamsize>(tail.bytes.size()));
-  tail.bytes.resize(static_cast<std::size_t>(in.gcount()));
+  tail.bytes = in.ReadAt(start, static_cast<std::size_t>(size - start)).value_or(std::string());
   return tail;
 }
 
@@ -240,11 +235,26 @@ void TakeEntries(const Tail& tail, std::size_t count, std::vector<LogEntry>& ent
   }
 }
 
-bool EndsWithLineEnd(const fs::path& file, std::uintmax_t size) {
-  std::ifstream in(file, std::ios::binary);
-  char last = kLineEnd;
-  in.seekg(static_cast<std::streamoff>(size) - 1);
-  return !in.get(last) || last == kLineEnd;
+bool EndsWithLineEnd(const PlainFile& file, std::uintmax_t size) {
+  const std::optional<std::string> last = file.ReadAt(size - 1, 1);
+  return !last || last->empty() || last->front() == kLineEnd;
+}
+
+// The record opened for appending; its folder is made first when it is missing (a new account's
+// settings folder), so the first record is kept.
+PlainFile OpenForAppend(const fs::path& file, std::error_code& error) {
+  PlainFile opened = PlainFile::Open(file, PlainFile::Access::Append, error);
+  if (!opened && error == std::errc::no_such_file_or_directory) {
+    std::error_code ignored;
+    fs::create_directories(file.parent_path(), ignored);
+    opened = PlainFile::Open(file, PlainFile::Access::Append, error);
+  }
+  // A folder at the record's name says more as itself.
+  std::error_code ignored;
+  if (error == PlainFileError::NotRegular && fs::is_directory(fs::symlink_status(file, ignored))) {
+    error = std::make_error_code(std::errc::is_a_directory);
+  }
+  return opened;
 }
 
 }  // namespace
@@ -316,41 +326,34 @@ bool LabelLog::Append(const LogEntry& entry) noexcept {
   lastFailure_.clear();
   try {
     std::string line = FormatLogLine(entry);
-    std::error_code error;
-    std::uintmax_t size = fs::file_size(file_, error);
-    if (error) size = 0;
+    // A link at the record's name (or at its older generation's) is never written through: it
+    // could lead into any file this user may write.
+    PlainFile out = OpenForAppend(file_, lastFailure_);
+    if (!out) return false;
+    std::uintmax_t size = out.Size().value_or(0);
     if (size > 0 && size + line.size() > capBytes_) {
+      // Closed first: Windows does not rename a file this program holds open.
+      out = PlainFile();
       const fs::path older = OlderFile();
       std::error_code ignored;
+      // Whatever is at the older name goes, a link as itself.
       fs::remove(older, ignored);
       std::error_code renameError;
       fs::rename(file_, older, renameError);
-      if (!renameError) {
-        size = 0;
-      } else if (size + line.size() > 2 * capBytes_) {
+      if (renameError && size + line.size() > 2 * capBytes_) {
         // Something holds the full file so that it cannot be moved aside; the record stops at
         // twice its cap rather than growing without end.
         lastFailure_ = std::make_error_code(std::errc::file_too_large);
         return false;
       }
+      out = OpenForAppend(file_, lastFailure_);
+      if (!out) return false;
+      size = out.Size().value_or(0);
     }
     // A line cut short by a crash must not swallow the next event.
-    if (size > 0 && !EndsWithLineEnd(file_, size)) line.insert(line.begin(), kLineEnd);
-    // The settings' folder may not exist yet on a new account: its first record is kept.
-    if (size == 0) fs::create_directories(file_.parent_path(), error);
-    // The stream keeps no cause of its own; the system's error of the failed open or write does.
-    errno = 0;
-    std::ofstream out(file_, std::ios::binary | std::ios::app);
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    out.flush();
-    if (out) return true;
-    lastFailure_ = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-    // Windows refuses a folder at the record's name as a permission; what is there says more.
-    std::error_code ignored;
-    if (fs::is_directory(file_, ignored)) {
-      lastFailure_ = std::make_error_code(std::errc::is_a_directory);
-    }
-    return false;
+    if (size > 0 && !EndsWithLineEnd(out, size)) line.insert(line.begin(), kLineEnd);
+    lastFailure_ = out.Append(line);
+    return !lastFailure_;
   } catch (...) {
     lastFailure_ = std::make_error_code(std::errc::io_error);
     return false;

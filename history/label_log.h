@@ -71,7 +71,8 @@ class LabelLog {
 
   // Appends one line, first moving a file that would pass the cap to the older generation.
   // Never throws: a record that cannot be written is lost (false, and LastFailure says why), the
-  // caller carries on.
+  // caller carries on. A link at the record's name is not written through, nor is anything that is
+  // not a regular file (PlainFileError).
   bool Append(const LogEntry& entry) noexcept;
   // Why the latest Append failed; clear after one that succeeded. A full record that cannot be
   // moved aside reads as std::errc::file_too_large.
@@ -79,7 +80,8 @@ class LabelLog {
 
   // The latest `count` entries, newest first, from the record and its older generation. Reads at
   // most the last two caps of each file, so a huge or foreign file costs no more than a full
-  // record; lines that cannot be read are skipped. Never throws: nothing readable gives nothing.
+  // record; lines that cannot be read are skipped; a link at either name is not read. Never
+  // throws: nothing readable gives nothing.
   std::vector<LogEntry> ReadLatest(std::size_t count = kHistoryEntries) const noexcept;
 
   const std::filesystem::path& File() const { return file_; }

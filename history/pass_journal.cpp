@@ -1,6 +1,7 @@
 #include "history/pass_journal.h"
 
 #include "support/path_text.h"
+#include "support/plain_file.h"
 
 namespace kalvero {
 
@@ -28,6 +29,15 @@ constexpr CauseText kRecordCauses[] = {
     {std::errc::no_such_file_or_directory, "a pasta não existe"},
     {std::errc::no_space_on_device, "não há espaço no disco"},
     {std::errc::file_too_large, "o histórico está cheio e não pôde ser renovado"},
+};
+// What was at the record's name instead of a record; it was left as it was.
+struct RefusalText {
+  PlainFileError refusal;
+  const char* text;
+};
+constexpr RefusalText kRecordRefusals[] = {
+    {PlainFileError::Link, "é um atalho (link) para outro arquivo e não foi usado"},
+    {PlainFileError::NotRegular, "não é um arquivo comum e não foi usado"},
 };
 constexpr char kOtherCauseText[] = "erro do sistema ";
 // Dispatch reasons may be empty for a printed label; the record always says something.
@@ -83,6 +93,9 @@ std::string ProblemText(const Problem& problem) {
 
 std::string RecordNotWrittenText(const std::filesystem::path& file, const std::error_code& cause) {
   std::string text = kRecordNotWrittenText + TextFromPath(file) + kCauseSeparator;
+  for (const RefusalText& known : kRecordRefusals) {
+    if (cause == known.refusal) return text + known.text;
+  }
   for (const CauseText& known : kRecordCauses) {
     if (cause == known.condition) return text + known.text;
   }

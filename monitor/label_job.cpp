@@ -167,6 +167,13 @@ void LabelJob::ArquivarPendentes() {
   if (observer_ && !state.leftBehind.empty()) observer_->PassFinished(state);
 }
 
+void LabelJob::VigiarEscritores() {
+  PassState ignored;
+  if (const std::optional<Paths> paths = PathsOfThisPass(ignored)) {
+    writers_.WatchFolder(paths->monitored);
+  }
+}
+
 void LabelJob::MonitorarPasta() {
   PassState state;
   RunPass(state);
@@ -180,6 +187,7 @@ void LabelJob::RunPass(PassState& state) {
     state.reprintable.emplace();
     return;
   }
+  writers_.WatchFolder(paths->monitored);
   HandleLabel(*paths, state);
   // Looked at here, on the pass's side, once its labels are filed: the page shows what can be
   // printed again without reading the folders itself.
@@ -240,6 +248,18 @@ void LabelJob::HandleLabel(const Paths& paths, PassState& state) {
   if (const std::optional<fs::path> filed =
           MoverArquivo(attempt.claimed, target, filing, &filingError)) {
     state.label->filed = *filed;
+    // Looked at once more where it was filed: a writer that still holds the label may have gone
+    // on writing after the printer's end, and a label that keeps growing in "Impressos" was not
+    // printed whole.
+    if (target == printed && StampOf(*filed) != attempt.stamp) {
+      state.label->result = {DispatchOutcome::Failed, kReasonChangedWhilePrinting};
+      if (const std::optional<fs::path> refiled =
+              MoverArquivo(*filed, failed, Filing::KeepOlder, &filingError)) {
+        state.label->filed = *refiled;
+      } else {
+        state.problem = FilingProblem(filingError, failed);
+      }
+    }
   } else {
     unfiled_[attempt.claimed] = {target, filing};
     state.problem = FilingProblem(filingError, target);
@@ -294,7 +314,7 @@ PrintAttempt LabelJob::ImprimirEtiqueta(const fs::path& file, const fs::path& cl
       result = {DispatchOutcome::Failed, kReasonChangedWhilePrinting};
     }
   }
-  return {std::move(result), after->size, claimed};
+  return {std::move(result), after->size, claimed, std::nullopt, *after};
 }
 
 std::optional<fs::path> LabelJob::MoverArquivo(const fs::path& file, const fs::path& folder,

@@ -75,6 +75,8 @@ struct PrintAttempt {
   std::filesystem::path claimed;
   // What stopped the claim when it was not the label itself: a folder the program may not write.
   std::optional<Problem> problem = std::nullopt;
+  // The label as it was handed to the printer.
+  std::optional<FileStamp> stamp = std::nullopt;
 };
 
 class LabelJob {
@@ -108,6 +110,11 @@ class LabelJob {
   // Requested when the program is asked to end: the label being printed then gets the end grace,
   // no longer its whole deadline.
   void SetEndRequest(std::stop_token end) { end_ = std::move(end); }
+
+  // Has the writer check follow the monitored folder's writes from now on (every pass does it
+  // too): the program asks as soon as a folder is loaded or chosen, so that a writer that starts
+  // before the first pass is seen all the same.
+  void VigiarEscritores();
 
   // Files the claimed labels left behind in the monitored folder (see below) without looking for
   // a new label; the program runs it at start-up, so what a killed run left is in "Erro" before

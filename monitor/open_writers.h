@@ -13,6 +13,10 @@ class WriterCheck {
   virtual ~WriterCheck() = default;
   // True while any process (this one included) holds `file` open for writing.
   virtual bool IsOpenForWriting(const std::filesystem::path& file) = 0;
+  // `folder` is the monitored folder from now on: a check that learns of writers by following
+  // the folder's writes starts (or keeps) following it here, so that it knows what was written
+  // before the pass that asks. Asked again at every pass; the same folder keeps what was seen.
+  virtual void WatchFolder(const std::filesystem::path& folder) { (void)folder; }
 };
 
 // The system's check (open_writers_posix.cpp, open_writers_win.cpp).

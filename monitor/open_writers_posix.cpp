@@ -4,11 +4,15 @@
 #include "monitor/open_writers_posix.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -48,7 +52,110 @@ bool OpenedForWriting(const fs::path& fdinfo) {
   return false;
 }
 
+// What the folder's watch reports: the writes and closes of its files, the names that leave or
+// arrive whole, and the folder itself going away. Events inside the subfolders are not reported.
+constexpr std::uint32_t kWatchedEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
+                                         IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
+                                         IN_EXCL_UNLINK;
+// Room for many events per read; the kernel merges repeated writes to one file into one event.
+constexpr std::size_t kEventBufferBytes = 64 * 1024;
+
+struct FolderIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FolderIdentity&) const = default;
+};
+
+std::optional<FolderIdentity> IdentityOf(const fs::path& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return std::nullopt;
+  return FolderIdentity{info.st_dev, info.st_ino};
+}
+
 }  // namespace
+
+struct FolderWrites::State {
+  std::mutex mutex;
+  FileDescriptor inotify;
+  int watch = -1;
+  std::optional<FolderIdentity> folder;
+  // The names written to and not closed since the watch began.
+  std::set<std::string> open;
+  alignas(inotify_event) char buffer[kEventBufferBytes];
+
+  void Forget() {
+    if (watch >= 0) ::inotify_rm_watch(inotify.get(), watch);
+    watch = -1;
+    folder.reset();
+    open.clear();
+  }
+
+  // Takes in what the system reported since the last time; never waits.
+  void Drain() {
+    if (!inotify) return;
+    for (;;) {
+      const ssize_t got = ::read(inotify.get(), buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return;
+      for (ssize_t at = 0; at < got;) {
+        inotify_event event;
+        std::memcpy(&event, buffer + at, sizeof event);
+        const std::string name(event.len ? buffer + at + sizeof event : "");
+        at += static_cast<ssize_t>(sizeof event + event.len);
+        Take(event, name.c_str());
+      }
+    }
+  }
+
+  void Take(const inotify_event& event, const char* name) {
+    if (event.mask & IN_Q_OVERFLOW) {
+      // Writes were lost: what is known of them is not known any more; the next write tells.
+      open.clear();
+      return;
+    }
+    if (event.wd != watch) return;
+    if (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+      // The folder went (or was moved away): the next pass watches what is at its name then.
+      Forget();
+      return;
+    }
+    if (event.mask & IN_MODIFY) {
+      open.insert(name);
+    } else if (event.mask & (IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE)) {
+      // Closed after its writes, gone, or arrived whole under this name.
+      open.erase(name);
+    }
+  }
+};
+
+FolderWrites::FolderWrites() : state_(std::make_unique<State>()) {}
+FolderWrites::~FolderWrites() = default;
+
+void FolderWrites::Watch(const fs::path& folder) {
+  const std::lock_guard lock(state_->mutex);
+  if (!state_->inotify) {
+    state_->inotify.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    // Without inotify (no instance left for this user) the other two ways decide alone.
+    if (!state_->inotify) return;
+  }
+  state_->Drain();
+  // The same folder gives the same watch back, with what it saw; another one starts afresh.
+  const int watch = ::inotify_add_watch(state_->inotify.get(), folder.c_str(), kWatchedEvents);
+  if (watch == state_->watch) return;
+  state_->Forget();
+  if (watch < 0) return;
+  state_->watch = watch;
+  state_->folder = IdentityOf(folder);
+}
+
+bool FolderWrites::WrittenAndStillOpen(const fs::path& file) {
+  const std::lock_guard lock(state_->mutex);
+  if (state_->watch < 0) return false;
+  state_->Drain();
+  if (state_->watch < 0 || !state_->folder) return false;
+  if (IdentityOf(file.parent_path()) != state_->folder) return false;
+  return state_->open.contains(file.filename().native());
+}
 
 std::optional<bool> OpenForWritingByLease(const fs::path& file) {
   // O_NONBLOCK: an open that meets another process's write lease fails at once instead of
@@ -91,6 +198,8 @@ bool OpenForWritingByProcesses(const fs::path& file) {
 }
 
 bool PosixWriterCheck::IsOpenForWriting(const fs::path& file) {
+  // A writer that wrote and holds the file is seen by the folder's watch whoever it is.
+  if (writes_.WrittenAndStillOpen(file)) return true;
   // The lease is the kernel's own answer and sees every user's processes; the process table is
   // what remains where the lease is refused (a label of another user, a network filesystem).
   if (lookup_ == WriterLookup::LeaseThenProcesses) {

@@ -1,7 +1,8 @@
-// The two ways Linux tells whether a file is open for writing, apart so that a test can run each.
+// The ways Linux tells whether a file is open for writing, apart so that a test can run each.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "monitor/open_writers.h"
@@ -24,14 +25,38 @@ enum class WriterLookup {
   ProcessesOnly,
 };
 
+// The writes into the monitored folder's files as inotify reports them, for every process
+// whatever its user: a file written to (IN_MODIFY) and not closed since (IN_CLOSE_WRITE) is still
+// held by its writer. This is what sees another user's writer, where the lease is refused (not the
+// file's owner) and that user's /proc/<pid>/fd is closed to this one. It knows only what happened
+// since the folder has been watched; before that (and after the system dropped events) the other
+// two ways decide alone.
+class FolderWrites {
+ public:
+  FolderWrites();
+  ~FolderWrites();
+  FolderWrites(const FolderWrites&) = delete;
+  FolderWrites& operator=(const FolderWrites&) = delete;
+
+  void Watch(const std::filesystem::path& folder);
+  // True when `file`, in the watched folder, was written to and not closed since.
+  bool WrittenAndStillOpen(const std::filesystem::path& file);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 class PosixWriterCheck final : public WriterCheck {
  public:
   explicit PosixWriterCheck(WriterLookup lookup = WriterLookup::LeaseThenProcesses)
       : lookup_(lookup) {}
   bool IsOpenForWriting(const std::filesystem::path& file) override;
+  void WatchFolder(const std::filesystem::path& folder) override { writes_.Watch(folder); }
 
  private:
   WriterLookup lookup_;
+  FolderWrites writes_;
 };
 
 }  // namespace kalvero

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,10 @@ struct PortaMeaning {
   std::string sentence;
 };
 PortaMeaning DescribePorta(std::string_view porta);
+
+// The file the labels are written into for `porta`: a device file on Linux ("/dev/usb/lp0");
+// nothing for a port, a queue, a network printer, a Windows printer or a text that names none.
+std::optional<std::filesystem::path> PortaFile(std::string_view porta);
 
 // The target of a missing or empty "Porta" on this system, as "Porta" would name it: "LPT1:" on
 // Windows, "/dev/lp0" on Linux.

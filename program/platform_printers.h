@@ -26,6 +26,9 @@ class PlatformPrinters final : public Printers {
   std::unique_ptr<Dispatcher> MakeDispatcher(const std::string& porta) override {
     return kalvero::MakeDispatcher(porta, options_);
   }
+  std::optional<std::filesystem::path> FileOf(const std::string& porta) override {
+    return PortaFile(porta);
+  }
   // The print system's list, asked on the caller's thread, which is never the window's: it may
   // wait on a print server or a print service that does not answer at once.
   std::vector<PrinterChoice> Available() override { return catalog_.Available(); }

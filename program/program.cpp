@@ -25,7 +25,8 @@ Program::Program(ProgramPorts ports, ProgramOptions options)
           .statusPause = options_.statusPause,
       }),
       pickup_(*this, ports.pickupTimer ? *ports.pickupTimer : noPickupTimer_),
-      paginaImpressora_(ports.view, ports.printers) {
+      impressoras_(ports.printers, [this] { return ArquivosProprios(); }),
+      paginaImpressora_(ports.view, impressoras_) {
   monitor_.Job().SetPassObserver(this);
   monitor_.Job().SetEndRequest(end_.get_token());
   Reported([&] { ports_.timer.SetEnabled(true); });
@@ -172,6 +173,9 @@ void Program::CarregarPastaMonitorada() {
 }
 
 void Program::VigiarPasta() {
+  // The label's writers are followed from now on, on the pass's side: looking at a folder may
+  // wait on a network share.
+  OnWorker(Request(), [this] { monitor_.Job().VigiarEscritores(); });
   if (!ports_.folderWatch) return;
   try {
     // The empty text stops the watch; a folder that is missing now is watched once it is there.
@@ -206,6 +210,8 @@ void Program::SelecionarPastaMonitorada() {
   ports_.view.ShowMonitoredFolder(pastaLeituraArquivo_);
   VigiarPasta();
   AtualizarReimpressao();
+  // A stored "Porta" that names a file may name one inside the new folder.
+  if (impressoras_.FileOf(porta_)) UsarPorta();
   // Written also when unchanged: the choice is the user's confirmation. A failed write leaves
   // the choice in force for this run.
   ports_.settings.GravarPastaMonitorada(pastaLeituraArquivo_);
@@ -259,7 +265,7 @@ void Program::CarregarPorta() {
 }
 
 void Program::UsarPorta() {
-  std::unique_ptr<Dispatcher> dispatcher = ports_.printers.MakeDispatcher(porta_);
+  std::unique_ptr<Dispatcher> dispatcher = impressoras_.MakeDispatcher(porta_);
   // Out of paper, offline, paused: the operator can fix it while the label still waits.
   if (dispatcher) {
     // Told on the pass's worker; the balloon belongs to the window's thread.
@@ -269,7 +275,7 @@ void Program::UsarPorta() {
   }
   // The pass under way keeps the one it was given.
   dispatcher_ = std::move(dispatcher);
-  const PortaMeaning meaning = ports_.printers.Meaning(porta_);
+  const PortaMeaning meaning = impressoras_.Meaning(porta_);
   ports_.view.ShowPrintTarget(meaning.error.empty()
                                   ? meaning.sentence
                                   : std::string(kImpressaoImpossivel) + meaning.error + ".");
@@ -284,6 +290,19 @@ void Program::GravarPorta() {
   porta_ = *choice;
   UsarPorta();
   paginaImpressora_.ChoiceStored(porta_);
+}
+
+OwnFiles Program::ArquivosProprios() {
+  OwnFiles own;
+  try {
+    own.settingsFile = ports_.settings.SettingsFile();
+  } catch (const std::exception&) {
+    // Without the executable there is no settings file to name.
+  }
+  if (registro_) own.record = {registro_->File(), registro_->OlderFile()};
+  const std::string folder(TrimControlAndSpace(pastaLeituraArquivo_));
+  if (!folder.empty()) own.monitoredFolder = PathFromText(folder);
+  return own;
 }
 
 std::string Program::TextoDaImpressora() const {

@@ -24,6 +24,7 @@
 #include "pickup/pickup.h"
 #include "program/error_boundary.h"
 #include "program/history_page.h"
+#include "program/own_files.h"
 #include "program/printer_page.h"
 #include "program/program_ports.h"
 #include "program/worker_thread.h"
@@ -235,6 +236,8 @@ class Program final : public MainWindowEvents,
   void GravarPorta();
   // The dispatcher and Label1 for porta_.
   void UsarPorta();
+  // What "Porta" must never name: the settings file, the record, the monitored folder.
+  OwnFiles ArquivosProprios();
   void MostrarNaBandeja();
   void AbrirRegistro();
   void VigiarPasta();
@@ -274,6 +277,8 @@ class Program final : public MainWindowEvents,
   PassJournal journal_;
   std::vector<LogEntry> history_;
   std::vector<ReprintableLabel> reprintable_;
+  // The printers as the program uses them: never into one of its own files.
+  OwnFilesGuard impressoras_;
   PrinterPage paginaImpressora_;
   bool stopped_ = false;
   // Last: their threads end before the members they use go.

@@ -112,6 +112,8 @@ class SettingsStore {
   // The folder of the settings file, where the program may write: the record of what happened
   // to the labels is kept there. May throw when the executable cannot be found.
   virtual std::filesystem::path SettingsFolder() = 0;
+  // The settings file itself, which "Porta" must never name. May throw like SettingsFolder.
+  virtual std::filesystem::path SettingsFile() = 0;
   // The stored "Porta" exactly as the user wrote it; empty when there is none or it cannot be
   // read.
   virtual std::string LerPorta() = 0;
@@ -133,6 +135,9 @@ class Printers {
   // The dispatcher for `porta`; for a text that names no printer, one that refuses every label
   // with Meaning's reason. Its labels are dispatched on the pass's worker thread.
   virtual std::unique_ptr<Dispatcher> MakeDispatcher(const std::string& porta) = 0;
+  // The file its dispatcher writes the labels into, when `porta` names one (a device file on
+  // Linux): the program checks that it is none of its own.
+  virtual std::optional<std::filesystem::path> FileOf(const std::string& porta) = 0;
   // The printers and ports present now, looked up anew at every call; never throws. Asked on a
   // thread of its own: it may wait on the print system.
   virtual std::vector<PrinterChoice> Available() = 0;

@@ -35,6 +35,10 @@ std::filesystem::path IniSettingsStore::SettingsFolder() {
   return file_.empty() ? PastaDoArquivoIni() : file_.parent_path();
 }
 
+std::filesystem::path IniSettingsStore::SettingsFile() {
+  return file_.empty() ? NomeArquivoIni() : file_;
+}
+
 std::string IniSettingsStore::LerPorta() {
   return file_.empty() ? kalvero::LerPorta() : kalvero::LerPorta(file_);
 }

@@ -16,6 +16,7 @@ class IniSettingsStore final : public SettingsStore {
   std::string LerPastaMonitorada() override;
   void GravarPastaMonitorada(const std::string& folder) override;
   std::filesystem::path SettingsFolder() override;
+  std::filesystem::path SettingsFile() override;
   std::string LerPorta() override;
   void GravarPorta(const std::string& porta) override;
 

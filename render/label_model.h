@@ -127,10 +127,11 @@ struct BarcodeItem {
   bool humanReadable = false;
   bool humanReadableAbove = false;
   // 2D options; 0 means the encoder chooses.
-  int eccLevel = 0;  // QR: 1..4 = L, M, Q, H; PDF417: 0..8; Data Matrix: 200
-  int columns = 0;   // PDF417 columns, Data Matrix columns
-  int rows = 0;      // PDF417 rows, Data Matrix rows
-  int mode = 0;      // MaxiCode mode 2..6
+  int eccLevel = 0;      // QR: 1..4 = L, M, Q, H; PDF417: 0..8; Data Matrix: 200
+  int columns = 0;       // PDF417 columns, Data Matrix columns
+  int rows = 0;          // PDF417 rows, Data Matrix rows
+  int mode = 0;          // MaxiCode mode 2..6
+  Ink ink = Ink::Black;  // Xor: a reversed field (ZPL ^FR, ^LRY) over a code
 };
 
 struct LineItem {  // a straight line between two points, any angle (PPLB LS)

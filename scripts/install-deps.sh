@@ -22,8 +22,19 @@ packages=(
   libcups2-dev cups cups-client
   # The Windows Installer packages: wixl builds them, msitools finishes and inspects them.
   wixl msitools
+  # The label renderer's zlib inflater (stb_image) for ZPL's compressed graphics.
+  libstb-dev
   # The Debian package's menu and autostart entries are checked with desktop-file-validate.
   desktop-file-utils
+  # The label renderer: barcodes (libzint), glyphs and PNG (stb), the open fonts it embeds; its
+  # tests read the barcodes back with independent decoders (zxing-cpp, zbar) and fuzz it with
+  # clang's libFuzzer.
+  libzint-dev libstb-dev fonts-dejavu-core fonts-dejavu-extra
+  libzxing-dev libzbar-dev clang libclang-rt-14-dev
+  # The Windows builds' libraries Debian ships for Linux only (scripts/thirdparty.sh): apt-get
+  # source unpacks them with dpkg-dev's dpkg-source, at the version of the Linux build's
+  # libzint-dev. The packages carry zint's licence and the fonts' beside the label tool.
+  dpkg-dev
 )
 
 missing=()

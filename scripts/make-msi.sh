@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# make-msi.sh --arch x64|x86 --version X.Y.Z --exe PROGRAM.exe --output PACKAGE.msi
+# make-msi.sh --arch x64|x86 --version X.Y.Z --exe PROGRAM.exe --tool TOOL.exe --output PACKAGE.msi
 #
 # Builds the per-user Windows Installer package of the program with wixl (Debian package wixl,
 # from msitools) from packaging/windows/kalveroMonitorArgox.wxs, then finishes what wixl cannot
@@ -7,7 +7,8 @@
 # version (a rebuilt package of the same version replaces the installed one instead of being
 # installed beside it) and migrate the user's feature choices; and the presets PASTA and PORTA
 # need their conditions, their settings-file rows and the step that writes them. The result is
-# checked.
+# checked. Beside the program it installs the label tool (TOOL.exe, kalveroVerEtiqueta) and the
+# licences of what the tool carries (scripts/licences.sh).
 #
 # scripts/package.sh calls it with the version of the build; the package tests call it with a
 # higher version to make an upgrade.
@@ -15,6 +16,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 readonly source="$root/packaging/windows/kalveroMonitorArgox.wxs"
 readonly icon="$root/resources/app.ico"
+source "$root/scripts/licences.sh"
 # Property set by the upgrade row that removes installed copies (see the .wxs).
 readonly older_property=OLDER_VERSION_FOUND
 # Upgrade table attributes (msidbUpgradeAttributes*): migrate feature states, inclusive minimum,
@@ -38,16 +40,17 @@ readonly kIniAddLine=0
 readonly kWriteIniValuesSequence=5100
 
 usage() {
-  echo "usage: $0 --arch x64|x86 --version X.Y.Z --exe PROGRAM.exe --output PACKAGE.msi" >&2
+  echo "usage: $0 --arch x64|x86 --version X.Y.Z --exe PROGRAM.exe --tool TOOL.exe --output PACKAGE.msi" >&2
   exit 2
 }
 
-arch="" version="" exe="" output=""
+arch="" version="" exe="" tool="" output=""
 while (($#)); do
   case "$1" in
     --arch) arch="$2"; shift 2 ;;
     --version) version="$2"; shift 2 ;;
     --exe) exe="$2"; shift 2 ;;
+    --tool) tool="$2"; shift 2 ;;
     --output) output="$2"; shift 2 ;;
     *) usage ;;
   esac
@@ -59,6 +62,11 @@ done
   exit 2
 }
 [ -f "$exe" ] || { echo "make-msi.sh: no program at $exe" >&2; exit 2; }
+[ -f "$tool" ] || { echo "make-msi.sh: no label tool at $tool" >&2; exit 2; }
+zint_licence=$(zint_licence_file "$arch")
+for licence in "$fonts_licence_file" "$zint_licence"; do
+  [ -f "$licence" ] || { echo "make-msi.sh: no licence file $licence" >&2; exit 2; }
+done
 [ -n "$output" ] || usage
 command -v wixl >/dev/null || {
   echo "make-msi.sh: wixl is missing (scripts/install-deps.sh installs it)" >&2
@@ -73,9 +81,13 @@ trap 'rm -rf "$work"' EXIT
 output=$(realpath -m "$output")
 cp -p "$exe" "$work/kalveroMonitorArgox.exe"
 cp -p "$icon" "$work/app.ico"
+cp -p "$tool" "$work/kalveroVerEtiqueta.exe"
+cp "$fonts_licence_file" "$work/$fonts_licence_name"
+cp "$zint_licence" "$work/$zint_licence_name"
 cd "$work"
 wixl --arch "$arch" -D "Version=$version" -D "Arch=$arch" -D Exe=kalveroMonitorArgox.exe \
-  -D Icon=app.ico -o package.msi "$source" 2>wixl.log || {
+  -D Icon=app.ico -D Tool=kalveroVerEtiqueta.exe -D "FontsLicence=$fonts_licence_name" \
+  -D "ZintLicence=$zint_licence_name" -o package.msi "$source" 2>wixl.log || {
   cat "$work/wixl.log" >&2
   exit 1
 }

@@ -4,11 +4,13 @@
 # Steps (all of them when none is named):
 #   windows  the Release programs of the presets windows-x64 and windows-x86, and for each
 #            kalveroMonitorArgox-<version>-win64.msi / -win32.msi  per-user installer (wixl)
-#            kalveroMonitorArgox-<version>-win64.zip / -win32.zip  the exe alone, to run
+#            kalveroMonitorArgox-<version>-win64.zip / -win32.zip  the exe, the label tool and
+#                                                                   its licences, to run
 #                                                                   without installing
 #   deb      the Release program of the preset native (Qt 6) and
-#            kalvero-monitor-argox_<version>_<arch>.deb  (CPack: /usr/bin, menu entry, icon,
-#                                                         autostart entry)
+#            kalvero-monitor-argox_<version>_<arch>.deb  (CPack: /usr/bin with the label
+#                                                         tool, menu entry, icon, autostart
+#                                                         entry, the fonts' licence)
 #
 # The version is the project's, from project(... VERSION ...) in CMakeLists.txt, as the build
 # read it. Each step is a function package_<step> that builds what it needs and leaves its files
@@ -19,6 +21,8 @@ cd "$root"
 
 readonly dist="$root/dist"
 readonly program=kalveroMonitorArgox
+# The command-line label tool, in every package beside the program.
+readonly tool=kalveroVerEtiqueta
 readonly all_steps=(windows deb)
 
 # The version a configured build of PRESET read from CMakeLists.txt: major.minor.patch.
@@ -33,16 +37,17 @@ project_version() {
 
 # One Windows build: PRESET ARCH (x64/x86) NAME (win64/win32).
 package_windows_build() {
-  local preset="$1" arch="$2" name="$3" exe version base
+  local preset="$1" arch="$2" name="$3" exe tool_exe version base
+  bash scripts/thirdparty.sh "$preset"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" --target "$program"
+  cmake --build --preset "$preset" --target "$program" "$tool"
   exe="$root/build/$preset/win/$program.exe"
+  tool_exe="$root/build/$preset/labeltool/$tool.exe"
   version=$(project_version "$preset")
   base="$dist/$program-$version-$name"
-  bash scripts/make-msi.sh --arch "$arch" --version "$version" --exe "$exe" --output "$base.msi"
-  # The exe keeps its time in the zip: the window shows it as the build's date.
-  rm -f "$base.zip"
-  (cd "$(dirname "$exe")" && cmake -E tar cf "$base.zip" --format=zip "$program.exe")
+  bash scripts/make-msi.sh --arch "$arch" --version "$version" --exe "$exe" --tool "$tool_exe" \
+    --output "$base.msi"
+  bash scripts/make-zip.sh --arch "$arch" --exe "$exe" --tool "$tool_exe" --output "$base.zip"
 }
 
 package_windows() {
@@ -54,7 +59,7 @@ package_windows() {
 package_deb() {
   rm -f "$dist"/kalvero-monitor-argox_*.deb
   cmake --preset native >/dev/null
-  cmake --build --preset native --target "$program"
+  cmake --build --preset native --target "$program" "$tool"
   (cd "$root/build/native" && cpack -G DEB -B "$root/build/native/deb" >/dev/null)
   cp "$root"/build/native/deb/kalvero-monitor-argox_*.deb "$dist/"
 }

@@ -39,6 +39,7 @@ write_first_settings() {
 }
 
 bash scripts/install-deps.sh
+bash scripts/thirdparty.sh windows-x64
 cmake --preset windows-x64 >/dev/null
 cmake --build --preset windows-x64 --target kalveroMonitorArgox
 mkdir -p "$run_dir"

@@ -15,6 +15,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 out_dir=$(mkdir -p "${1:-$root/docs}" && cd "${1:-$root/docs}" && pwd)
 
+bash scripts/thirdparty.sh windows-x64
 for preset in windows-x64 native; do
   [ -f "build/$preset/CMakeCache.txt" ] || cmake --preset "$preset" >/dev/null
 done

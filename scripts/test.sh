@@ -8,6 +8,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 bash scripts/install-deps.sh
+# The libraries the Windows builds cross-compile from Debian's sources (once per version).
+bash scripts/thirdparty.sh windows-x86 windows-x64
 
 cmake --preset native >/dev/null
 cmake --build --preset native
@@ -16,6 +18,17 @@ ctest --preset native
 cmake --preset native-debug >/dev/null
 cmake --build --preset native-debug
 ctest --preset native-debug
+
+# The label renderer's fuzz target, a minute from the sample jobs, under clang's libFuzzer and the
+# sanitizers (preset fuzz); where clang is missing the run says so and goes on.
+if command -v clang++ >/dev/null; then
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz
+  ctest --preset fuzz
+else
+  echo "test.sh: clang++ is missing, so the label renderer's fuzz run is skipped" \
+       "(bash scripts/install-deps.sh installs it)" >&2
+fi
 
 cmake --preset windows-x86 >/dev/null
 cmake --build --preset windows-x86

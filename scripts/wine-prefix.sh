@@ -43,7 +43,20 @@ case "${1:-start}" in
     # on /dev/null, so they hold no test's output open. (Setting the driver again is harmless.)
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 </dev/null
     port="$WINEPREFIX/drive_c/kalvero-port"
+    # A test killed while the port was swapped left the swapped folder (the stuck FIFO, or the
+    # full one) as "current" and the working port as "working": put them back, or the next test's
+    # first write to the port waits forever or fails.
+    if [ -d "$port/working" ]; then
+      swapped=full
+      [ -p "$port/current/printer.out" ] && swapped=stuck
+      rm -rf "${port:?}/$swapped"
+      mv "$port/current" "$port/$swapped"
+      mv "$port/working" "$port/current"
+    fi
     mkdir -p "$port/stuck" "$port/full" "$port/current"
+    if [ -p "$port/current/printer.out" ] || [ -L "$port/current/printer.out" ]; then
+      rm -f "$port/current/printer.out"
+    fi
     : >"$port/current/printer.out"
     [ -p "$port/stuck/printer.out" ] || mkfifo "$port/stuck/printer.out"
     ln -sfn /dev/full "$port/full/printer.out"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/ascii_text.h"
+#include "support/plain_file.h"
 
 namespace kalvero::ini {
 namespace {
@@ -30,6 +31,8 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kDefaultLineEnding = "\n";
 // Suffix of the new file that is written beside the old one and then renamed over it.
 constexpr std::string_view kTempSuffix = ".tmp";
+// A settings file holds two short values; anything near this is not one, and reading stops here.
+constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
 bool IsWhitespace(char c) {
   return kProfileWhitespace.find(c) != std::string_view::npos;
@@ -267,9 +270,15 @@ std::optional<std::string> WithValueIn(std::string_view bytes, std::string_view 
   return WithValue(Utf8FromWindows1252(bytes), section, key, value);
 }
 
-std::optional<std::string> ReadAll(std::istream& in) {
-  std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
+// The file's bytes, read without following a link at its name into another user's file (see
+// PlainFile::Links::FollowOwn) and up to kMaxFileBytes; nullopt with the reason when they cannot
+// be read.
+std::optional<std::string> ReadAll(const fs::path& file, std::error_code& error) {
+  const PlainFile in =
+      PlainFile::Open(file, PlainFile::Access::Read, error, PlainFile::Links::FollowOwn);
+  if (!in) return std::nullopt;
+  std::optional<std::string> content = in.ReadAt(0, kMaxFileBytes);
+  if (!content) error = std::make_error_code(std::errc::io_error);
   return content;
 }
 
@@ -293,11 +302,12 @@ bool ReplaceFile(const fs::path& file, std::string_view content, std::optional<f
   const fs::path temp = TempPathBeside(file);
   std::error_code ignored;
   {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    // A new file of its own: never a link someone put at the new name.
+    std::error_code error;
+    PlainFile out = PlainFile::Open(temp, PlainFile::Access::CreateNew, error);
     if (!out) return false;
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.close();
-    if (!out) {
+    if (out.Append(content)) {
+      out = PlainFile();
       fs::remove(temp, ignored);
       return false;
     }
@@ -419,9 +429,8 @@ std::string_view FirstChars(std::string_view text, std::size_t maxChars) {
 
 std::string ReadValue(const std::filesystem::path& file, std::string_view section,
                       std::string_view key, std::size_t maxChars, FileEncoding encoding) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::optional<std::string> content = ReadAll(in);
+  std::error_code error;
+  std::optional<std::string> content = ReadAll(file, error);
   if (!content) return {};
   if (encoding == FileEncoding::kUtf8OrWindows1252 && !IsUtf8File(*content)) {
     content = Utf8FromWindows1252(*content);
@@ -435,27 +444,30 @@ std::string ReadValue(const std::filesystem::path& file, std::string_view sectio
 bool WriteValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
                 std::string_view value, FileEncoding encoding) noexcept {
   try {
+    // Never written through a link at the name into the file it leads to (another user's, or any
+    // file this user may write): the new file replaces the name itself. A link to a file of this
+    // user's keeps its text; one to another user's file was never read and starts afresh.
     std::error_code error;
-    // Write through a symbolic link to the file it names instead of replacing the link.
-    const fs::path target = fs::is_symlink(file, error) ? fs::weakly_canonical(file) : file;
-    const fs::file_status status = fs::status(target, error);
-    std::string old;
+    const fs::file_status status = fs::symlink_status(file, error);
+    std::optional<std::string> old;
     std::optional<fs::perms> perms;
-    if (fs::exists(status)) {
-      if (!fs::is_regular_file(status)) return false;
+    if (fs::is_regular_file(status)) {
       if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) return false;
       // Opening for update proves the file may be written, without changing it yet.
-      std::fstream current(target, std::ios::in | std::ios::out | std::ios::binary);
-      if (!current) return false;
-      std::optional<std::string> content = ReadAll(current);
-      if (!content) return false;
-      old = std::move(*content);
+      if (!std::fstream(file, std::ios::in | std::ios::out | std::ios::binary)) return false;
       perms = status.permissions();
+    } else if (fs::exists(status) && !fs::is_symlink(status)) {
+      return false;
     } else if (error && error != std::errc::no_such_file_or_directory) {
       return false;
     }
-    const std::optional<std::string> updated = WithValueIn(old, section, key, value, encoding);
-    return updated && ReplaceFile(target, *updated, perms);
+    if (fs::exists(status)) {
+      old = ReadAll(file, error);
+      if (!old && error != PlainFileError::Link) return false;
+    }
+    const std::optional<std::string> updated =
+        WithValueIn(old.value_or(std::string()), section, key, value, encoding);
+    return updated && ReplaceFile(file, *updated, perms);
   } catch (const std::exception&) {
     return false;
   }

@@ -60,7 +60,8 @@ std::optional<std::string> WithValue(std::string_view text, std::string_view sec
 std::string_view FirstChars(std::string_view text, std::size_t maxChars);
 
 // FindValue on the file's content, cut to `maxChars` characters. Empty when the file cannot be
-// read or holds no such value.
+// read or holds no such value. Only the file's first megabyte is read, and a link at its name only
+// when it leads to a regular file of this user's or the system's (PlainFile::Links::FollowOwn).
 std::string ReadValue(const std::filesystem::path& file, std::string_view section,
                       std::string_view key, std::size_t maxChars,
                       FileEncoding encoding = FileEncoding::kUtf8);
@@ -69,7 +70,9 @@ std::string ReadValue(const std::filesystem::path& file, std::string_view sectio
 // it, so the file holds either its old or its whole new content. False, with the file unchanged,
 // when it cannot be written: its folder is missing or not writable, it is read-only (owner write
 // permission off, like the Windows read-only attribute), it is not a regular file or cannot be
-// read, or WithValue refuses the names or the value.
+// read, or WithValue refuses the names or the value. A link at the name is replaced, never written
+// through: the new file keeps the text of a file of this user's it led to, and only the new value
+// when it led anywhere else.
 // With kUtf8OrWindows1252, a Windows-1252 file stays in Windows-1252, the new line in that code
 // page too, when the names and the value fit in it; otherwise the whole file is rewritten in UTF-8,
 // its text unchanged, so that it still reads as one encoding (the Windows side likewise turns an

@@ -11,6 +11,7 @@
 #include "settings/ini_file.h"
 #include "settings/settings.h"
 #include "settings/settings_platform.h"
+#include "support/plain_file.h"
 #include "support/utf16_win.h"
 
 namespace kalvero {
@@ -162,6 +163,15 @@ bool GravarValor(const std::filesystem::path& ini, std::string_view section, std
                  std::string_view value) {
   const std::wstring arquivo = ini.wstring();
   const DescargaDoPerfil descarga(arquivo);
+  // The profile functions write through a symbolic link or a junction at the name into whatever
+  // it leads to: the link is first replaced by a file of its own with the text read through it
+  // (reading follows it, as the profile functions always have).
+  std::error_code erro;
+  PlainFile::Open(ini, PlainFile::Access::Read, erro);
+  if (erro == PlainFileError::Link &&
+      !ini::ReplaceContent(ini, BytesDoArquivo(ini).value_or(std::string()))) {
+    return false;
+  }
   const std::wstring valor = Widen(value);
   PrepararParaUnicode(ini, valor);
   return WritePrivateProfileStringW(Widen(section).c_str(), Widen(key).c_str(), valor.c_str(),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/path_text.h"
+#include "support/plain_file.h"
 
 namespace kalvero {
 namespace {
@@ -186,6 +187,9 @@ TEST(RecordNotWrittenText, NamesTheRecordAndTheCauseInTheOperatorsWords) {
       {std::make_error_code(std::errc::no_space_on_device), "não há espaço no disco"},
       {std::make_error_code(std::errc::file_too_large),
        "o histórico está cheio e não pôde ser renovado"},
+      {make_error_code(PlainFileError::Link),
+       "é um atalho (link) para outro arquivo e não foi usado"},
+      {make_error_code(PlainFileError::NotRegular), "não é um arquivo comum e não foi usado"},
       {std::error_code(123456, std::generic_category()), "erro do sistema 123456"},
   };
   for (const auto& c : cases) {

@@ -2,7 +2,9 @@
 // refused text gives (the same reason the window shows).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "monitor/dispatch_cups_posix.h"
@@ -103,6 +105,21 @@ TEST(LinuxPrinterFactoryTest, EachPortaGivesItsDispatcherOrARefusalWithItsReason
 
 TEST(LinuxPrinterFactoryTest, TheDefaultTargetIsTheFirstParallelPortsDevice) {
   EXPECT_EQ(DefaultPrinterTarget(), "/dev/lp0");
+}
+
+TEST(LinuxPrinterFactoryTest, OnlyADeviceFileIsAFileTheLabelsAreWrittenInto) {
+  const struct {
+    const char* porta;
+    std::optional<std::filesystem::path> file;
+  } cases[] = {
+      {" /home/op/.config/kalveroMonitorArgox.ini ", "/home/op/.config/kalveroMonitorArgox.ini"},
+      {"/dev/usb/lp0", "/dev/usb/lp0"},
+      {"", "/dev/lp0"},
+      {"cups:Argox", std::nullopt},
+      {"192.168.0.50:9100", std::nullopt},
+      {"LPT1:", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PortaFile(c.porta), c.file) << c.porta;
 }
 
 }  // namespace

@@ -22,12 +22,15 @@ inline const std::filesystem::path kSpareFolder = L"C:\\kalvero-port\\working";
 // Each test starts with a working, empty port and leaves one behind.
 class CapturedPort {
  public:
-  CapturedPort() { Reset(); }
+  CapturedPort() {
+    // A run killed while its port was swapped left the swapped folder (the one missing from its
+    // place) as the port: put the port back first, or this test's own first write would wait on
+    // the FIFO forever.
+    if (Exists(kSpareFolder)) SwapBack(Exists(kStuckFolder) ? kFullFolder : kStuckFolder);
+    Reset();
+  }
   ~CapturedPort() {
-    if (swappedIn_) {
-      MoveFileW(kPortFolder.c_str(), swappedIn_->c_str());
-      MoveFileW(kSpareFolder.c_str(), kPortFolder.c_str());
-    }
+    if (swappedIn_) SwapBack(*swappedIn_);
     Reset();
   }
   CapturedPort(const CapturedPort&) = delete;
@@ -45,6 +48,13 @@ class CapturedPort {
     if (!MoveFileW(kPortFolder.c_str(), kSpareFolder.c_str())) return false;
     swappedIn_ = &folder;
     return MoveFileW(folder.c_str(), kPortFolder.c_str()) != FALSE;
+  }
+  static void SwapBack(const std::filesystem::path& folder) {
+    MoveFileW(kPortFolder.c_str(), folder.c_str());
+    MoveFileW(kSpareFolder.c_str(), kPortFolder.c_str());
+  }
+  static bool Exists(const std::filesystem::path& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
   }
   void Reset() { WriteFile(kPortFile, ""); }
   const std::filesystem::path* swappedIn_ = nullptr;

@@ -8,6 +8,8 @@ set -uo pipefail
 build=$(readlink -f "$1")
 readonly package=kalvero-monitor-argox
 readonly program=/usr/bin/kalveroMonitorArgox
+readonly tool=/usr/bin/kalveroVerEtiqueta
+readonly licences=/usr/share/doc/kalvero-monitor-argox
 # The program's first pass comes 10 s after its start; the label takes two status pauses more.
 readonly print_deadline_s=40
 readonly user=nobody
@@ -42,6 +44,15 @@ check "the program is in /usr/bin" test -x "$program"
 check "the menu entry is valid" desktop-file-validate /usr/share/applications/kalveroMonitorArgox.desktop
 check "the autostart entry is valid" desktop-file-validate /etc/xdg/autostart/kalveroMonitorArgox.desktop
 check "the icon is in the hicolor theme" test -f /usr/share/icons/hicolor/48x48/apps/kalveroMonitorArgox.png
+check "the label tool is in /usr/bin" test -x "$tool"
+check "the fonts' licence is beside it" test -s "$licences/LICENCA-DejaVu.txt"
+check "zint's licence is beside it" test -s "$licences/LICENCA-zint.txt"
+tool_help() {
+  local help
+  help=$(setpriv --reuid="$user" --regid=nogroup --clear-groups env -i PATH=/usr/bin:/bin \
+    "$tool" --help 2>&1) && grep -qF "Uso: kalveroVerEtiqueta" <<<"$help"
+}
+check "the installed label tool runs (--help)" tool_help
 
 # The user's home, runtime folder, monitored folder and "printer", all the user's own.
 home="$work/home"

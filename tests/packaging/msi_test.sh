@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# msi_test.sh PROGRAM.exe VERSION WORK_DIR
+# msi_test.sh PROGRAM.exe TOOL.exe VERSION WORK_DIR
 #
 # The 64-bit Windows Installer package, end to end under Wine, in a Wine prefix of its own made
 # afresh in WORK_DIR (the shared test prefix and its programs are left alone): the package is
@@ -8,16 +8,20 @@
 # by its Startup shortcut from its installed place and prints a label to the preset printer (a
 # Windows printer of the prefix's registry). Then: a rebuilt package of the same version replaces it, a package of
 # a higher version upgrades it, an older one is refused, the uninstall removes program and
-# shortcuts; the INI and the log beside the program survive all of it. Last, an installation
+# shortcuts; the INI and the log beside the program survive all of it. The label tool (TOOL.exe)
+# is installed beside the program with its licences, runs from there, and goes with it. Last, an installation
 # without "Iniciar com o Windows" makes no Startup shortcut.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-(($# == 3)) || { echo "usage: $0 PROGRAM.exe VERSION WORK_DIR" >&2; exit 2; }
+(($# == 4)) || { echo "usage: $0 PROGRAM.exe TOOL.exe VERSION WORK_DIR" >&2; exit 2; }
 program_exe=$(realpath "$1")
-version="$2"
-work=$(realpath -m "$3")
+tool_exe=$(realpath "$2")
+version="$3"
+work=$(realpath -m "$4")
 
 readonly exe_name=kalveroMonitorArgox.exe
+readonly tool_name=kalveroVerEtiqueta.exe
+readonly -a licence_names=(LICENCA-DejaVu.txt LICENCA-zint.txt)
 readonly product="kalvero Monitor Argox"
 readonly ini_name=kalveroMonitorArgox.ini
 readonly log_name=kalveroMonitorArgox.log
@@ -105,7 +109,13 @@ not_installed() { ! installed "$1"; }
 registry_key_exists() { wine_quiet reg query "$1"; }
 no_registry_key() { ! registry_key_exists "$1"; }
 file_exists() { [ -f "$1" ]; }
-no_file() { [ ! -e "$1" ]; }
+no_file() {
+  local file
+  for file in "$@"; do [ ! -e "$file" ] || return 1; done
+}
+installed_tool_runs() {
+  wine_quiet "$install_dir/$tool_name" --help && grep -qF "Uso: kalveroVerEtiqueta" "$work/wine.out"
+}
 same_bytes() { cmp -s "$1" "$2"; }
 nothing_in_program_files() {
   [ -z "$(find "$WINEPREFIX/drive_c/Program Files" "$WINEPREFIX/drive_c/Program Files (x86)" \
@@ -162,7 +172,8 @@ registry_key_exists "$printer_key" || { echo "FAIL: the test printer could not b
 IFS=. read -r major minor patch <<<"$version"
 higher="$major.$minor.$((patch + 1))"
 make_msi() {
-  bash "$root/scripts/make-msi.sh" --arch x64 --exe "$program_exe" --version "$1" --output "$2"
+  bash "$root/scripts/make-msi.sh" --arch x64 --exe "$program_exe" --tool "$tool_exe" \
+    --version "$1" --output "$2"
 }
 make_msi "$version" "$work/first.msi"
 make_msi "$version" "$work/rebuilt.msi"
@@ -193,6 +204,11 @@ check "Startup shortcut" file_exists "$startup_shortcut"
 check "the settings file holds the preset folder" ini_entry "PastaLeituraArquivo=$label_folder_windows"
 check "the settings file holds the preset printer" ini_entry "Porta=$printer_name"
 check "the user's own entry is kept" ini_entry "$own_entry"
+check "the label tool is beside the program" file_exists "$install_dir/$tool_name"
+for licence in "${licence_names[@]}"; do
+  check "$licence is beside it" test -s "$install_dir/$licence"
+done
+check "the installed label tool runs (--help)" installed_tool_runs
 
 echo "== the Startup shortcut starts the installed program, which prints a dropped label"
 mkdir -p "$label_dir"
@@ -233,6 +249,8 @@ echo "== uninstall"
 check "msiexec /x succeeds" quiet_msiexec /x "$higher_msi"
 check "not installed" not_installed "$work/higher.msi"
 check "the program is removed" no_file "$install_dir/$exe_name"
+check "the label tool and its licences are removed" \
+  no_file "$install_dir/$tool_name" "$install_dir/${licence_names[0]}" "$install_dir/${licence_names[1]}"
 check "the Start-menu shortcut is removed" no_file "$menu_shortcut"
 check "the Startup shortcut is removed" no_file "$startup_shortcut"
 check "the package's registry key is removed" no_registry_key "$state_key"

@@ -337,17 +337,19 @@ TEST(WriteValue, FalhaSemMexerNoArquivo) {
   EXPECT_EQ(std::distance(fs::directory_iterator(pasta.path()), fs::directory_iterator()), 2);
 }
 
-TEST(WriteValue, GravaNoArquivoApontadoPorUmLink) {
+TEST(WriteValue, UmLinkESubstituidoENuncaGravadoPorDentro) {
   const TempFolder pasta;
   const fs::path real = pasta / "real.ini";
   const fs::path link = pasta / "link.ini";
-  EscreverArquivo(real, "[S]\nA=1\n");
+  EscreverArquivo(real, "[S]\nA=1\nB=x\n");
   std::error_code erro;
   fs::create_symlink(real, link, erro);
   if (erro) GTEST_SKIP() << "no symbolic links here: " << erro.message();
+  EXPECT_EQ(ReadValue(link, "S", "B", kLimite), "x");
   ASSERT_TRUE(WriteValue(link, "S", "A", "2"));
-  EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(LerArquivo(real), "[S]\nA=2\n");
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(LerArquivo(link), "[S]\nA=2\nB=x\n");
+  EXPECT_EQ(LerArquivo(real), "[S]\nA=1\nB=x\n");
 }
 
 }  // namespace

@@ -221,31 +221,60 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenNeverStopsPrinting) {
 }
 
 TEST_F(RecordTest, ARecordThatCannotBeWrittenIsToldOnceOnThePageAndInTheBalloon) {
-  fs::create_directories(logFile);
-  Prog().FormCreate();
-  for (int i = 0; i < 3; ++i) {
+  const fs::path theirs = temp.path() / "deles.log";
+  const struct {
+    const char* what;
+    std::function<std::error_code()> breakIt;
+    std::string cause;
+  } cases[] = {
+      {"a folder at its name",
+       [&] {
+         fs::create_directories(logFile);
+         return std::error_code();
+       },
+       "há uma pasta com esse nome"},
+      {"a link to another file at its name",
+       [&] {
+         testing::WriteFile(theirs, "");
+         std::error_code error;
+         fs::create_symlink(theirs, logFile, error);
+         return error;
+       },
+       "é um atalho (link) para outro arquivo e não foi usado"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Wine makes no symbolic links.
+    if (c.breakIt()) continue;
+    program.reset();
+    tray.notices.clear();
+    Prog().FormCreate();
+    for (int i = 0; i < 3; ++i) {
+      PutLabel();
+      Tick();
+    }
+
+    const std::string problem =
+        "não foi possível gravar o histórico em " + TextFromPath(logFile) + ": " + c.cause;
+    EXPECT_EQ(tray.notices, std::vector<std::string>{"Histórico não gravado: " + problem});
+    ASSERT_EQ(window.history.size(), 4u);
+    EXPECT_EQ(window.history[2], (HistoryRow{"15/12/2026 10:31:02", "problema", "", "", problem}));
+    for (const std::size_t printed : {0u, 1u, 3u})
+      EXPECT_EQ(window.history[printed].outcome, "impressa");
+    if (fs::exists(theirs)) EXPECT_EQ(testing::ReadFile(theirs), "");
+
+    // The operator moves it away: the record takes the next pass and says it is resolved.
+    fs::remove_all(logFile);
     PutLabel();
     Tick();
+    const std::vector<LogEntry> record = Record();
+    ASSERT_EQ(record.size(), 2u);
+    EXPECT_EQ(record[0], (LogEntry{now, LogOutcome::ProblemEnded, "", std::nullopt, problem}));
+    EXPECT_EQ(record[1].outcome, LogOutcome::Printed);
+    EXPECT_EQ(tray.notices.size(), 1u);
+    EXPECT_TRUE(dialogs.errors.empty());
+    fs::remove_all(logFile);
   }
-
-  const std::string problem = "não foi possível gravar o histórico em " + TextFromPath(logFile) +
-                              ": há uma pasta com esse nome";
-  EXPECT_EQ(tray.notices, std::vector<std::string>{"Histórico não gravado: " + problem});
-  ASSERT_EQ(window.history.size(), 4u);
-  EXPECT_EQ(window.history[2], (HistoryRow{"15/12/2026 10:31:02", "problema", "", "", problem}));
-  for (const std::size_t printed : {0u, 1u, 3u})
-    EXPECT_EQ(window.history[printed].outcome, "impressa");
-
-  // The operator moves the folder away: the record takes the next pass and says it is resolved.
-  fs::remove_all(logFile);
-  PutLabel();
-  Tick();
-  const std::vector<LogEntry> record = Record();
-  ASSERT_EQ(record.size(), 2u);
-  EXPECT_EQ(record[0], (LogEntry{now, LogOutcome::ProblemEnded, "", std::nullopt, problem}));
-  EXPECT_EQ(record[1].outcome, LogOutcome::Printed);
-  EXPECT_EQ(tray.notices.size(), 1u);
-  EXPECT_TRUE(dialogs.errors.empty());
 }
 
 TEST_F(RecordTest, AMissingFolderIsRecordedAndToldOnceAndItsEndOnce) {

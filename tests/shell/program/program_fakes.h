@@ -282,6 +282,9 @@ class FakeSettings final : public SettingsStore {
     if (folder.empty()) throw std::runtime_error("GetModuleFileNameW");
     return folder;
   }
+  std::filesystem::path SettingsFile() override {
+    return SettingsFolder() / "kalveroMonitorArgox.ini";
+  }
   std::string LerPorta() override { return storedPorta; }
   void GravarPorta(const std::string& porta) override {
     log_.push_back("saved Porta " + porta);
@@ -354,6 +357,8 @@ class FakePrinters final : public Printers {
 
   std::string DefaultTarget() override { return std::string(kDefaultPorta); }
   PortaMeaning Meaning(const std::string& porta) override {
+    if (FileOf(porta))
+      return {{}, "A impressão será feita no arquivo " + porta.substr(kFilePorta.size()) + "."};
     const ParsedPorta parsed = ParsePorta(porta);
     if (!parsed.target) return {parsed.error, {}};
     return {{}, PrintTargetSentence(*parsed.target)};
@@ -362,6 +367,12 @@ class FakePrinters final : public Printers {
     log_.push_back("made " + porta);
     return std::make_unique<Printer>(*this, porta);
   }
+  // "file:PATH" stands for a printer reached through a file, as a device file is on Linux.
+  std::optional<std::filesystem::path> FileOf(const std::string& porta) override {
+    if (!porta.starts_with(kFilePorta)) return std::nullopt;
+    return PathFromText(porta.substr(kFilePorta.size()));
+  }
+  static constexpr std::string_view kFilePorta = "file:";
   std::vector<PrinterChoice> Available() override {
     log_.push_back("catalog");
     if (duringCatalog) duringCatalog();

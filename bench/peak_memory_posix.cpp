@@ -1,0 +1,13 @@
+#include <sys/resource.h>
+
+#include "bench/peak_memory.h"
+
+namespace kalvero::bench {
+
+std::uint64_t PeakMemoryBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // Linux counts kilobytes
+}
+
+}  // namespace kalvero::bench
