@@ -1,6 +1,7 @@
 #include "monitor/label_job.h"
 #include "monitor/reprint.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <system_error>
@@ -42,13 +43,13 @@ fs::path Numbered(const fs::path& folder, const std::string& stem, int number) {
 
 // Renames `from` to `to` unless something is at `to` already: a claim or a filed label never
 // replaces another file by accident. `error` is the rename's error, clear when the name was taken.
+// A subfolder on another file system gets a flushed copy before the label leaves.
 bool RenameToFreeName(const fs::path& from, const fs::path& to, std::error_code& error) {
   if (fs::exists(fs::symlink_status(to, error))) {
     error.clear();
     return false;
   }
-  fs::rename(from, to, error);
-  return !error;
+  return MoveToFreeName(from, to, error);
 }
 
 bool RenameToFreeName(const fs::path& from, const fs::path& to) {
@@ -77,6 +78,28 @@ Problem FilingProblem(const std::error_code& renameError, const fs::path& target
   return {IsMissingPermission(renameError) ? PassProblem::NoWritePermission
                                            : PassProblem::LabelNotFiled,
           TextFromPath(target)};
+}
+
+// True when anything is at the name itself, a link that leads nowhere included.
+bool Present(const fs::path& name) {
+  return LookAtLabel(name).kind != LabelKind::Missing;
+}
+
+// Two looks at the very same file.
+bool SameFile(const LabelLook& a, const LabelLook& b) {
+  return a.kind != LabelKind::Missing && a.identity.Known() && a.identity == b.identity;
+}
+
+// Where a claimed label is now: at its working name, or, when the folder it was claimed in was
+// given another path meanwhile (the monitored folder swapped for a link), in that folder wherever
+// it has gone.
+fs::path WhereNow(const fs::path& claimed, const HeldFolder* claimFolder) {
+  if (Present(claimed) || !claimFolder) return claimed;
+  if (const std::optional<fs::path> now = claimFolder->CurrentPath()) {
+    const fs::path there = *now / claimed.filename();
+    if (Present(there)) return there;
+  }
+  return claimed;
 }
 
 // Moves the label at `target` aside under its time (numbered when that name is taken too).
@@ -162,7 +185,7 @@ std::optional<LabelJob::Paths> LabelJob::PathsOfThisPass(PassState& state) const
 void LabelJob::ArquivarPendentes() {
   PassState state;
   if (const std::optional<Paths> paths = PathsOfThisPass(state)) {
-    ArquivarEtiquetasPendentes(paths->printed, paths->failed, state);
+    ArquivarEtiquetasPendentes(*paths, state);
   }
   if (observer_ && !state.leftBehind.empty()) observer_->PassFinished(state);
 }
@@ -188,12 +211,15 @@ void LabelJob::RunPass(PassState& state) {
 
 void LabelJob::HandleLabel(const Paths& paths, PassState& state) {
   const auto& [label, printed, failed, monitored] = paths;
-  ArquivarEtiquetasPendentes(printed, failed, state);
-  if (!FileExists(label)) return;
+  ArquivarEtiquetasPendentes(paths, state);
+  // A folder of that name is not a label; anything else at the name is handled, a link included.
+  const LabelKind kind = LookAtLabel(label).kind;
+  if (kind == LabelKind::Missing || kind == LabelKind::Directory) return;
 
   GarantirPasta(printed);
   GarantirPasta(failed);
-  // The label is claimed into the printed folder, and filed into one of the two afterwards.
+  // The label is claimed in the monitored folder, where a rename is always atomic, and filed into
+  // one of the two afterwards.
   for (const fs::path& subfolder : {printed, failed}) {
     if (!DirectoryExists(subfolder)) {
       state.problem = Problem{PassProblem::SubfolderNotCreated, TextFromPath(subfolder)};
@@ -201,15 +227,25 @@ void LabelJob::HandleLabel(const Paths& paths, PassState& state) {
     }
   }
 
-  const PrintAttempt attempt = ImprimirEtiqueta(label, printed);
+  // A label printed must be filed at once: one that could not be filed into "Impressos" would
+  // stay claimed. Until the operator opens it to the program, the label waits.
+  if (!MayWriteInto(printed)) {
+    state.problem = Problem{PassProblem::NoWritePermission, FolderText(printed)};
+    return;
+  }
+
+  const PrintAttempt attempt = ImprimirEtiqueta(label, monitored);
   if (attempt.problem) {
     // Not the label's doing: it stays where it is, and the operator is told once what to fix.
     state.problem = attempt.problem;
     return;
   }
+  // Another desk's label: that desk tells what became of it.
+  if (attempt.claimedElsewhere) return;
   state.label = LabelHandled{attempt.result, PrinterText(), attempt.size};
   if (attempt.claimed.empty()) return;
 
+  const fs::path claimed = WhereNow(attempt.claimed, attempt.claimFolder.get());
   fs::path target;
   Filing filing = Filing::Replace;
   switch (attempt.result.outcome) {
@@ -225,76 +261,139 @@ void LabelJob::HandleLabel(const Paths& paths, PassState& state) {
     case DispatchOutcome::Deferred:
       // The printer could not take it now: back to the usual name for a later pass, unless a new
       // label is there already; then the operator prints it again from "Erro".
-      if (RenameToFreeName(attempt.claimed, label)) return;
+      if (RenameToFreeName(claimed, label)) return;
       target = failed;
       filing = Filing::KeepOlder;
       break;
     case DispatchOutcome::Gone:
-      if (!FileExists(attempt.claimed)) return;
+      if (!Present(claimed)) return;
       // The printer side could not read it, yet it is there: it was not printed.
       target = failed;
       filing = Filing::KeepOlder;
       break;
   }
   std::error_code filingError;
-  if (const std::optional<fs::path> filed =
-          MoverArquivo(attempt.claimed, target, filing, &filingError)) {
+  if (const std::optional<fs::path> filed = MoverArquivo(claimed, target, filing, &filingError)) {
     state.label->filed = *filed;
   } else {
-    unfiled_[attempt.claimed] = {target, filing};
+    unfiled_[attempt.claimed] = {attempt.claimFolder, target, filing};
     state.problem = FilingProblem(filingError, target);
   }
 }
 
 PrintAttempt LabelJob::ImprimirEtiqueta(const fs::path& file, const fs::path& claimFolder) {
+  const LabelLook seen = LookAtLabel(file);
+  if (seen.kind == LabelKind::Missing)
+    return NotClaimed({DispatchOutcome::Gone, kReasonGone}, 0, file, seen);
+  if (seen.kind != LabelKind::File) {
+    // Taken out of the way as it is, the link itself and never what it points to, and refused:
+    // it goes to "Erro" once instead of being met again at every pass.
+    PrintAttempt attempt = Claim(file, claimFolder, 0, seen);
+    if (!attempt.claimed.empty())
+      attempt.result = {DispatchOutcome::Refused, NotALabelReason(seen.kind)};
+    return attempt;
+  }
   const std::optional<FileStamp> before = StampOf(file);
-  if (!before) return {{DispatchOutcome::Gone, kReasonGone}, 0, {}};
+  if (!before) return NotClaimed({DispatchOutcome::Gone, kReasonGone}, 0, file, seen);
   // A label still being written would reach the printer cut short.
-  if (writers_.IsOpenForWriting(file))
-    return {{DispatchOutcome::Deferred, kReasonBeingWritten}, before->size, {}};
+  if (writers_.IsOpenForWriting(file)) {
+    return NotClaimed({DispatchOutcome::Deferred, kReasonBeingWritten}, before->size, file, seen);
+  }
 
   status_.AtualizarSituacao(sitImprimindo);
 
   const std::optional<FileStamp> after = StampOf(file);
-  if (!after) return {{DispatchOutcome::Gone, kReasonGone}, before->size, {}};
+  if (!after) return NotClaimed({DispatchOutcome::Gone, kReasonGone}, before->size, file, seen);
   if (*after != *before || writers_.IsOpenForWriting(file)) {
-    return {{DispatchOutcome::Deferred, kReasonBeingWritten}, before->size, {}};
+    return NotClaimed({DispatchOutcome::Deferred, kReasonBeingWritten}, before->size, file, seen);
   }
 
   // Out of the writer's way before printing: a new label written at the usual name from now on
   // is a new label, and the outcome files exactly the label that was printed. The rename is
   // refused while another program still holds the file.
+  PrintAttempt attempt = Claim(file, claimFolder, after->size, seen);
+  if (attempt.claimed.empty()) return attempt;
+  {
+    // Judged on the handle the printing runs under: whatever took the working name between the
+    // look and the claim is never printed. Let go before the label is filed.
+    const OpenedLabel opened = OpenedLabel::Open(attempt.claimed);
+    const LabelLook& claimed = opened.Look();
+    if (claimed.kind == LabelKind::Missing) {
+      attempt.result = {DispatchOutcome::Gone, kReasonGone};
+      return attempt;
+    }
+    if (claimed.kind != LabelKind::File) {
+      attempt.result = {DispatchOutcome::Refused, NotALabelReason(claimed.kind)};
+      return attempt;
+    }
+    if (seen.identity.Known() && claimed.identity.Known() && claimed.identity != seen.identity) {
+      // Another file was put at the usual name in that instant: a new label, for a later pass.
+      attempt.result = {DispatchOutcome::Deferred, kReasonBeingWritten};
+      return attempt;
+    }
+    attempt.result = runner_.Run(dispatcher_, attempt.claimed, end_);
+  }
+  // A writer that reopened the label after the check went on writing into the claimed file: the
+  // printer got what was there when it read it, which may be half a label.
+  if (attempt.result.outcome == DispatchOutcome::Printed) {
+    const std::optional<FileStamp> printed = StampOf(attempt.claimed);
+    if (printed && *printed != *after) {
+      attempt.result = {DispatchOutcome::Failed, kReasonChangedWhilePrinting};
+    }
+  }
+  return attempt;
+}
+
+PrintAttempt LabelJob::Claim(const fs::path& file, const fs::path& claimFolder, std::uintmax_t size,
+                             const LabelLook& seen) {
   if (!self_) self_ = processes_.Self();
+  PrintAttempt attempt{{}, size, {}};
+  attempt.claimFolder = std::make_shared<const HeldFolder>(HeldFolder::Open(claimFolder));
   const fs::path claimed =
       claimFolder / PathFromText(ClaimName(*self_, nextClaim_++, kLabelFileName));
   std::error_code error;
-  if (fs::exists(fs::symlink_status(claimed, error))) {
-    return {{DispatchOutcome::Deferred, kReasonHeldOpen}, after->size, {}};
+  if (RenameToFreeName(file, claimed, error)) {
+    attempt.claimed = claimed;
+    return attempt;
   }
-  fs::rename(file, claimed, error);
-  if (error) {
-    if (!FileExists(file)) return {{DispatchOutcome::Gone, kReasonGone}, after->size, {}};
-    if (IsMissingPermission(error)) {
-      // The label leaves the monitored folder for the claim folder: one of the two is closed to
-      // this program.
-      const fs::path closed = MayWriteInto(claimFolder) ? file.parent_path() : claimFolder;
-      return {{DispatchOutcome::Deferred, kReasonHeldOpen},
-              after->size,
-              {},
-              Problem{PassProblem::NoWritePermission, FolderText(closed)}};
+  if (!Present(file)) return NotClaimed({DispatchOutcome::Gone, kReasonGone}, size, file, seen);
+  attempt.claimFolder = nullptr;
+  attempt.result = {DispatchOutcome::Deferred, kReasonHeldOpen};
+  if (error && IsMissingPermission(error)) {
+    // The label leaves the monitored folder for the claim folder: one of the two is closed to
+    // this program.
+    const fs::path closed = MayWriteInto(claimFolder) ? file.parent_path() : claimFolder;
+    attempt.problem = Problem{PassProblem::NoWritePermission, FolderText(closed)};
+  }
+  return attempt;
+}
+
+PrintAttempt LabelJob::NotClaimed(DispatchResult result, std::uintmax_t size, const fs::path& file,
+                                  const LabelLook& seen) {
+  PrintAttempt attempt{std::move(result), size, {}};
+  attempt.claimedElsewhere = ClaimedByAnotherCopy(file, seen);
+  return attempt;
+}
+
+bool LabelJob::ClaimedByAnotherCopy(const fs::path& file, const LabelLook& seen) {
+  // Still there as the same file: nobody took it.
+  if (!seen.identity.Known() || SameFile(LookAtLabel(file), seen)) return false;
+  if (!self_) self_ = processes_.Self();
+  const fs::path folder = file.parent_path();
+  const fs::path printed = folder / PathFromText(kPrintedFolderName);
+  for (const fs::path& claims : {folder, printed}) {
+    std::error_code error;
+    for (fs::directory_iterator it(claims, error), end; !error && it != end; it.increment(error)) {
+      const std::optional<ClaimOwner> owner =
+          OwnerOfClaim(TextFromPath(it->path().filename()), kLabelFileName);
+      if (owner && *owner != *self_ && SameFile(LookAtLabel(it->path()), seen)) return true;
     }
-    return {{DispatchOutcome::Deferred, kReasonHeldOpen}, after->size, {}};
   }
-  DispatchResult result = runner_.Run(dispatcher_, claimed, end_);
-  // A writer that reopened the label after the check went on writing into the claimed file: the
-  // printer got what was there when it read it, which may be half a label.
-  if (result.outcome == DispatchOutcome::Printed) {
-    const std::optional<FileStamp> printed = StampOf(claimed);
-    if (printed && *printed != *after) {
-      result = {DispatchOutcome::Failed, kReasonChangedWhilePrinting};
-    }
+  // Printed or failed already by the copy that took it.
+  for (const fs::path& filed : {printed, folder / PathFromText(kFailedFolderName)}) {
+    if (SameFile(LookAtLabel(filed / PathFromText(kLabelFileName)), seen)) return true;
   }
-  return {std::move(result), after->size, claimed};
+  return false;
 }
 
 std::optional<fs::path> LabelJob::MoverArquivo(const fs::path& file, const fs::path& folder,
@@ -327,31 +426,36 @@ std::optional<fs::path> LabelJob::MoverArquivo(const fs::path& file, const fs::p
   return failed();
 }
 
-void LabelJob::ArquivarEtiquetasPendentes(const fs::path& printed, const fs::path& failed,
-                                          PassState& state) {
-  std::erase_if(unfiled_, [](const auto& entry) { return !FileExists(entry.first); });
-  if (!DirectoryExists(printed)) return;
+void LabelJob::ArquivarEtiquetasPendentes(const Paths& paths, PassState& state) {
+  for (auto own = unfiled_.begin(); own != unfiled_.end();) {
+    const fs::path claim = WhereNow(own->first, own->second.claimFolder.get());
+    std::error_code filingError;
+    if (!Present(claim) ||
+        MoverArquivo(claim, own->second.target, own->second.filing, &filingError)) {
+      own = unfiled_.erase(own);
+    } else {
+      state.problem = FilingProblem(filingError, own->second.target);
+      ++own;
+    }
+  }
+  const auto unfiled = [&](const fs::path& claim) {
+    return std::any_of(unfiled_.begin(), unfiled_.end(),
+                       [&](const auto& own) { return own.first.filename() == claim.filename(); });
+  };
 
   std::vector<std::pair<fs::path, ClaimOwner>> claims;
-  std::error_code error;
-  for (fs::directory_iterator it(printed, error), end; !error && it != end; it.increment(error)) {
-    const std::optional<ClaimOwner> owner =
-        OwnerOfClaim(TextFromPath(it->path().filename()), kLabelFileName);
-    if (owner) claims.emplace_back(it->path(), *owner);
+  for (const fs::path& folder : {paths.monitored, paths.printed}) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      const std::optional<ClaimOwner> owner =
+          OwnerOfClaim(TextFromPath(it->path().filename()), kLabelFileName);
+      if (owner && !unfiled(it->path())) claims.emplace_back(it->path(), *owner);
+    }
   }
   if (claims.empty()) return;
 
   if (!self_) self_ = processes_.Self();
   for (const auto& [claim, owner] : claims) {
-    if (const auto own = unfiled_.find(claim); own != unfiled_.end()) {
-      std::error_code filingError;
-      if (MoverArquivo(claim, own->second.first, own->second.second, &filingError)) {
-        unfiled_.erase(own);
-      } else {
-        state.problem = FilingProblem(filingError, own->second.first);
-      }
-      continue;
-    }
     const bool leftBehind = owner == *self_ || (ClaimedOnThisComputer(owner, *self_) &&
                                                 !processes_.IsRunning(owner.pid, owner.start));
     if (!leftBehind) continue;
@@ -359,7 +463,7 @@ void LabelJob::ArquivarEtiquetasPendentes(const fs::path& printed, const fs::pat
     const std::uintmax_t size = fs::file_size(claim, sizeError);
     std::error_code filingError;
     if (const std::optional<fs::path> filed =
-            MoverArquivo(claim, failed, Filing::KeepOlder, &filingError)) {
+            MoverArquivo(claim, paths.failed, Filing::KeepOlder, &filingError)) {
       LabelHandled handled;
       handled.result = {DispatchOutcome::Failed, kReasonLeftBehind};
       handled.target = PrinterText();
@@ -367,7 +471,7 @@ void LabelJob::ArquivarEtiquetasPendentes(const fs::path& printed, const fs::pat
       handled.filed = *filed;
       state.leftBehind.push_back(std::move(handled));
     } else {
-      state.problem = FilingProblem(filingError, failed);
+      state.problem = FilingProblem(filingError, paths.failed);
     }
   }
 }

@@ -449,7 +449,7 @@ TEST_F(LabelJobTest, ALabelItsWriterWentOnWritingWhilePrintingIsNotPrintedButKep
   WriteFile(Label(), first);
   dispatcher.duringDispatch = [&] {
     // The writer opened the label again after the check and appends to the claimed file.
-    std::ofstream(ClaimIn(Folder() / "Impressos"), std::ios::binary | std::ios::app) << rest;
+    std::ofstream(ClaimIn(Folder()), std::ios::binary | std::ios::app) << rest;
   };
 
   job.MonitorarPasta();
@@ -591,9 +591,7 @@ TEST_F(PassStateTest, EachPassTellsWhatBecameOfTheLabelWithItsSizeAndReason) {
 TEST_F(PassStateTest, ALabelChangedWhilePrintingIsToldAsFailedWithItsPrintedSize) {
   WriteFile(Label(), "12345");
   dispatcher.duringDispatch = [&] {
-    for (const auto& entry : fs::directory_iterator(Folder() / "Impressos")) {
-      std::ofstream(entry.path(), std::ios::binary | std::ios::app) << "67890";
-    }
+    std::ofstream(ClaimIn(Folder()), std::ios::binary | std::ios::app) << "67890";
   };
   job.MonitorarPasta();
   ASSERT_TRUE(Last().label);
