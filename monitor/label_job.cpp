@@ -213,8 +213,8 @@ void LabelJob::HandleLabel(const Paths& paths, PassState& state) {
   const auto& [label, printed, failed, monitored] = paths;
   ArquivarEtiquetasPendentes(paths, state);
   // A folder of that name is not a label; anything else at the name is handled, a link included.
-  const LabelKind kind = LookAtLabel(label).kind;
-  if (kind == LabelKind::Missing || kind == LabelKind::Directory) return;
+  const LabelLook seen = LookAtLabel(label);
+  if (seen.kind == LabelKind::Missing || seen.kind == LabelKind::Directory) return;
 
   GarantirPasta(printed);
   GarantirPasta(failed);
@@ -234,7 +234,7 @@ void LabelJob::HandleLabel(const Paths& paths, PassState& state) {
     return;
   }
 
-  const PrintAttempt attempt = ImprimirEtiqueta(label, monitored);
+  const PrintAttempt attempt = ImprimirEtiqueta(label, monitored, seen);
   if (attempt.problem) {
     // Not the label's doing: it stays where it is, and the operator is told once what to fix.
     state.problem = attempt.problem;
@@ -282,7 +282,11 @@ void LabelJob::HandleLabel(const Paths& paths, PassState& state) {
 }
 
 PrintAttempt LabelJob::ImprimirEtiqueta(const fs::path& file, const fs::path& claimFolder) {
-  const LabelLook seen = LookAtLabel(file);
+  return ImprimirEtiqueta(file, claimFolder, LookAtLabel(file));
+}
+
+PrintAttempt LabelJob::ImprimirEtiqueta(const fs::path& file, const fs::path& claimFolder,
+                                        const LabelLook& seen) {
   if (seen.kind == LabelKind::Missing)
     return NotClaimed({DispatchOutcome::Gone, kReasonGone}, 0, file, seen);
   if (seen.kind != LabelKind::File) {

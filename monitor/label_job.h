@@ -156,6 +156,9 @@ class LabelJob {
   void RunPass(PassState& state);
   // The label at the usual name, if any: printed, then filed.
   void HandleLabel(const Paths& paths, PassState& state);
+  // As the public one, with the label as the pass saw it at its name.
+  PrintAttempt ImprimirEtiqueta(const std::filesystem::path& file,
+                                const std::filesystem::path& claimFolder, const LabelLook& seen);
   std::string PrinterText() const { return printerText_ ? printerText_() : std::string(); }
   // Claims `file` into a working name inside `claimFolder`: the attempt with `claimed` set, or,
   // when the claim failed, the attempt as it ends.

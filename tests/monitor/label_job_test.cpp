@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <fstream>
+#include <latch>
 #include <mutex>
 #include <regex>
 #include <thread>
@@ -673,6 +674,77 @@ TEST_F(PassStateTest, EachPassTellsWhereItFiledTheLabelAndWhatCanBePrintedAgain)
   job.MonitorarPasta();
   ASSERT_TRUE(Last().reprintable);
   EXPECT_TRUE(Last().reprintable->empty());
+}
+
+}  // namespace
+}  // namespace kalvero
+
+namespace kalvero {
+namespace {
+
+// One desk of a shop: a copy of the program on its own computer, watching the shared folder.
+struct Desk {
+  Desk(const std::string& folder, const std::string& computer) {
+    processes.self = {computer, 4242, 1000, "a1b2c3d4e5f60718"};
+    job.SetPassObserver(&observer);
+    folderText = folder;
+  }
+  std::string folderText;
+  EventLog log;
+  testing::FakeView view{log};
+  testing::FakeUi ui{log};
+  testing::FakeDispatcher dispatcher{log};
+  StatusIndicator status{view, ui};
+  testing::FakeProcessTable processes;
+  testing::FakeWriterCheck writers;
+  LabelJob job{[this] { return folderText; }, status, dispatcher, processes, writers};
+  RecordingObserver observer;
+};
+
+TEST(TwoDesksTest, ALabelTheOtherDeskTookIsNotThisDesksEvent) {
+  constexpr int kLabels = 150;
+  testing::TempFolder temp;
+  const std::string folder = TextFromPath(temp.path());
+  // Two computers with the same process ids: only the computer tells them apart.
+  Desk caixa(folder, "CAIXA-01");
+  Desk balcao(folder, "BALCAO-02");
+  for (int k = 1; k <= kLabels; ++k) {
+    // The writer writes each label whole beside the folder's label and puts it in place at once.
+    const fs::path writing = temp.path() / "gravando.tmp";
+    WriteFile(writing, "label " + std::to_string(k));
+    fs::rename(writing, temp.path() / kLabel);
+    // Both desks hear of it at the same moment.
+    std::latch start(2);
+    const auto pass = [&](Desk& desk) {
+      start.arrive_and_wait();
+      desk.job.MonitorarPasta();
+    };
+    std::thread first(pass, std::ref(caixa));
+    std::thread second(pass, std::ref(balcao));
+    first.join();
+    second.join();
+  }
+
+  std::vector<std::string> printed = caixa.dispatcher.sent;
+  printed.insert(printed.end(), balcao.dispatcher.sent.begin(), balcao.dispatcher.sent.end());
+  std::sort(printed.begin(), printed.end());
+  std::vector<std::string> expected;
+  for (int k = 1; k <= kLabels; ++k) expected.push_back("label " + std::to_string(k));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(printed, expected) << "each label printed once, by one desk";
+
+  for (const Desk* desk : {&caixa, &balcao}) {
+    int untrue = 0;
+    std::string first;
+    for (const PassState& state : desk->observer.states) {
+      if (!state.label || state.label->result.outcome == DispatchOutcome::Printed) continue;
+      if (untrue++ == 0) first = state.label->result.reason;
+    }
+    EXPECT_EQ(untrue, 0) << desk->processes.self.computer << " recorded the other desk's labels, "
+                         << "e.g. \"" << first << "\"";
+    EXPECT_EQ(desk->observer.states.size(), static_cast<std::size_t>(kLabels));
+  }
+  EXPECT_FALSE(fs::exists(temp.path() / kLabel));
 }
 
 }  // namespace
