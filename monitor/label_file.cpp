@@ -16,6 +16,7 @@ constexpr char kReasonOther[] = "a etiqueta não é um arquivo comum e não foi 
 std::string NotALabelReason(LabelKind kind) {
   switch (kind) {
     case LabelKind::Link:
+    case LabelKind::Redirected:
       return kReasonLink;
     case LabelKind::Fifo:
       return kReasonFifo;

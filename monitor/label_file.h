@@ -15,15 +15,16 @@
 namespace kalvero {
 
 enum class LabelKind {
-  Missing,    // nothing at the name (or it cannot be looked at)
-  File,       // a plain file: the only kind that is printed
-  Link,       // a symbolic link or a junction (on Windows, also a name the system resolves
-              // elsewhere), whatever it points to
-  Fifo,       // a named pipe
-  Device,     // a character or block device
-  Socket,     // a local socket
-  Directory,  // a folder of that name: not a label, left alone as any other folder
-  Other,      // anything else the system may hold at a name
+  Missing,     // nothing at the name (or it cannot be looked at)
+  File,        // a plain file: the only kind that is printed
+  Link,        // a symbolic link or a junction, whatever it points to
+  Redirected,  // a name the system resolves to a file of another name without telling it is a
+               // link (Wine shows a Unix link so): moving it by its name would move that file
+  Fifo,        // a named pipe
+  Device,      // a character or block device
+  Socket,      // a local socket
+  Directory,   // a folder of that name: not a label, left alone as any other folder
+  Other,       // anything else the system may hold at a name
 };
 
 // One file as its file system knows it: a rename keeps it, another file never has it.

@@ -71,7 +71,13 @@ LabelLook Judge(HANDLE handle, const fs::path& name) {
   // decide.
   if (const std::optional<std::wstring> final = FinalPath(handle)) {
     if (!SameName(fs::path(*final).filename().wstring(), name.filename().wstring())) {
-      return {LabelKind::Link, {}};
+      BY_HANDLE_FILE_INFORMATION info{};
+      FileIdentity identity;
+      if (GetFileInformationByHandle(handle, &info)) {
+        identity = {info.dwVolumeSerialNumber,
+                    (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+      }
+      return {LabelKind::Redirected, identity};
     }
   }
   switch (GetFileType(handle)) {

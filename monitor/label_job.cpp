@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "monitor/dispatch_reasons.h"
@@ -33,6 +34,12 @@ constexpr char kWriteProbeName[] = ".kalvero-teste-de-gravacao";
 constexpr char kSetAsideTimeFormat[] = "%Y-%m-%d %H-%M-%S";
 // Stands for a time the system could not convert.
 constexpr char kUnknownSetAsideTime[] = "0000-00-00 00-00-00";
+// How long a label another program holds (its claim refused, or its writer check answering "open
+// for writing") is looked at again within one pass, and the pause between the looks: another
+// desk's look at the label or its claim holds it well under a millisecond; a program that keeps
+// the label open is met again at the next pass.
+constexpr std::chrono::milliseconds kHeldForAnInstant{50};
+constexpr std::chrono::milliseconds kClaimRetryPause{1};
 // Numbered names tried beside a name that cannot be taken: "(2)" up to this one.
 constexpr int kLastNumberedName = 999;
 
@@ -85,9 +92,13 @@ bool Present(const fs::path& name) {
   return LookAtLabel(name).kind != LabelKind::Missing;
 }
 
-// Two looks at the very same file.
+// Two looks at the very same file. A volume told as 0 is taken for unknown: Wine answers so now
+// and then for a file another process is renaming.
 bool SameFile(const LabelLook& a, const LabelLook& b) {
-  return a.kind != LabelKind::Missing && a.identity.Known() && a.identity == b.identity;
+  if (a.kind == LabelKind::Missing || !a.identity.Known() || a.identity.index != b.identity.index) {
+    return false;
+  }
+  return a.identity.volume == b.identity.volume || a.identity.volume == 0 || b.identity.volume == 0;
 }
 
 // Where a claimed label is now: at its working name, or, when the folder it was claimed in was
@@ -242,6 +253,13 @@ void LabelJob::HandleLabel(const Paths& paths, PassState& state) {
   }
   // Another desk's label: that desk tells what became of it.
   if (attempt.claimedElsewhere) return;
+  const bool refusedInPlace =
+      attempt.claimed.empty() && attempt.result.outcome == DispatchOutcome::Refused;
+  const bool toldAlready = refusedInPlace && refusedInPlace_ &&
+                           refusedInPlace_->kind == seen.kind &&
+                           refusedInPlace_->identity == seen.identity;
+  refusedInPlace_ = refusedInPlace ? std::optional<LabelLook>(seen) : std::nullopt;
+  if (toldAlready) return;
   state.label = LabelHandled{attempt.result, PrinterText(), attempt.size};
   if (attempt.claimed.empty()) return;
 
@@ -289,18 +307,26 @@ PrintAttempt LabelJob::ImprimirEtiqueta(const fs::path& file, const fs::path& cl
                                         const LabelLook& seen) {
   if (seen.kind == LabelKind::Missing)
     return NotClaimed({DispatchOutcome::Gone, kReasonGone}, 0, file, seen);
+  if (seen.kind == LabelKind::Redirected) {
+    // Only its name can be told, and a move by that name would move the file it leads to: it
+    // stays, refused, and is told once while it is there.
+    return {{DispatchOutcome::Refused, NotALabelReason(seen.kind)}, 0, {}};
+  }
   if (seen.kind != LabelKind::File) {
     // Taken out of the way as it is, the link itself and never what it points to, and refused:
     // it goes to "Erro" once instead of being met again at every pass.
     PrintAttempt attempt = Claim(file, claimFolder, 0, seen);
-    if (!attempt.claimed.empty())
+    // Where it cannot be moved (Wine moves no FIFO) it stays, refused, and is told once while it
+    // is there.
+    if (!attempt.claimed.empty() || (!attempt.problem && Present(file))) {
       attempt.result = {DispatchOutcome::Refused, NotALabelReason(seen.kind)};
+    }
     return attempt;
   }
   const std::optional<FileStamp> before = StampOf(file);
   if (!before) return NotClaimed({DispatchOutcome::Gone, kReasonGone}, 0, file, seen);
   // A label still being written would reach the printer cut short.
-  if (writers_.IsOpenForWriting(file)) {
+  if (StillOpenForWriting(file)) {
     return NotClaimed({DispatchOutcome::Deferred, kReasonBeingWritten}, before->size, file, seen);
   }
 
@@ -308,7 +334,7 @@ PrintAttempt LabelJob::ImprimirEtiqueta(const fs::path& file, const fs::path& cl
 
   const std::optional<FileStamp> after = StampOf(file);
   if (!after) return NotClaimed({DispatchOutcome::Gone, kReasonGone}, before->size, file, seen);
-  if (*after != *before || writers_.IsOpenForWriting(file)) {
+  if (*after != *before || StillOpenForWriting(file) || StampOf(file) != after) {
     return NotClaimed({DispatchOutcome::Deferred, kReasonBeingWritten}, before->size, file, seen);
   }
 
@@ -348,6 +374,15 @@ PrintAttempt LabelJob::ImprimirEtiqueta(const fs::path& file, const fs::path& cl
   return attempt;
 }
 
+bool LabelJob::StillOpenForWriting(const fs::path& file) {
+  const auto until = std::chrono::steady_clock::now() + kHeldForAnInstant;
+  while (writers_.IsOpenForWriting(file)) {
+    if (std::chrono::steady_clock::now() >= until) return true;
+    std::this_thread::sleep_for(kClaimRetryPause);
+  }
+  return false;
+}
+
 PrintAttempt LabelJob::Claim(const fs::path& file, const fs::path& claimFolder, std::uintmax_t size,
                              const LabelLook& seen) {
   if (!self_) self_ = processes_.Self();
@@ -356,7 +391,15 @@ PrintAttempt LabelJob::Claim(const fs::path& file, const fs::path& claimFolder, 
   const fs::path claimed =
       claimFolder / PathFromText(ClaimName(*self_, nextClaim_++, kLabelFileName));
   std::error_code error;
-  if (RenameToFreeName(file, claimed, error)) {
+  // Another desk's look at the label holds it for an instant: its claim is tried again at once
+  // before the label counts as held open by another program.
+  const auto until = std::chrono::steady_clock::now() + kHeldForAnInstant;
+  bool taken = false;
+  while (!(taken = RenameToFreeName(file, claimed, error))) {
+    if (!IsHeldByAnotherProgram(error) || std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(kClaimRetryPause);
+  }
+  if (taken) {
     attempt.claimed = claimed;
     return attempt;
   }

@@ -156,6 +156,8 @@ class LabelJob {
   void RunPass(PassState& state);
   // The label at the usual name, if any: printed, then filed.
   void HandleLabel(const Paths& paths, PassState& state);
+  // True when the label stays open for writing longer than another desk's look at it takes.
+  bool StillOpenForWriting(const std::filesystem::path& file);
   // As the public one, with the label as the pass saw it at its name.
   PrintAttempt ImprimirEtiqueta(const std::filesystem::path& file,
                                 const std::filesystem::path& claimFolder, const LabelLook& seen);
@@ -197,6 +199,9 @@ class LabelJob {
     Filing filing = Filing::Replace;
   };
   std::map<std::filesystem::path, Unfiled> unfiled_;
+  // What was last refused where it stood (it could not be moved as it is): told once while the
+  // same file stays at the name.
+  std::optional<LabelLook> refusedInPlace_;
 };
 
 }  // namespace kalvero

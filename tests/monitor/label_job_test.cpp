@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <fstream>
-#include <latch>
 #include <mutex>
 #include <regex>
 #include <thread>
@@ -708,16 +707,32 @@ TEST(TwoDesksTest, ALabelTheOtherDeskTookIsNotThisDesksEvent) {
   // Two computers with the same process ids: only the computer tells them apart.
   Desk caixa(folder, "CAIXA-01");
   Desk balcao(folder, "BALCAO-02");
+  std::vector<std::string> faults;
   for (int k = 1; k <= kLabels; ++k) {
     // The writer writes each label whole beside the folder's label and puts it in place at once.
     const fs::path writing = temp.path() / "gravando.tmp";
     WriteFile(writing, "label " + std::to_string(k));
     fs::rename(writing, temp.path() / kLabel);
     // Both desks hear of it at the same moment.
-    std::latch start(2);
+    // Started together by hand: std::latch of this compiler's library may miss its wake-up under
+    // Wine.
+    std::mutex mutex;
+    std::condition_variable ready;
+    int waiting = 0;
     const auto pass = [&](Desk& desk) {
-      start.arrive_and_wait();
-      desk.job.MonitorarPasta();
+      {
+        std::unique_lock lock(mutex);
+        ++waiting;
+        ready.notify_all();
+        ready.wait(lock, [&] { return waiting == 2; });
+      }
+      // Out of a thread an exception would end the test program without a word.
+      try {
+        desk.job.MonitorarPasta();
+      } catch (const std::exception& e) {
+        const std::lock_guard lock(mutex);
+        faults.push_back(e.what());
+      }
     };
     std::thread first(pass, std::ref(caixa));
     std::thread second(pass, std::ref(balcao));
@@ -725,6 +740,7 @@ TEST(TwoDesksTest, ALabelTheOtherDeskTookIsNotThisDesksEvent) {
     second.join();
   }
 
+  EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front());
   std::vector<std::string> printed = caixa.dispatcher.sent;
   printed.insert(printed.end(), balcao.dispatcher.sent.begin(), balcao.dispatcher.sent.end());
   std::sort(printed.begin(), printed.end());
