@@ -61,6 +61,13 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
+FileIdentity IdentityOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return {};
+  return {info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 LabelLook Judge(HANDLE handle, const fs::path& name) {
   FILE_ATTRIBUTE_TAG_INFO tag{};
   if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof(tag))) return {};
@@ -71,13 +78,7 @@ LabelLook Judge(HANDLE handle, const fs::path& name) {
   // decide.
   if (const std::optional<std::wstring> final = FinalPath(handle)) {
     if (!SameName(fs::path(*final).filename().wstring(), name.filename().wstring())) {
-      BY_HANDLE_FILE_INFORMATION info{};
-      FileIdentity identity;
-      if (GetFileInformationByHandle(handle, &info)) {
-        identity = {info.dwVolumeSerialNumber,
-                    (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-      }
-      return {LabelKind::Redirected, identity};
+      return {LabelKind::Redirected, IdentityOf(handle)};
     }
   }
   switch (GetFileType(handle)) {
@@ -91,13 +92,7 @@ LabelLook Judge(HANDLE handle, const fs::path& name) {
       return {LabelKind::Other, {}};
   }
   if (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {LabelKind::Directory, {}};
-  BY_HANDLE_FILE_INFORMATION info{};
-  FileIdentity identity;
-  if (GetFileInformationByHandle(handle, &info)) {
-    identity = {info.dwVolumeSerialNumber,
-                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-  }
-  return {LabelKind::File, identity};
+  return {LabelKind::File, IdentityOf(handle)};
 }
 
 // Copies `from` to the free name `to` on another volume, a link as a link, and flushes the copy.

@@ -23,7 +23,7 @@ using testing::WriteFile;
 
 const std::string kLabel(kLabelFileName);
 
-class LabelJobTest : public ::testing::Test {
+class LabelJobTest : public ::testing::Test, protected testing::LabelJobDoubles {
  protected:
   LabelJobTest() : folderText(TextFromPath(temp.path())) {}
 
@@ -36,14 +36,7 @@ class LabelJobTest : public ::testing::Test {
   }
 
   testing::TempFolder temp;
-  EventLog log;
-  testing::FakeView view{log};
-  testing::FakeUi ui{log};
-  testing::FakeDispatcher dispatcher{log};
-  StatusIndicator status{view, ui};
   std::string folderText;
-  testing::FakeProcessTable processes;
-  testing::FakeWriterCheck writers;
   LabelJob job{[this] { return folderText; }, status, dispatcher, processes, writers};
 };
 
@@ -682,20 +675,12 @@ namespace kalvero {
 namespace {
 
 // One desk of a shop: a copy of the program on its own computer, watching the shared folder.
-struct Desk {
-  Desk(const std::string& folder, const std::string& computer) {
+struct Desk : testing::LabelJobDoubles {
+  Desk(const std::string& folder, const std::string& computer) : folderText(folder) {
     processes.self = {computer, 4242, 1000, "a1b2c3d4e5f60718"};
     job.SetPassObserver(&observer);
-    folderText = folder;
   }
   std::string folderText;
-  EventLog log;
-  testing::FakeView view{log};
-  testing::FakeUi ui{log};
-  testing::FakeDispatcher dispatcher{log};
-  StatusIndicator status{view, ui};
-  testing::FakeProcessTable processes;
-  testing::FakeWriterCheck writers;
   LabelJob job{[this] { return folderText; }, status, dispatcher, processes, writers};
   RecordingObserver observer;
 };

@@ -34,7 +34,7 @@ class Observer final : public PassObserver {
   std::vector<PassState> states;
 };
 
-class LabelNameTest : public ::testing::Test {
+class LabelNameTest : public ::testing::Test, protected testing::LabelJobDoubles {
  protected:
   LabelNameTest() { job.SetPassObserver(&observer); }
 
@@ -50,13 +50,6 @@ class LabelNameTest : public ::testing::Test {
   }
 
   testing::TempFolder temp;
-  testing::EventLog log;
-  testing::FakeView view{log};
-  testing::FakeUi ui{log};
-  testing::FakeDispatcher dispatcher{log};
-  StatusIndicator status{view, ui};
-  testing::FakeProcessTable processes;
-  testing::FakeWriterCheck writers;
   LabelJob job{[this] { return TextFromPath(Folder()); }, status, dispatcher, processes, writers};
   Observer observer;
 };
@@ -85,47 +78,26 @@ TEST_F(LabelNameTest, WhatIsNotAPlainFileGoesToErroAsItIsOnceAndNothingIsPrinted
   fs::create_directories(secret.parent_path());
   WriteFile(secret, kSecret);
   std::optional<BoundSocket> socket;
+  const auto linkTo = [&](fs::path target) {
+    return [this, target] {
+      fs::create_symlink(target, Label());
+      return true;
+    };
+  };
+  const std::string linkReason =
+      "a etiqueta é um atalho (link) para outro arquivo e não foi impressa";
   const struct {
     const char* what;
     std::function<bool()> make;  // false: cannot be made here
     std::string reason;
     fs::file_type filedAs;
   } cases[] = {
-      {"a link to another user's file",
-       [&] {
-         fs::create_symlink(secret, Label());
-         return true;
-       },
-       "a etiqueta é um atalho (link) para outro arquivo e não foi impressa",
+      {"a link to another user's file", linkTo(secret), linkReason, fs::file_type::symlink},
+      {"a link to /dev/zero", linkTo("/dev/zero"), linkReason, fs::file_type::symlink},
+      {"a link to /dev/urandom", linkTo("/dev/urandom"), linkReason, fs::file_type::symlink},
+      {"a link that leads nowhere", linkTo(Folder() / "nada.txt"), linkReason,
        fs::file_type::symlink},
-      {"a link to /dev/zero",
-       [&] {
-         fs::create_symlink("/dev/zero", Label());
-         return true;
-       },
-       "a etiqueta é um atalho (link) para outro arquivo e não foi impressa",
-       fs::file_type::symlink},
-      {"a link to /dev/urandom",
-       [&] {
-         fs::create_symlink("/dev/urandom", Label());
-         return true;
-       },
-       "a etiqueta é um atalho (link) para outro arquivo e não foi impressa",
-       fs::file_type::symlink},
-      {"a link that leads nowhere",
-       [&] {
-         fs::create_symlink(Folder() / "nada.txt", Label());
-         return true;
-       },
-       "a etiqueta é um atalho (link) para outro arquivo e não foi impressa",
-       fs::file_type::symlink},
-      {"a link to a folder",
-       [&] {
-         fs::create_directory_symlink(secret.parent_path(), Label());
-         return true;
-       },
-       "a etiqueta é um atalho (link) para outro arquivo e não foi impressa",
-       fs::file_type::symlink},
+      {"a link to a folder", linkTo(secret.parent_path()), linkReason, fs::file_type::symlink},
       {"a FIFO nobody writes", [&] { return ::mkfifo(Label().c_str(), 0666) == 0; },
        "a etiqueta é uma fila (FIFO) e não foi impressa", fs::file_type::fifo},
       {"a device like /dev/null",
