@@ -287,6 +287,43 @@ TEST_F(ClaimWinTest, AUnixLinkOrFifoAtTheLabelsNameIsRefusedOnceAndThePortReceiv
   ASSERT_TRUE(RunUnixCommand("rm -f " + label, Label(), true));
 }
 
+TEST_F(ClaimWinTest, SubfoldersOnAnotherFileSystemGetTheirLabelsPrintedAndFiled) {
+  const std::optional<std::string> unixFolder = testing::UnixPath(Folder());
+  if (!unixFolder) GTEST_SKIP() << "needs Wine: the subfolders are Unix links to /dev/shm";
+  // /dev/shm is a tmpfs: another file system than the prefix's temporary folder.
+  const std::string other = "/dev/shm/kalvero-outro-disco-" + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(RunUnixCommand("mkdir -p " + other + "/Impressos " + other + "/Erro && ln -s " +
+                                 other + "/Erro '" + *unixFolder + "/Erro' && ln -s " + other +
+                                 "/Impressos '" + *unixFolder + "/Impressos'",
+                             Folder() / "Impressos"));
+  PassRecorder recorder;
+  job.SetPassObserver(&recorder);
+
+  WriteFile(Label(), "printed label");
+  job.MonitorarPasta();
+  port.Unplug();
+  WriteFile(Label(), "failed label");
+  job.MonitorarPasta();
+
+  ASSERT_EQ(recorder.states.size(), 2u);
+  for (const PassState& state : recorder.states) {
+    ASSERT_TRUE(state.label);
+    EXPECT_FALSE(state.label->filed.empty());
+    EXPECT_FALSE(state.problem);
+  }
+  EXPECT_EQ(recorder.states[0].label->result.outcome, DispatchOutcome::Printed);
+  EXPECT_EQ(ReadFile(In("Impressos")), "printed label");
+  EXPECT_EQ(ReadFile(In("Erro")), "failed label");
+  EXPECT_EQ(LookAtLabel(Label()).kind, LabelKind::Missing);
+  for (const auto& entry : fs::directory_iterator(Folder())) {
+    EXPECT_FALSE(OwnerOfClaim(TextFromPath(entry.path().filename()), kLabel))
+        << "nothing left under a working name";
+  }
+  EXPECT_TRUE(RunUnixCommand(
+      "rm -rf " + other + " '" + *unixFolder + "/Erro' '" + *unixFolder + "/Impressos'",
+      Folder() / "Impressos", true));
+}
+
 TEST(ClaimWinErrorTest, OnlyAccessDeniedIsAPermissionProblemNotASharingViolation) {
   const struct {
     DWORD code;
