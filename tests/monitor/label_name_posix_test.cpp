@@ -286,6 +286,19 @@ TEST_F(LabelNameTest, SubfoldersOnAnotherFileSystemGetTheirLabelsPrintedOnce) {
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(other.folder() / "Impressos"), {}), 1);
   EXPECT_EQ(std::distance(fs::directory_iterator(other.folder() / "Erro"), {}), 4);
+
+  // "Imprimir de novo" brings a failed label back from the other file system.
+  ASSERT_TRUE(observer.states.back().reprintable);
+  const std::vector<ReprintableLabel>& offered = *observer.states.back().reprintable;
+  const auto failed = std::find_if(offered.begin(), offered.end(), [](const auto& label) {
+    return ReadFile(label.file) == "again";
+  });
+  ASSERT_NE(failed, offered.end());
+  EXPECT_EQ(PutBackForPrinting(failed->file, monitored), ReprintResult::Done);
+  dispatcher.outcome = DispatchOutcome::Printed;
+  job.MonitorarPasta();
+  EXPECT_EQ(dispatcher.sent.back(), "again");
+  EXPECT_EQ(ReadFile(other.folder() / "Impressos" / kLabel), "again");
 }
 
 TEST_F(LabelNameTest, AClaimWhoseFolderWasSwappedForALinkIsFiledAndOfferedAgain) {
