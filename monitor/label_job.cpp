@@ -512,7 +512,11 @@ void LabelJob::ArquivarEtiquetasPendentes(const Paths& paths, PassState& state) 
     if (const std::optional<fs::path> filed =
             MoverArquivo(claim, paths.failed, Filing::KeepOlder, &filingError)) {
       LabelHandled handled;
-      handled.result = {DispatchOutcome::Failed, kReasonLeftBehind};
+      // What was not a label was only being moved aside, never printed.
+      const LabelKind kind = LookAtLabel(*filed).kind;
+      handled.result = kind == LabelKind::File || kind == LabelKind::Missing
+                           ? DispatchResult{DispatchOutcome::Failed, kReasonLeftBehind}
+                           : DispatchResult{DispatchOutcome::Refused, NotALabelReason(kind)};
       handled.target = PrinterText();
       handled.size = sizeError ? 0 : size;
       handled.filed = *filed;

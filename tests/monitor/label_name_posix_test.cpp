@@ -146,6 +146,22 @@ TEST_F(LabelNameTest, WhatIsNotAPlainFileGoesToErroAsItIsOnceAndNothingIsPrinted
   }
 }
 
+TEST_F(LabelNameTest, ALinkAKilledRunLeftUnderItsWorkingNameIsToldAsALinkNotAsAPrint) {
+  ClaimOwner killed = processes.self;
+  killed.pid += 1;
+  fs::create_symlink("/etc/passwd", Folder() / PathFromText(ClaimName(killed, 0, kLabel)));
+
+  job.ArquivarPendentes();
+
+  ASSERT_EQ(observer.states.size(), 1u);
+  ASSERT_EQ(observer.states[0].leftBehind.size(), 1u);
+  EXPECT_EQ(
+      observer.states[0].leftBehind[0].result,
+      (DispatchResult{DispatchOutcome::Refused,
+                      "a etiqueta é um atalho (link) para outro arquivo e não foi impressa"}));
+  EXPECT_TRUE(fs::is_symlink(Folder() / "Erro" / kLabel));
+}
+
 TEST_F(LabelNameTest, ALinkPutAtTheNameBetweenTheLookAndTheClaimIsNotPrinted) {
   // The link's target looks exactly like the label that was there: same size, same time.
   const fs::path secret = Folder() / "segredo.txt";
