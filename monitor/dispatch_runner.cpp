@@ -26,9 +26,9 @@ struct DispatchRunner::Job {
 
 namespace {
 
-// How often the wait for a dispatch looks at the request to end: what the end grace may start
-// late by, at most.
-constexpr std::chrono::milliseconds kEndLookInterval{5};
+// How often the wait for a dispatch looks at the request to end: what the end grace starts late by,
+// at most.
+constexpr std::chrono::milliseconds kEndLookInterval{20};
 
 DispatchResult Guarded(Dispatcher& dispatcher, const std::filesystem::path& file,
                        std::stop_token stop, const Deadline& deadline) {
@@ -84,8 +84,9 @@ DispatchResult DispatchRunner::Run(Dispatcher& dispatcher, const std::filesystem
   job_ = job;
 
   // The request to end cuts the deadline. It is looked at in short steps, never heard through a
-  // std::stop_callback: destroyed while the thread asking to end still ran it, one could wait
-  // for ever (see monitor/stop_request_win.h), and the pass with it.
+  // std::stop_callback: under MinGW (libstdc++ 12) one destroyed while the thread asking to end
+  // still ran it waited on a semaphore whose wake-up could be lost (the atomic wait's
+  // condition-variable fallback), for ever, and the pass with it.
   std::unique_lock lock(job->mutex);
   while (!job->done) {
     if (end.stop_requested()) job->deadline.RequestEnd();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "monitor/claim.h"
 #include "monitor/dispatch_runner.h"
+#include "monitor/label_file.h"
 #include "monitor/open_writers.h"
 #include "monitor/pass_state.h"
 #include "monitor/platform.h"
@@ -77,6 +79,12 @@ struct PrintAttempt {
   std::optional<Problem> problem = std::nullopt;
   // The label as it was handed to the printer.
   std::optional<FileStamp> stamp = std::nullopt;
+  // The folder the label was claimed in, held: the claim is found there even when the folder's
+  // path has been given to another folder meanwhile.
+  std::shared_ptr<const HeldFolder> claimFolder = nullptr;
+  // Another running copy of the program (another desk on a shared folder) claimed the label
+  // first: not this desk's event.
+  bool claimedElsewhere = false;
 };
 
 class LabelJob {
@@ -123,9 +131,12 @@ class LabelJob {
 
   // Dispatches one label file: shows "Imprimindo", then, unless the label is gone or still
   // being written, claims it into its working name inside `claimFolder` and hands that to the
-  // printer through the dispatch runner. A label written anew at the usual name meanwhile is a
-  // new label, left for a later pass. A label that changed while it was printed (its writer went on
-  // writing into it) is not printed whole: it fails, to be printed again from "Erro".
+  // printer through the dispatch runner. Only a plain file is printed: a link, a FIFO or a
+  // device at the label's name is claimed as it is (never what it points to) and refused; the
+  // claimed name is judged again on its opened handle, held until the printer is done. A label
+  // written anew at the usual name meanwhile is a new label, left for a later pass. A label that
+  // changed while it was printed (its writer went on writing into it) is not printed whole: it
+  // fails, to be printed again from "Erro".
   PrintAttempt ImprimirEtiqueta(const std::filesystem::path& file,
                                 const std::filesystem::path& claimFolder);
 
@@ -152,13 +163,28 @@ class LabelJob {
   void RunPass(PassState& state);
   // The label at the usual name, if any: printed, then filed.
   void HandleLabel(const Paths& paths, PassState& state);
-  // Files the claimed labels that a pass left behind: this run's own ones whose filing failed, and
-  // those of runs of the program on this computer that ended before filing theirs (killed, or the
-  // computer went down). Those may or may not have been printed: they go to "Erro" and are never
-  // printed again by themselves. Claims of copies that still run are left alone.
+  // True when the label stays open for writing longer than another desk's look at it takes.
+  bool StillOpenForWriting(const std::filesystem::path& file);
+  // As the public one, with the label as the pass saw it at its name.
+  PrintAttempt ImprimirEtiqueta(const std::filesystem::path& file,
+                                const std::filesystem::path& claimFolder, const LabelLook& seen);
   std::string PrinterText() const { return printerText_ ? printerText_() : std::string(); }
-  void ArquivarEtiquetasPendentes(const std::filesystem::path& printed,
-                                  const std::filesystem::path& failed, PassState& state);
+  // Claims `file` into a working name inside `claimFolder`: the attempt with `claimed` set, or,
+  // when the claim failed, the attempt as it ends.
+  PrintAttempt Claim(const std::filesystem::path& file, const std::filesystem::path& claimFolder,
+                     std::uintmax_t size, const LabelLook& seen);
+  // The attempt of a label that was not claimed, told as not this desk's own when another copy
+  // of the program holds the very file `seen`.
+  PrintAttempt NotClaimed(DispatchResult result, std::uintmax_t size,
+                          const std::filesystem::path& file, const LabelLook& seen);
+  bool ClaimedByAnotherCopy(const std::filesystem::path& file, const LabelLook& seen);
+  // Files the claimed labels that a pass left behind: this run's own ones whose filing failed
+  // (found in the folder they were claimed in, wherever it is now), and those of runs of the
+  // program on this computer that ended before filing theirs (killed, or the computer went down),
+  // in the monitored folder and in "Impressos", where earlier versions claimed. Those may or may
+  // not have been printed: they go to "Erro" and are never printed again by themselves. Claims of
+  // copies that still run are left alone.
+  void ArquivarEtiquetasPendentes(const Paths& paths, PassState& state);
 
   FolderSource folderSource_;
   StatusIndicator& status_;
@@ -171,9 +197,18 @@ class LabelJob {
   std::stop_token end_;
   std::optional<ClaimOwner> self_;
   std::uint64_t nextClaim_ = 0;
-  // This run's claimed labels that could not be filed yet, with the folder and filing each
-  // belongs to; retried at every pass.
-  std::map<std::filesystem::path, std::pair<std::filesystem::path, Filing>> unfiled_;
+  // This run's claimed labels that could not be filed yet, by the working name they were claimed
+  // under, with the folder they were claimed in and the folder and filing each belongs to;
+  // retried at every pass.
+  struct Unfiled {
+    std::shared_ptr<const HeldFolder> claimFolder;
+    std::filesystem::path target;
+    Filing filing = Filing::Replace;
+  };
+  std::map<std::filesystem::path, Unfiled> unfiled_;
+  // What was last refused where it stood (it could not be moved as it is): told once while the
+  // same file stays at the name.
+  std::optional<LabelLook> refusedInPlace_;
 };
 
 }  // namespace kalvero

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "monitor/folder.h"
+#include "monitor/label_file.h"
 #include "monitor/label_job.h"
 
 namespace kalvero {
@@ -76,8 +77,9 @@ ReprintResult PutBackForPrinting(const fs::path& label, const fs::path& monitore
   // A rename replaces what is at its target: the label another program left there would be lost.
   if (fs::exists(fs::symlink_status(usual, error))) return ReprintResult::LabelWaiting;
   if (!FileExists(label)) return ReprintResult::Gone;
-  fs::rename(label, usual, error);
-  return error ? ReprintResult::NotMoved : ReprintResult::Done;
+  // "Erro" may be on another disk: the label comes back by a flushed copy there.
+  if (MoveToFreeName(label, usual, error)) return ReprintResult::Done;
+  return error ? ReprintResult::NotMoved : ReprintResult::LabelWaiting;
 }
 
 }  // namespace kalvero

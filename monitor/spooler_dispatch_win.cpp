@@ -11,8 +11,8 @@
 #include "monitor/dispatch_reasons.h"
 #include "monitor/printer_handle_win.h"
 #include "monitor/printer_target.h"
-#include "monitor/stop_request_win.h"
 #include "support/handle_win.h"
+#include "support/stop_wait.h"
 #include "support/utf16_win.h"
 
 namespace kalvero {
@@ -57,7 +57,6 @@ struct SpoolJob {
   PrinterNoticeSink notice;
   std::stop_token stop;
   const Deadline& deadline;
-  StopRequest stopped;
 };
 
 bool StopRequested(const SpoolJob& job) {
@@ -153,7 +152,10 @@ DispatchResult Follow(HANDLE printer, DWORD jobId, SpoolJob& job, SpoolJobFollow
     if (StopRequested(job)) return GiveUp(printer, jobId, job, follower);
     // Woken early by the stop: one more look before the job is cancelled.
     const std::chrono::milliseconds poll = std::min(follower.NextPoll(), job.deadline.Remaining());
-    job.stopped.Wait(poll);
+    // The stop is looked at in short steps, never heard through a std::stop_callback: under
+    // MinGW (libstdc++ 12) one destroyed while the thread asking to stop still ran it could wait
+    // for ever, and the dispatch with it.
+    WaitUnlessStopped(poll, job.stop);
   }
 }
 
@@ -247,14 +249,8 @@ std::string SpoolerDispatcher::Subject() const {
 
 DispatchResult SpoolerDispatcher::Dispatch(const std::filesystem::path& file, std::stop_token stop,
                                            const Deadline& deadline) {
-  SpoolJob job{Widen(printer_),
-               QuotedPrinterName(printer_),
-               file,
-               options_.jobPoll,
-               notice_,
-               stop,
-               deadline,
-               StopRequest(stop)};
+  SpoolJob job{Widen(printer_), QuotedPrinterName(printer_), file, options_.jobPoll, notice_, stop,
+               deadline};
   try {
     return Spool(job);
   } catch (const std::exception&) {

@@ -21,6 +21,11 @@ constexpr std::size_t kChunkSize = 64 * 1024;
 
 constexpr char kMayStillPrint[] =
     "; a etiqueta já tinha começado a ser enviada e ainda pode sair na impressora";
+// The printer's system holds every byte and the end after them: a reset no longer keeps it from
+// printing, and only its close, which never came, would have said it did.
+constexpr char kSentWhole[] =
+    "; a etiqueta foi enviada inteira; a impressora não confirmou o fim: confira antes de imprimir "
+    "de novo";
 
 struct Printer {
   std::string shown;    // as the reasons name it: "192.168.0.50:9100"
@@ -103,11 +108,14 @@ DispatchResult SendFileOverTcp(const std::filesystem::path& file, const NetworkP
   }
 
   // Bytes handed to the connection may already be in the printer: a reset stops the rest, not
-  // those.
+  // those. Once the end is sent, the printer may have acknowledged them all.
   std::size_t handed = 0;
+  bool ended = false;
   const auto giveUp = [&] {
+    const bool whole = ended && socket.Unacknowledged() == std::size_t{0};
     socket.Abort();
-    return Failed(deadline.GiveUpReason(printer.subject) + (handed > 0 ? kMayStillPrint : ""));
+    const char* delivered = whole ? kSentWhole : handed > 0 ? kMayStillPrint : "";
+    return Failed(deadline.GiveUpReason(printer.subject) + delivered);
   };
   std::vector<char> buffer(kChunkSize);
   while (in) {
@@ -141,6 +149,7 @@ DispatchResult SendFileOverTcp(const std::filesystem::path& file, const NetworkP
   if (socket.ShutdownSend() == Io::Failed) {
     return Failed(FailureReason(socket.LastFailure(), socket.LastCode(), target, printer));
   }
+  ended = true;
   std::size_t answered = 0;
   for (;;) {
     const Io wait = WaitFor([&](auto slice) { return socket.WaitReadable(slice); }, stop, deadline);

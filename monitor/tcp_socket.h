@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ class TcpSocket {
   Io ShutdownSend();
   // Reads what has arrived; `received` is 0 once the peer has closed its side.
   Io Receive(char* data, std::size_t size, std::size_t& received);
+
+  // How much of what was handed over (the end after the last byte counts as one) the peer's system
+  // has not yet acknowledged; zero once it holds every byte. Empty when this system cannot tell.
+  std::optional<std::size_t> Unacknowledged() const;
 
   // Ends the connection at once with a reset: whatever this system still holds unsent is dropped
   // rather than delivered after the caller has given the printer up.

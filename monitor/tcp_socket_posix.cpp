@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,6 +73,13 @@ Resolution Resolve(const std::string& host, std::uint16_t port) {
   }
   freeaddrinfo(found);
   return resolution;
+}
+
+std::optional<std::size_t> TcpSocket::Unacknowledged() const {
+  if (socket_ == kNoSocket) return std::nullopt;
+  int queued = 0;
+  if (::ioctl(Fd(socket_), SIOCOUTQ, &queued) != 0 || queued < 0) return std::nullopt;
+  return static_cast<std::size_t>(queued);
 }
 
 void TcpSocket::Abort() {

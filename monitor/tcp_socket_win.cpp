@@ -77,6 +77,12 @@ Resolution Resolve(const std::string& host, std::uint16_t port) {
   return resolution;
 }
 
+std::optional<std::size_t> TcpSocket::Unacknowledged() const {
+  // Winsock tells it only from Windows 10 on (SIO_TCP_INFO), and not under every emulation: the
+  // reasons then keep to what is known for sure.
+  return std::nullopt;
+}
+
 void TcpSocket::Abort() {
   if (socket_ == kNoSocket) return;
   // A zero linger time makes closesocket send a reset and drop the unsent bytes.

@@ -12,6 +12,8 @@
 #   C:\kalvero-port\current\printer.out  what "LPT1:" writes to; without it the port fails.
 #   C:\kalvero-port\stuck\printer.out    a FIFO nobody reads: the folder "stuck" renamed to
 #                                        "current" makes a printer that never answers.
+#   C:\kalvero-port\full\printer.out     /dev/full: renamed to "current" likewise, a port that
+#                                        is there but fails every write.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
@@ -41,17 +43,23 @@ case "${1:-start}" in
     # on /dev/null, so they hold no test's output open. (Setting the driver again is harmless.)
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 </dev/null
     port="$WINEPREFIX/drive_c/kalvero-port"
-    # A test killed while the port was stuck left the FIFO as "current" and the working port as
-    # "working": put them back, or the next test's first write to the port waits forever.
+    # A test killed while the port was swapped left the swapped folder (the stuck FIFO, or the
+    # full one) as "current" and the working port as "working": put them back, or the next test's
+    # first write to the port waits forever or fails.
     if [ -d "$port/working" ]; then
-      rm -rf "$port/stuck"
-      mv "$port/current" "$port/stuck"
+      swapped=full
+      [ -p "$port/current/printer.out" ] && swapped=stuck
+      rm -rf "${port:?}/$swapped"
+      mv "$port/current" "$port/$swapped"
       mv "$port/working" "$port/current"
     fi
-    mkdir -p "$port/stuck" "$port/current"
-    [ -p "$port/current/printer.out" ] && rm -f "$port/current/printer.out"
+    mkdir -p "$port/stuck" "$port/full" "$port/current"
+    if [ -p "$port/current/printer.out" ] || [ -L "$port/current/printer.out" ]; then
+      rm -f "$port/current/printer.out"
+    fi
     : >"$port/current/printer.out"
     [ -p "$port/stuck/printer.out" ] || mkfifo "$port/stuck/printer.out"
+    ln -sfn /dev/full "$port/full/printer.out"
     ln -sfn ../drive_c/kalvero-port/current/printer.out "$WINEPREFIX/dosdevices/lpt1"
     ;;
   stop)

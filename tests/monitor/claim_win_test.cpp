@@ -5,22 +5,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "fakes.h"
 #include "label_writer.h"
 #include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
+#include "monitor/label_file.h"
 #include "monitor/label_job.h"
+#include "registry_printer_win.h"
 #include "support/handle_win.h"
 #include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
 #include "win_port.h"
+#include "win_process.h"
 
 namespace kalvero {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Beside;
 using testing::ReadFile;
+using testing::StartProcess;
 using testing::WriteFile;
 
 const std::string kLabel(kLabelFileName);
@@ -50,25 +56,6 @@ std::string Summary(const std::string& captured) {
     from = end + 2;
   }
   return summary;
-}
-
-// A program beside this test's executable.
-std::wstring Beside(const wchar_t* program) {
-  wchar_t self[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  return (fs::path(self).parent_path() / program).wstring();
-}
-
-Handle StartProcess(std::wstring commandLine) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                      nullptr, nullptr, &startup, &info)) {
-    return Handle();
-  }
-  CloseHandle(info.hThread);
-  return Handle(info.hProcess);
 }
 
 class ClaimWinTest : public ::testing::Test {
@@ -198,6 +185,127 @@ TEST_F(ClaimWinTest, ALabelAnotherProgramHoldsOpenIsNotClaimedUntilItLetsGo) {
   writer = FileHandle();
   job.MonitorarPasta();
   EXPECT_EQ(port.Captured(), "held open");
+}
+
+// Runs a Unix shell command from inside Wine and waits until the name `changed` is there (or,
+// with `gone`, no longer there): the command is a Unix process Wine cannot wait for, so the
+// folder's change notification is what is waited on. False when that did not happen in time.
+bool RunUnixCommand(const std::string& command, const fs::path& changed, bool gone = false) {
+  const fs::path& made = changed;
+  const auto done = [&] { return (LookAtLabel(made).kind == LabelKind::Missing) == gone; };
+  constexpr DWORD kCommandDeadlineMs = 10000;
+  HANDLE change =
+      FindFirstChangeNotificationW(made.parent_path().c_str(), FALSE,
+                                   FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME);
+  if (change == INVALID_HANDLE_VALUE) return false;
+  std::wstring line = L"/bin/sh -c \"" + Widen(command) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  bool made_ = false;
+  if (CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                     nullptr, nullptr, &startup, &info)) {
+    if (info.hThread) CloseHandle(info.hThread);
+    if (info.hProcess) CloseHandle(info.hProcess);
+    const ULONGLONG deadline = GetTickCount64() + kCommandDeadlineMs;
+    while (!(made_ = done()) && GetTickCount64() < deadline) {
+      if (WaitForSingleObject(change, static_cast<DWORD>(deadline - GetTickCount64())) !=
+          WAIT_OBJECT_0) {
+        break;
+      }
+      FindNextChangeNotification(change);
+    }
+    made_ = done();
+  }
+  FindCloseChangeNotification(change);
+  return made_;
+}
+
+class PassRecorder final : public PassObserver {
+ public:
+  void PassFinished(const PassState& state) override { states.push_back(state); }
+  std::vector<PassState> states;
+};
+
+TEST_F(ClaimWinTest, AUnixLinkOrFifoAtTheLabelsNameIsRefusedOnceAndThePortReceivesNothing) {
+  const std::optional<std::string> unixFolder = testing::UnixPath(Folder());
+  if (!unixFolder) GTEST_SKIP() << "needs Wine: the links and FIFOs are made on the Unix side";
+  WriteFile(Folder() / "segredo.txt", "a file the operator may read");
+  const std::string label = "'" + *unixFolder + "/" + kLabel + "'";
+  constexpr char kLinkReason[] =
+      "a etiqueta é um atalho (link) para outro arquivo e não foi impressa";
+  const struct {
+    const char* what;
+    std::string command;
+    const char* reason;
+    // Wine resolves a Unix link by its name, and a move by that name would move the file it
+    // points to: the link stays where it is. Wine moves no FIFO either.
+    bool toErro;
+  } cases[] = {
+      {"a link to another file", "ln -s '" + *unixFolder + "/segredo.txt' " + label, kLinkReason,
+       false},
+      {"a link to /dev/zero", "ln -s /dev/zero " + label, kLinkReason, false},
+      {"a FIFO", "mkfifo " + label, "a etiqueta é uma fila (FIFO) e não foi impressa", false},
+  };
+  PassRecorder recorder;
+  job.SetPassObserver(&recorder);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(RunUnixCommand("rm -rf " + label + " '" + *unixFolder + "/Erro'", Label(), true));
+    recorder.states.clear();
+    ASSERT_TRUE(RunUnixCommand(c.command, Label()));
+
+    job.MonitorarPasta();
+    job.MonitorarPasta();
+
+    EXPECT_EQ(port.Captured(), "");
+    ASSERT_EQ(recorder.states.size(), 2u);
+    ASSERT_TRUE(recorder.states[0].label);
+    EXPECT_EQ(recorder.states[0].label->result,
+              (DispatchResult{DispatchOutcome::Refused, c.reason}));
+    EXPECT_FALSE(recorder.states[1].label) << "told once";
+    EXPECT_EQ(LookAtLabel(Label()).kind == LabelKind::Missing, c.toErro);
+    if (c.toErro) EXPECT_EQ(LookAtLabel(In("Erro")).kind, LabelKind::Fifo) << "moved as it is";
+    EXPECT_EQ(ReadFile(Folder() / "segredo.txt"), "a file the operator may read");
+  }
+  ASSERT_TRUE(RunUnixCommand("rm -f " + label, Label(), true));
+}
+
+TEST_F(ClaimWinTest, SubfoldersOnAnotherFileSystemGetTheirLabelsPrintedAndFiled) {
+  const std::optional<std::string> unixFolder = testing::UnixPath(Folder());
+  if (!unixFolder) GTEST_SKIP() << "needs Wine: the subfolders are Unix links to /dev/shm";
+  // /dev/shm is a tmpfs: another file system than the prefix's temporary folder.
+  const std::string other = "/dev/shm/kalvero-outro-disco-" + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(RunUnixCommand("mkdir -p " + other + "/Impressos " + other + "/Erro && ln -s " +
+                                 other + "/Erro '" + *unixFolder + "/Erro' && ln -s " + other +
+                                 "/Impressos '" + *unixFolder + "/Impressos'",
+                             Folder() / "Impressos"));
+  PassRecorder recorder;
+  job.SetPassObserver(&recorder);
+
+  WriteFile(Label(), "printed label");
+  job.MonitorarPasta();
+  port.Unplug();
+  WriteFile(Label(), "failed label");
+  job.MonitorarPasta();
+
+  ASSERT_EQ(recorder.states.size(), 2u);
+  for (const PassState& state : recorder.states) {
+    ASSERT_TRUE(state.label);
+    EXPECT_FALSE(state.label->filed.empty());
+    EXPECT_FALSE(state.problem);
+  }
+  EXPECT_EQ(recorder.states[0].label->result.outcome, DispatchOutcome::Printed);
+  EXPECT_EQ(ReadFile(In("Impressos")), "printed label");
+  EXPECT_EQ(ReadFile(In("Erro")), "failed label");
+  EXPECT_EQ(LookAtLabel(Label()).kind, LabelKind::Missing);
+  for (const auto& entry : fs::directory_iterator(Folder())) {
+    EXPECT_FALSE(OwnerOfClaim(TextFromPath(entry.path().filename()), kLabel))
+        << "nothing left under a working name";
+  }
+  EXPECT_TRUE(RunUnixCommand(
+      "rm -rf " + other + " '" + *unixFolder + "/Erro' '" + *unixFolder + "/Impressos'",
+      Folder() / "Impressos", true));
 }
 
 TEST(ClaimWinErrorTest, OnlyAccessDeniedIsAPermissionProblemNotASharingViolation) {

@@ -1,58 +1,69 @@
 // Real dispatch through cmd.exe to the captured LPT1 of the Wine prefix.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stop_token>
 #include <thread>
 
-#include "bounded_run.h"
 #include "fakes.h"
 #include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
-#include "monitor/stop_request_win.h"
 #include "print_result.h"
 #include "support/handle_win.h"
 #include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
 #include "win_port.h"
+#include "win_process.h"
 
 namespace kalvero {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Beside;
 using testing::ReadFile;
+using testing::StartProcess;
 using testing::WriteFile;
 
 const std::string kLabel(kLabelFileName);
 constexpr std::chrono::milliseconds kShortPause{50};
+
+// How long a started program may take to start its copy, and the copy to go once the program is
+// killed: both happen in milliseconds, but the machine may be busy.
+constexpr DWORD kCopyStartMs = 15000;
+constexpr DWORD kCopyEndMs = 5000;
+// How often the process list is looked at again while the copy has not appeared in it: the system
+// tells no one that a process was started.
+constexpr DWORD kProcessListPollMs = 50;
+
+// The cmd.exe that `program` started, once it appears; null when it did not within the wait or
+// the program ended first.
+Handle WaitForCopyOf(HANDLE program) {
+  const DWORD parent = GetProcessId(program);
+  const ULONGLONG until = GetTickCount64() + kCopyStartMs;
+  while (GetTickCount64() < until) {
+    const FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = snapshot && Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+      if (entry.th32ParentProcessID == parent && _wcsicmp(entry.szExeFile, L"cmd.exe") == 0) {
+        return Handle(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+      }
+    }
+    if (WaitForSingleObject(program, kProcessListPollMs) == WAIT_OBJECT_0) return Handle();
+  }
+  return Handle();
+}
 
 std::string EveryByteValue() {
   std::string bytes;
   for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
   // End-of-file mark and line breaks in the middle and at the end: all must pass unchanged.
   return bytes + "^XA\r\n\x1a\r\nline\n\r\x1a" + bytes;
-}
-
-// A stop asked by another thread while a dispatch waits for its copy is answered every time, and
-// the wait returns: under MinGW, the waits once heard the stop through a std::stop_callback,
-// whose destruction could wait for ever while the other thread still ran it; the copy was then
-// never ended and printed on after the program.
-TEST(StopRequestTest, AStopFromAnotherThreadAlwaysEndsTheWait) {
-  constexpr int kRounds = 3000;
-  const Handle never(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  ASSERT_TRUE(never);
-  const bool finished = testing::FinishesWithin(std::chrono::seconds(60), [&] {
-    for (int round = 0; round < kRounds; ++round) {
-      std::stop_source stop;
-      std::thread stopper([&] { stop.request_stop(); });
-      EXPECT_EQ(WaitForHandleOrStop(never.get(), StopRequest(stop.get_token()), INFINITE),
-                static_cast<DWORD>(WAIT_OBJECT_0 + 1));
-      stopper.join();
-    }
-  });
-  EXPECT_TRUE(finished) << "a wait for a copy hung on its stop";
 }
 
 class WinDispatchTest : public ::testing::Test {
@@ -143,6 +154,61 @@ TEST_F(WinDispatchTest, UnicodeFolderAndShellCharactersThatAreSafeInQuotes) {
   EXPECT_EQ(ReadFile(In("Impressos")), "unicode");
 }
 
+// Where the system refuses the job that ends the copy with the program, the label still prints.
+TEST_F(WinDispatchTest, ACopyOutsideTheJobStillPrints) {
+  CommandDispatcherOptions options;
+  options.assignToJob = [](HANDLE, HANDLE) { return false; };
+  CommandDispatcher refused(options);
+  WriteFile(Label(), "outside the job");
+
+  EXPECT_EQ(refused.Dispatch(Label(), {}, Deadline()),
+            (DispatchResult{DispatchOutcome::Printed, ""}));
+  EXPECT_EQ(port.Captured(), "outside the job");
+}
+
+// A failed copy names its cause where it can be known: a port the computer lacks, or the copy's
+// own message about a port that is there.
+TEST_F(WinDispatchTest, AFailedCopyNamesItsCause) {
+  const struct {
+    const char* name;
+    std::wstring port;
+    std::function<void(testing::CapturedPort&)> breakPort;
+    std::string reasonStart;
+    std::string reasonEnd;
+  } cases[] = {
+      {"a port the computer lacks", L"LPT2:", [](testing::CapturedPort&) {},
+       "a porta LPT2 não existe neste computador", ""},
+      {"a port whose device is gone", L"LPT1:", [](testing::CapturedPort& port) { port.Unplug(); },
+       "a porta LPT1 não existe neste computador", ""},
+      {"a port that fails every write", L"LPT1:",
+       [](testing::CapturedPort& port) { ASSERT_TRUE(port.MakeFull()); },
+       "a cópia para a porta LPT1 falhou: ", " (cmd.exe terminou com código 1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandDispatcherOptions options;
+    options.port = c.port;
+    CommandDispatcher dispatcher(options);
+    // Each case breaks a port of its own, mended when the case ends.
+    testing::CapturedPort broken;
+    WriteFile(Label(), "label");
+    c.breakPort(broken);
+
+    const DispatchResult result = dispatcher.Dispatch(Label(), {}, Deadline());
+
+    EXPECT_EQ(result.outcome, DispatchOutcome::Failed);
+    if (c.reasonEnd.empty()) {
+      EXPECT_EQ(result.reason, c.reasonStart);
+    } else {
+      // The copy's own message, in the system's words, stands between them.
+      const std::string& reason = result.reason;
+      EXPECT_TRUE(reason.starts_with(c.reasonStart) && reason.ends_with(c.reasonEnd) &&
+                  reason.size() > c.reasonStart.size() + c.reasonEnd.size())
+          << reason;
+    }
+  }
+}
+
 class UnstartableShellTest : public WinDispatchTest {
  protected:
   UnstartableShellTest() : WinDispatchTest({L"kalvero-no-such-program.exe"}) {}
@@ -177,6 +243,26 @@ TEST_F(StuckPortTest, ACopyThatNeverEndsIsGivenUpAndTheLabelGoesToErro) {
 
   EXPECT_EQ(ReadFile(In("Erro")), kLargeLabel);
   EXPECT_FALSE(fs::exists(Label()));
+}
+
+// The program killed in the middle of a copy to a port that never answers: its copy ends with it,
+// or the label would come out whenever the port answered again, long after the next start filed
+// it into "Erro".
+TEST_F(StuckPortTest, ACopyEndsWithTheProgramKilledDuringIt) {
+  ASSERT_TRUE(port.MakeStuck());
+  WriteFile(Label(), kLargeLabel);
+  const Handle program =
+      StartProcess(L"\"" + Beside(L"stuck_copy.exe") + L"\" \"" + Label().wstring() + L"\"");
+  ASSERT_TRUE(program);
+  const Handle copy = WaitForCopyOf(program.get());
+  ASSERT_TRUE(copy) << "the copy did not start";
+
+  TerminateProcess(program.get(), ERROR_PROCESS_ABORTED);
+  WaitForSingleObject(program.get(), kCopyEndMs);
+  const bool copyEnded = WaitForSingleObject(copy.get(), kCopyEndMs) == WAIT_OBJECT_0;
+  if (!copyEnded) TerminateProcess(copy.get(), ERROR_PROCESS_ABORTED);
+
+  EXPECT_TRUE(copyEnded) << "cmd.exe outlived the program that started it";
 }
 
 // With the whole copy timeout ahead, only the stop can end the wait: the copy is ended at once.

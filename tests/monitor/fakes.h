@@ -14,6 +14,7 @@
 #include "monitor/claim.h"
 #include "monitor/open_writers.h"
 #include "monitor/platform.h"
+#include "monitor/status.h"
 
 namespace kalvero::testing {
 
@@ -136,6 +137,17 @@ class FakeProcessTable final : public ProcessTable {
   }
   ClaimOwner self{"CAIXA-01", 4242, 1000, "a1b2c3d4e5f60718"};
   std::vector<ClaimOwner> running;
+};
+
+// What a label job runs against in a test, every double writing into one log.
+struct LabelJobDoubles {
+  EventLog log;
+  FakeView view{log};
+  FakeUi ui{log};
+  FakeDispatcher dispatcher{log};
+  StatusIndicator status{view, ui};
+  FakeProcessTable processes;
+  FakeWriterCheck writers;
 };
 
 }  // namespace kalvero::testing

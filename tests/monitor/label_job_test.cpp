@@ -23,7 +23,7 @@ using testing::WriteFile;
 
 const std::string kLabel(kLabelFileName);
 
-class LabelJobTest : public ::testing::Test {
+class LabelJobTest : public ::testing::Test, protected testing::LabelJobDoubles {
  protected:
   LabelJobTest() : folderText(TextFromPath(temp.path())) {}
 
@@ -36,14 +36,7 @@ class LabelJobTest : public ::testing::Test {
   }
 
   testing::TempFolder temp;
-  EventLog log;
-  testing::FakeView view{log};
-  testing::FakeUi ui{log};
-  testing::FakeDispatcher dispatcher{log};
-  StatusIndicator status{view, ui};
   std::string folderText;
-  testing::FakeProcessTable processes;
-  testing::FakeWriterCheck writers;
   LabelJob job{[this] { return folderText; }, status, dispatcher, processes, writers};
 };
 
@@ -449,7 +442,7 @@ TEST_F(LabelJobTest, ALabelItsWriterWentOnWritingWhilePrintingIsNotPrintedButKep
   WriteFile(Label(), first);
   dispatcher.duringDispatch = [&] {
     // The writer opened the label again after the check and appends to the claimed file.
-    std::ofstream(ClaimIn(Folder() / "Impressos"), std::ios::binary | std::ios::app) << rest;
+    std::ofstream(ClaimIn(Folder()), std::ios::binary | std::ios::app) << rest;
   };
 
   job.MonitorarPasta();
@@ -591,9 +584,7 @@ TEST_F(PassStateTest, EachPassTellsWhatBecameOfTheLabelWithItsSizeAndReason) {
 TEST_F(PassStateTest, ALabelChangedWhilePrintingIsToldAsFailedWithItsPrintedSize) {
   WriteFile(Label(), "12345");
   dispatcher.duringDispatch = [&] {
-    for (const auto& entry : fs::directory_iterator(Folder() / "Impressos")) {
-      std::ofstream(entry.path(), std::ios::binary | std::ios::app) << "67890";
-    }
+    std::ofstream(ClaimIn(Folder()), std::ios::binary | std::ios::app) << "67890";
   };
   job.MonitorarPasta();
   ASSERT_TRUE(Last().label);
@@ -675,6 +666,86 @@ TEST_F(PassStateTest, EachPassTellsWhereItFiledTheLabelAndWhatCanBePrintedAgain)
   job.MonitorarPasta();
   ASSERT_TRUE(Last().reprintable);
   EXPECT_TRUE(Last().reprintable->empty());
+}
+
+}  // namespace
+}  // namespace kalvero
+
+namespace kalvero {
+namespace {
+
+// One desk of a shop: a copy of the program on its own computer, watching the shared folder.
+struct Desk : testing::LabelJobDoubles {
+  Desk(const std::string& folder, const std::string& computer) : folderText(folder) {
+    processes.self = {computer, 4242, 1000, "a1b2c3d4e5f60718"};
+    job.SetPassObserver(&observer);
+  }
+  std::string folderText;
+  LabelJob job{[this] { return folderText; }, status, dispatcher, processes, writers};
+  RecordingObserver observer;
+};
+
+TEST(TwoDesksTest, ALabelTheOtherDeskTookIsNotThisDesksEvent) {
+  constexpr int kLabels = 150;
+  testing::TempFolder temp;
+  const std::string folder = TextFromPath(temp.path());
+  // Two computers with the same process ids: only the computer tells them apart.
+  Desk caixa(folder, "CAIXA-01");
+  Desk balcao(folder, "BALCAO-02");
+  std::vector<std::string> faults;
+  for (int k = 1; k <= kLabels; ++k) {
+    // The writer writes each label whole beside the folder's label and puts it in place at once.
+    const fs::path writing = temp.path() / "gravando.tmp";
+    WriteFile(writing, "label " + std::to_string(k));
+    fs::rename(writing, temp.path() / kLabel);
+    // Both desks hear of it at the same moment.
+    // Started together by hand: std::latch of this compiler's library may miss its wake-up under
+    // Wine.
+    std::mutex mutex;
+    std::condition_variable ready;
+    int waiting = 0;
+    const auto pass = [&](Desk& desk) {
+      {
+        std::unique_lock lock(mutex);
+        ++waiting;
+        ready.notify_all();
+        ready.wait(lock, [&] { return waiting == 2; });
+      }
+      // Out of a thread an exception would end the test program without a word.
+      try {
+        desk.job.MonitorarPasta();
+      } catch (const std::exception& e) {
+        const std::lock_guard lock(mutex);
+        faults.push_back(e.what());
+      }
+    };
+    std::thread first(pass, std::ref(caixa));
+    std::thread second(pass, std::ref(balcao));
+    first.join();
+    second.join();
+  }
+
+  EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front());
+  std::vector<std::string> printed = caixa.dispatcher.sent;
+  printed.insert(printed.end(), balcao.dispatcher.sent.begin(), balcao.dispatcher.sent.end());
+  std::sort(printed.begin(), printed.end());
+  std::vector<std::string> expected;
+  for (int k = 1; k <= kLabels; ++k) expected.push_back("label " + std::to_string(k));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(printed, expected) << "each label printed once, by one desk";
+
+  for (const Desk* desk : {&caixa, &balcao}) {
+    int untrue = 0;
+    std::string first;
+    for (const PassState& state : desk->observer.states) {
+      if (!state.label || state.label->result.outcome == DispatchOutcome::Printed) continue;
+      if (untrue++ == 0) first = state.label->result.reason;
+    }
+    EXPECT_EQ(untrue, 0) << desk->processes.self.computer << " recorded the other desk's labels, "
+                         << "e.g. \"" << first << "\"";
+    EXPECT_EQ(desk->observer.states.size(), static_cast<std::size_t>(kLabels));
+  }
+  EXPECT_FALSE(fs::exists(temp.path() / kLabel));
 }
 
 }  // namespace

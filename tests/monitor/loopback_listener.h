@@ -33,6 +33,10 @@ inline bool StartSockets() {
   WSADATA data{};
   return WSAStartup(MAKEWORD(2, 2), &data) == 0;
 }
+inline int PollSockets(WSAPOLLFD* entries, ULONG count, int ms) {
+  return WSAPoll(entries, count, ms);
+}
+using PollEntry = WSAPOLLFD;
 #else
 using NativeSocket = int;
 inline constexpr NativeSocket kNoNativeSocket = -1;
@@ -42,6 +46,10 @@ inline void CloseNativeSocket(NativeSocket s) {
 inline bool StartSockets() {
   return true;
 }
+inline int PollSockets(pollfd* entries, nfds_t count, int ms) {
+  return ::poll(entries, count, ms);
+}
+using PollEntry = pollfd;
 #endif
 
 // How often the listener's thread looks at its stop mark while it waits.
@@ -63,8 +71,9 @@ inline constexpr int kHeldReceiveBuffer = 4 * 1024;
 class LoopbackListener {
  public:
   // ReadAll: accepts and reads to the end. NeverRead: never even accepts. Held: accepts, then
-  // reads nothing until ReadNow, like a printer that took the connection and stopped.
-  enum class Mode { ReadAll, NeverRead, Held };
+  // reads nothing until ReadNow, like a printer that took the connection and stopped. Unclosed:
+  // reads to the end, then keeps its side open, like a printer that never confirms the end.
+  enum class Mode { ReadAll, NeverRead, Held, Unclosed };
   static constexpr bool kIpv4 = false;
   static constexpr bool kIpv6 = true;
 
@@ -106,6 +115,7 @@ class LoopbackListener {
   ~LoopbackListener() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
+    if (unclosed_ != kNoNativeSocket) CloseNativeSocket(unclosed_);
     if (listener_ != kNoNativeSocket) CloseNativeSocket(listener_);
   }
   LoopbackListener(const LoopbackListener&) = delete;
@@ -117,6 +127,18 @@ class LoopbackListener {
   std::string Received() {
     if (thread_.joinable()) thread_.join();
     return received_;
+  }
+  // Whether the sender reset the connection an Unclosed listener still holds, waiting at most
+  // `within` for it: a connection closed in order never shows a hang-up on this side, which has
+  // not closed.
+  bool ResetSeen(std::chrono::milliseconds within) {
+    Received();
+    if (unclosed_ == kNoNativeSocket) return false;
+    PollEntry entry{};
+    entry.fd = unclosed_;
+    entry.events = 0;
+    return PollSockets(&entry, 1, static_cast<int>(within.count())) > 0 &&
+           (entry.revents & (POLLHUP | POLLERR)) != 0;
   }
   // A held connection starts reading now, to its end or its reset.
   void ReadNow() { readNow_ = true; }
@@ -147,7 +169,11 @@ class LoopbackListener {
       received_.append(buffer, static_cast<std::size_t>(got));
     }
     // Closing after the sender's end: the printer has read everything.
-    CloseNativeSocket(peer);
+    if (mode == Mode::Unclosed) {
+      unclosed_ = peer;
+    } else {
+      CloseNativeSocket(peer);
+    }
   }
 
   NativeSocket listener_ = kNoNativeSocket;
@@ -156,6 +182,8 @@ class LoopbackListener {
   std::atomic<bool> readNow_{false};
   std::thread thread_;
   std::string received_;
+  // The connection an Unclosed listener keeps, once read to its end.
+  NativeSocket unclosed_ = kNoNativeSocket;
 };
 
 }  // namespace kalvero::testing

@@ -273,9 +273,10 @@ TEST_F(ParallelWinTest, MissingOrEmptyPortaIsLpt1AsBefore) {
 }
 
 TEST_F(ParallelWinTest, AnotherParallelPortIsCopiedTo) {
-  // No LPT8 in the test prefix: the copy to it runs and fails.
+  // No LPT8 in the test prefix: the copy to it runs, fails, and the reason names the cause.
   EXPECT_EQ(Print("LPT8:", "label"), "Erro");
-  EXPECT_EQ(result, (DispatchResult{DispatchOutcome::Failed, "cmd.exe terminou com código 1"}));
+  EXPECT_EQ(result,
+            (DispatchResult{DispatchOutcome::Failed, "a porta LPT8 não existe neste computador"}));
   EXPECT_EQ(port.Captured(), "");
 }
 

@@ -88,16 +88,7 @@ start_copy() {
   pids+=("$started_pid")
 }
 
-# Runs "$@" until it succeeds or $within seconds (the patience unless set) have passed.
-wait_for() {
-  local deadline=$((SECONDS + ${within:-$patience_s}))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
-alive() { kill -0 "$1" 2>/dev/null; }
-ended() { ! alive "$1"; }
+source "$(dirname "${BASH_SOURCE[0]}")/waits.sh"
 # Read from the kernel's table of locks: trying the lock here would take it for an instant, and
 # a copy starting in that instant would be refused.
 lock_held() {

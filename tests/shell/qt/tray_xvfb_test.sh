@@ -51,17 +51,7 @@ fail() {
   exit 1
 }
 
-# Runs "$@" until it succeeds or the patience runs out.
-wait_for() {
-  local deadline=$((SECONDS + patience_s))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
-
-alive() { kill -0 "$1" 2>/dev/null; }
-ended() { ! alive "$1"; }
+source "$(dirname "${BASH_SOURCE[0]}")/waits.sh"
 
 # A private display: Xvfb picks a free number itself, so parallel runs never collide.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
