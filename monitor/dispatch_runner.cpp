@@ -6,8 +6,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "monitor/dispatch_reasons.h"
-#include "monitor/spool_job_state.h"
+#include "printers/reasons.h"
 
 namespace kalvero {
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "monitor/dispatch_reasons.h"
 #include "monitor/folder.h"
+#include "printers/reasons.h"
 #include "support/ascii_text.h"
 
 namespace kalvero {

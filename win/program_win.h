@@ -12,18 +12,18 @@
 #include <string>
 
 #include "monitor/monitor_cycle.h"
-#include "monitor/printer_catalog_win.h"
-#include "monitor/printer_factory.h"
 #include "pickup/folder_watcher_win.h"
 #include "pickup/one_shot_timer_win.h"
+#include "printers/catalog_win.h"
+#include "printers/factory.h"
+#include "program/platform_printers.h"
+#include "program/program.h"
+#include "program/settings_store.h"
 #include "win/UnPrincipal_win.h"
 #include "win/dialogs_win.h"
 #include "win/event_loop_win.h"
 #include "win/instance_guard_win.h"
 #include "win/message_dialog_win.h"
-#include "program/platform_printers.h"
-#include "program/program.h"
-#include "program/settings_store.h"
 #include "win/timer_win.h"
 #include "win/tray_win.h"
 
