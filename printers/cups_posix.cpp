@@ -1,4 +1,5 @@
 #include "printers/cups_posix.h"
+#include "printers/target.h"
 
 #include <algorithm>
 #include <fstream>
@@ -68,7 +69,7 @@ std::string Quoted(const std::string& queue) {
 }
 
 std::string QueueSubject(const std::string& queue) {
-  return "a fila " + Quoted(queue);
+  return TargetSubject(CupsQueue{queue});
 }
 
 std::string LastError() {

@@ -1,4 +1,5 @@
 #include "printers/device_posix.h"
+#include "printers/target.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -36,7 +37,7 @@ constexpr gid_t kRootGroup = 0;
 constexpr char kNotReceived[] = "não recebeu a etiqueta";
 
 std::string DeviceSubject(const std::string& device) {
-  return "o dispositivo " + device;
+  return TargetSubject(DeviceFile{device});
 }
 
 // The group whose members may write to the device, when its mode gives the group that right:

@@ -30,7 +30,7 @@ std::unique_ptr<Dispatcher> MakeDispatcher(std::string_view porta, PrinterOption
                         [&](const ParallelPort& port) -> std::unique_ptr<Dispatcher> {
                           CommandDispatcherOptions command;
                           command.program = Widen(options.commandProgram);
-                          command.port = L"LPT" + std::to_wstring(port.number) + L":";
+                          command.port = port;
                           return std::make_unique<CommandDispatcher>(std::move(command));
                         },
                         [&](const SerialPort& port) -> std::unique_ptr<Dispatcher> {

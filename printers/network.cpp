@@ -1,4 +1,5 @@
 #include "printers/network.h"
+#include "printers/target.h"
 
 #include <algorithm>
 #include <fstream>
@@ -57,7 +58,7 @@ DispatchResult Failed(std::string reason) {
 }
 
 std::string NetworkSubject(const NetworkPrinter& target) {
-  return "a impressora de rede " + PortaText(target);
+  return TargetSubject(target);
 }
 
 // Waits until the socket can go on (`wait` is WaitWritable or WaitReadable). Done, Failed, or

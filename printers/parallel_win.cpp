@@ -58,8 +58,9 @@ std::wstring ShellPath(const std::filesystem::path& file) {
   return shortPath;
 }
 
-std::string PortSubject(std::wstring_view device) {
-  return "a porta " + Narrow(PortDeviceName(device));
+// The port's device as the command shell names it: "LPT2:".
+std::wstring PortDevice(const ParallelPort& port) {
+  return L"LPT" + std::to_wstring(port.number) + L":";
 }
 
 // Waits for the copy until it ends or is given up. A copy that ended just as it was given up is
@@ -166,7 +167,7 @@ bool PortMissing(std::wstring_view port) {
 }  // namespace
 
 std::string CommandDispatcher::Subject() const {
-  return PortSubject(options_.port);
+  return TargetSubject(options_.port);
 }
 
 DispatchResult CommandDispatcher::Dispatch(const std::filesystem::path& file, std::stop_token stop,
@@ -175,7 +176,7 @@ DispatchResult CommandDispatcher::Dispatch(const std::filesystem::path& file, st
   const std::wstring path = ShellPath(file);
   if (path.empty()) return {DispatchOutcome::Refused, kReasonPathTooLong};
   if (!IsSafeForCommandShell(path)) return {DispatchOutcome::Refused, kReasonUnsafePath};
-  const std::wstring parameters = BuildCopyParameters(path, options.port);
+  const std::wstring parameters = BuildCopyParameters(path, PortDevice(options.port));
 
   std::optional<CopyProcess> copy = StartSuspended(options.program, parameters);
   if (!copy) return {DispatchOutcome::NotStarted, kReasonNotStarted};
@@ -189,8 +190,8 @@ DispatchResult CommandDispatcher::Dispatch(const std::filesystem::path& file, st
     job.Terminate(ERROR_TIMEOUT);
     TerminateProcess(copy->process.get(), ERROR_TIMEOUT);
     const bool ended = WaitForSingleObject(copy->process.get(), kTerminateWaitMs) == WAIT_OBJECT_0;
-    return {DispatchOutcome::Failed,
-            deadline.GiveUpReason(PortSubject(options.port)) + (ended ? "" : kReasonMayStillPrint)};
+    return {DispatchOutcome::Failed, deadline.GiveUpReason(TargetSubject(options.port)) +
+                                         (ended ? "" : kReasonMayStillPrint)};
   }
   DWORD exitCode = 1;
   if (!GetExitCodeProcess(copy->process.get(), &exitCode)) {
@@ -199,7 +200,8 @@ DispatchResult CommandDispatcher::Dispatch(const std::filesystem::path& file, st
   if (exitCode != 0) {
     const std::string message = CopyMessage(ReadOutput(copy->output.get()), GetOEMCP());
     return {DispatchOutcome::Failed,
-            CopyFailureReason(options.port, exitCode, !PortMissing(options.port), message)};
+            CopyFailureReason(PortDevice(options.port), exitCode,
+                              !PortMissing(PortDevice(options.port)), message)};
   }
   return {DispatchOutcome::Printed, {}};
 }

@@ -8,13 +8,14 @@
 
 #include "printers/dispatcher.h"
 #include "printers/parallel_command_win.h"
+#include "printers/target.h"
 
 namespace kalvero {
 
 struct CommandDispatcherOptions {
   std::wstring program{kCommandProgram};
   // The parallel port the copy goes to.
-  std::wstring port{kPortDevice};
+  ParallelPort port;
   // Puts the copy's process into the job that ends it with this program; a test gives one that
   // refuses, as a system does where the program itself runs in a job that allows no other.
   std::function<bool(HANDLE job, HANDLE process)> assignToJob = [](HANDLE job, HANDLE process) {

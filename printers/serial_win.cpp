@@ -1,4 +1,5 @@
 #include "printers/serial_win.h"
+#include "printers/target.h"
 
 #include <windows.h>
 
@@ -26,7 +27,7 @@ constexpr WORD kXonLimit = 2048;
 constexpr WORD kXoffLimit = 512;
 
 std::string PortSubject(const SerialPort& port) {
-  return "a porta COM" + std::to_string(port.number);
+  return TargetSubject(port);
 }
 
 BYTE ParityOf(Parity parity) {

@@ -64,10 +64,6 @@ bool StopRequested(const SpoolJob& job) {
   return GivenUp(job.stop, job.deadline);
 }
 
-std::string SpoolerSubject(const std::string& shownPrinter) {
-  return "a impressora " + shownPrinter;
-}
-
 // The printer's status bits and attributes, as PRINTER_INFO_2 has them.
 struct PrinterState {
   DWORD status = 0;
@@ -247,7 +243,7 @@ DispatchResult Spool(SpoolJob& job) {
 }  // namespace
 
 std::string SpoolerDispatcher::Subject() const {
-  return SpoolerSubject(QuotedPrinterName(printer_));
+  return TargetSubject(SpoolerPrinter{printer_});
 }
 
 DispatchResult SpoolerDispatcher::Dispatch(const std::filesystem::path& file, std::stop_token stop,

@@ -442,6 +442,23 @@ std::string PortaText(const PrinterTarget& target) {
       target);
 }
 
+std::string TargetSubject(const PrinterTarget& target) {
+  return std::visit(
+      Overloaded{
+          [](const ParallelPort& port) { return "a porta LPT" + std::to_string(port.number); },
+          [](const SerialPort& port) { return "a porta COM" + std::to_string(port.number); },
+          [](const NetworkPrinter& printer) {
+            return "a impressora de rede " + NetworkText(printer);
+          },
+          [](const SpoolerPrinter& printer) {
+            return "a impressora " + QuotedPrinterName(printer.name);
+          },
+          [](const DeviceFile& device) { return "o dispositivo " + device.path; },
+          [](const CupsQueue& queue) { return "a fila \"" + queue.name + "\""; },
+      },
+      target);
+}
+
 std::string TargetName(const PrinterTarget& target) {
   return std::visit(
       Overloaded{

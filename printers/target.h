@@ -114,6 +114,12 @@ std::string PortaText(const PrinterTarget& target);
 // "192.168.0.50:9100", "\"Argox\"", "/dev/usb/lp0". Long printer and queue names are cut short.
 std::string TargetName(const PrinterTarget& target);
 
+// The target as the reasons name it, the subject of their sentence: "a porta LPT1", "a porta COM3"
+// (without its line settings), "a impressora de rede 192.168.0.50:9100", "a impressora \"Argox\""
+// (cut short), "o dispositivo /dev/usb/lp0", "a fila \"Argox\"" (never cut short: the queue is
+// named as CUPS knows it).
+std::string TargetSubject(const PrinterTarget& target);
+
 // The window's sentence that says where labels go, for every kind of target: for LPT1, exactly
 // the sentence the window has always shown.
 std::string PrintTargetSentence(const PrinterTarget& target);

@@ -171,16 +171,17 @@ TEST_F(WinDispatchTest, ACopyOutsideTheJobStillPrints) {
 TEST_F(WinDispatchTest, AFailedCopyNamesItsCause) {
   const struct {
     const char* name;
-    std::wstring port;
+    ParallelPort port;
     std::function<void(testing::CapturedPort&)> breakPort;
     std::string reasonStart;
     std::string reasonEnd;
   } cases[] = {
-      {"a port the computer lacks", L"LPT2:", [](testing::CapturedPort&) {},
+      {"a port the computer lacks", ParallelPort{2}, [](testing::CapturedPort&) {},
        "a porta LPT2 não existe neste computador", ""},
-      {"a port whose device is gone", L"LPT1:", [](testing::CapturedPort& port) { port.Unplug(); },
+      {"a port whose device is gone", ParallelPort{1},
+       [](testing::CapturedPort& port) { port.Unplug(); },
        "a porta LPT1 não existe neste computador", ""},
-      {"a port that fails every write", L"LPT1:",
+      {"a port that fails every write", ParallelPort{1},
        [](testing::CapturedPort& port) { ASSERT_TRUE(port.MakeFull()); },
        "a cópia para a porta LPT1 falhou: ", " (cmd.exe terminou com código 1)"},
   };

@@ -235,6 +235,28 @@ TEST_P(ShownTargetTest, ReadsAsTheUserWroteIt) {
 
 INSTANTIATE_TEST_SUITE_P(Porta, ShownTargetTest, ::testing::ValuesIn(kShownCases));
 
+// The reasons' subject for every kind of target: a serial port without its line settings, a
+// Windows printer cut short like the list, a CUPS queue whole, as CUPS knows it.
+TEST(TargetSubjectTest, NamesThePrinterAsTheReasonsDo) {
+  const std::string longName(70, 'a');
+  const struct {
+    PrinterTarget target;
+    std::string subject;
+  } cases[] = {
+      {ParallelPort{2}, "a porta LPT2"},
+      {Com(3, {19200, Parity::Even, 7, StopBits::Two, Handshake::XonXoff}), "a porta COM3"},
+      {NetworkPrinter{"::1", 9100}, "a impressora de rede [::1]:9100"},
+      {SpoolerPrinter{"Argox"}, "a impressora \"Argox\""},
+      {SpoolerPrinter{longName}, "a impressora " + QuotedPrinterName(longName)},
+      {DeviceFile{"/dev/usb/lp0"}, "o dispositivo /dev/usb/lp0"},
+      {CupsQueue{longName}, "a fila \"" + longName + "\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subject);
+    EXPECT_EQ(TargetSubject(c.target), c.subject);
+  }
+}
+
 TEST(QuotedPrinterNameTest, ALongNameIsCutOnACharacterBoundary) {
   const std::string name = std::string(59, 'a') + "çççç";
   const std::string cut = std::string(59, 'a') + "ç…";
