@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "printers/reasons.h"
+#include "support/stop_wait.h"
 
 namespace kalvero {
 
@@ -24,10 +25,6 @@ struct DispatchRunner::Job {
 };
 
 namespace {
-
-// How often the wait for a dispatch looks at the request to end: what the end grace starts late by,
-// at most.
-constexpr std::chrono::milliseconds kEndLookInterval{20};
 
 DispatchResult Guarded(Dispatcher& dispatcher, const std::filesystem::path& file,
                        std::stop_token stop, const Deadline& deadline) {
@@ -82,7 +79,7 @@ DispatchResult DispatchRunner::Run(Dispatcher& dispatcher, const std::filesystem
   }
   job_ = job;
 
-  // The request to end cuts the deadline. It is looked at in short steps, not heard through a
+  // The request to end cuts the deadline. It is looked at every stop slice, not heard through a
   // stop_callback: under MinGW (libstdc++ 12, Wine) a callback's wake-up was missed, and the label
   // then waited out its whole copy timeout at the end of the program.
   std::unique_lock lock(job->mutex);
@@ -91,7 +88,7 @@ DispatchResult DispatchRunner::Run(Dispatcher& dispatcher, const std::filesystem
     const Deadline::Clock::time_point at = job->deadline.At();
     const Deadline::Clock::time_point now = Deadline::Clock::now();
     if (now >= at) break;
-    job->changed.wait_until(lock, std::min(at, now + kEndLookInterval));
+    job->changed.wait_until(lock, std::min(at, now + kStopSlice));
   }
   if (!job->done) {
     lock.unlock();

@@ -46,9 +46,6 @@ constexpr char kReasonMayStillPrint[] =
 
 using Clock = std::chrono::steady_clock;
 
-// How long a request waits on its socket at a time before it looks at its deadline and at the
-// stop request: a stop is honoured within this, not at the end of the request timeout.
-constexpr std::chrono::milliseconds kRequestWaitSlice{200};
 // The requests after the wait gave up (the job's and the queue's state, the cancel) each wait at
 // most this long: the scheduler already had its chance, and the end of the program waits for
 // them.
@@ -104,7 +101,7 @@ class SchedulerLink {
     if (!http_) {
       http_ = cups::Connect(timeout);
       if (!http_) return nullptr;
-      httpSetTimeout(http_.get(), std::chrono::duration<double>(kRequestWaitSlice).count(),
+      httpSetTimeout(http_.get(), std::chrono::duration<double>(kStopSlice).count(),
                      &SchedulerLink::KeepWaiting, this);
     }
     return http_.get();
@@ -332,8 +329,8 @@ DispatchResult FollowJob(SchedulerLink& link, const CupsDispatcherOptions& optio
     // A request never outlasts the silence limit, so the limit holds to within a wait slice.
     const auto silenceLeft = std::chrono::duration_cast<std::chrono::milliseconds>(
         lastAnswer + options.schedulerSilenceLimit - Clock::now());
-    const JobAnswer answer = AskJobState(
-        link, job, std::min(std::max(silenceLeft, kRequestWaitSlice), options.requestTimeout));
+    const JobAnswer answer =
+        AskJobState(link, job, std::min(std::max(silenceLeft, kStopSlice), options.requestTimeout));
     // An answer cut short by the label's end says nothing: the last look below asks again.
     if (GivenUp(stop, deadline)) break;
     if (!answer.silent) {

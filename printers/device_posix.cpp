@@ -11,20 +11,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <thread>
 #include <vector>
 
 #include "printers/reasons.h"
 #include "support/fd_posix.h"
 #include "support/path_text.h"
+#include "support/stop_wait.h"
 
 namespace kalvero {
 
 namespace {
 
 constexpr std::size_t kChunkSize = 64 * 1024;
-// How long one wait for the device to take more bytes lasts before the stop request is checked.
-constexpr std::chrono::milliseconds kStopCheck{100};
 // The parallel port driver cannot be polled (it always reports "ready") and answers a busy
 // printer with EAGAIN: the next try waits this long instead of spinning.
 constexpr std::chrono::milliseconds kBusyRetry{20};
@@ -126,8 +124,7 @@ class SigpipeBlock {
 bool WaitUntilWritable(int device, const std::stop_token& stop, const Deadline& deadline) {
   while (!GivenUp(stop, deadline)) {
     pollfd entry{device, POLLOUT, 0};
-    const int ready =
-        poll(&entry, 1, static_cast<int>(std::min(kStopCheck, deadline.Remaining()).count()));
+    const int ready = poll(&entry, 1, static_cast<int>(StopSlice(deadline.Remaining()).count()));
     // An error or hang-up is reported by the write that follows, with its cause.
     if (ready > 0) return true;
     if (ready < 0 && errno != EINTR) return true;
@@ -183,7 +180,7 @@ DispatchResult CopyToDevice(const std::filesystem::path& file, const std::filesy
       }
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
-        std::this_thread::sleep_for(kBusyRetry);
+        WaitUnlessStopped(kBusyRetry, stop);
         continue;
       }
       return WriteFailure(errno, device);

@@ -9,6 +9,7 @@
 
 #include "printers/reasons.h"
 #include "printers/tcp_socket.h"
+#include "support/stop_wait.h"
 
 namespace kalvero {
 
@@ -67,7 +68,7 @@ template <typename WaitStep>
 Io WaitFor(WaitStep wait, const std::stop_token& stop, const Deadline& deadline) {
   for (;;) {
     if (GivenUp(stop, deadline)) return Io::Pending;
-    const Io step = wait(std::min(deadline.Remaining(), kSocketWaitSlice));
+    const Io step = wait(StopSlice(deadline.Remaining()));
     if (step != Io::Pending) return step;
   }
 }

@@ -19,9 +19,6 @@ namespace kalvero {
 // read and dropped; a printer that keeps talking beyond it is not closing in order.
 inline constexpr std::size_t kCloseReadLimit = 64 * 1024;
 
-// The longest one wait on the socket lasts before the stop and the deadline are looked at again.
-inline constexpr std::chrono::milliseconds kSocketWaitSlice{100};
-
 struct TcpSenderOptions {
   std::size_t closeReadLimit = kCloseReadLimit;
   // The name lookup; a test gives one that needs no name server. The system's resolver cannot be

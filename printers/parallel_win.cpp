@@ -10,6 +10,7 @@
 #include "printers/parallel_command_win.h"
 #include "support/handle_win.h"
 #include "support/job_win.h"
+#include "support/stop_wait.h"
 #include "support/utf16_win.h"
 
 namespace kalvero {
@@ -19,10 +20,6 @@ namespace {
 // How long a stopped copy may take to go away; a process stuck in the port driver is left behind
 // rather than holding the label's give-up (well within the runner's stop answer).
 constexpr DWORD kTerminateWaitMs = 1000;
-// The longest one wait for the copy lasts before the stop and the deadline, which the request to
-// end may cut, are looked at again. The stop is looked at, not heard through a stop_callback: under
-// MinGW (libstdc++ 12, Wine) a callback's wake-up was missed, and its removal could hang.
-constexpr DWORD kWaitSliceMs = 20;
 
 // The command shell cannot copy from a path this long: its copy then fails while still ending
 // with success.
@@ -71,9 +68,8 @@ WaitResult WaitForCopy(HANDLE process, const std::stop_token& stop, const Deadli
       return WaitForSingleObject(process, 0) == WAIT_OBJECT_0 ? WaitResult::Ended
                                                               : WaitResult::GivenUp;
     }
-    const DWORD slice = static_cast<DWORD>(
-        std::min<std::chrono::milliseconds::rep>(deadline.Remaining().count(), kWaitSliceMs));
-    const DWORD wait = WaitForSingleObject(process, slice);
+    const DWORD wait =
+        WaitForSingleObject(process, static_cast<DWORD>(StopSlice(deadline.Remaining()).count()));
     if (wait == WAIT_OBJECT_0) return WaitResult::Ended;
     if (wait == WAIT_FAILED) {
       return WaitForSingleObject(process, 0) == WAIT_OBJECT_0 ? WaitResult::Ended

@@ -6,15 +6,14 @@
 
 #include "printers/dispatcher.h"
 #include "printers/target.h"
+#include "support/stop_wait.h"
 
 namespace kalvero {
 
-// The longest one write may wait for the line: the stop and the deadline are looked at between
-// writes.
-inline constexpr std::chrono::milliseconds kSerialWriteSlice{200};
-
 struct SerialDispatcherOptions {
-  std::chrono::milliseconds writeSlice = kSerialWriteSlice;
+  // The longest one write may wait for the line: the stop and the deadline are looked at between
+  // writes.
+  std::chrono::milliseconds writeSlice = kStopSlice;
 };
 
 class SerialDispatcher final : public Dispatcher {

@@ -12,7 +12,7 @@
 #include "printers/spooler_handle_win.h"
 #include "printers/target.h"
 #include "support/handle_win.h"
-#include "support/stop_event_win.h"
+#include "support/stop_wait.h"
 #include "support/utf16_win.h"
 
 namespace kalvero {
@@ -57,7 +57,6 @@ struct SpoolJob {
   PrinterNoticeSink notice;
   std::stop_token stop;
   const Deadline& deadline;
-  StopEvent stopped;
 };
 
 bool StopRequested(const SpoolJob& job) {
@@ -147,14 +146,8 @@ DispatchResult Follow(HANDLE printer, DWORD jobId, SpoolJob& job, SpoolJobFollow
     }
     // A job printed just as the deadline passed was still seen first, above.
     if (StopRequested(job)) return GiveUp(printer, jobId, job, follower);
-    // Woken early by the stop: one more look before the job is cancelled.
-    const std::chrono::milliseconds poll = std::min(follower.NextPoll(), job.deadline.Remaining());
-    const HANDLE stopped = job.stopped.get();
-    if (stopped) {
-      WaitForSingleObject(stopped, static_cast<DWORD>(poll.count()));
-    } else {
-      Sleep(static_cast<DWORD>(poll.count()));
-    }
+    // Ended early by the stop: one more look before the job is cancelled.
+    WaitUnlessStopped(std::min(follower.NextPoll(), job.deadline.Remaining()), job.stop);
   }
 }
 
@@ -248,9 +241,8 @@ std::string SpoolerDispatcher::Subject() const {
 
 DispatchResult SpoolerDispatcher::Dispatch(const std::filesystem::path& file, std::stop_token stop,
                                            const Deadline& deadline) {
-  SpoolJob job{
-      Widen(printer_), QuotedPrinterName(printer_), file, options_.jobPoll, notice_, stop, deadline,
-      StopEvent(stop)};
+  SpoolJob job{Widen(printer_), QuotedPrinterName(printer_), file, options_.jobPoll, notice_, stop,
+               deadline};
   try {
     return Spool(job);
   } catch (const std::exception&) {
