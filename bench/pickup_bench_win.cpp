@@ -97,7 +97,9 @@ struct Host {
     options.jaEstaEmExecucao = [] { return false; };
     options.trayNotify = [](DWORD, const NOTIFYICONDATAW&) { return true; };
     options.errorBox = [](const std::string& text) { std::printf("  error: %s\n", text.c_str()); };
-    options.warning = [](const std::string& text) { std::printf("  warning: %s\n", text.c_str()); };
+    options.warning = [](const std::string&, const std::string& text) {
+      std::printf("  warning: %s\n", text.c_str());
+    };
     program.emplace(loop, std::move(options));
     program->Programa().Start();
   }

@@ -79,9 +79,10 @@ DispatchResult DispatchRunner::Run(Dispatcher& dispatcher, const std::filesystem
   }
   job_ = job;
 
-  // The request to end cuts the deadline. It is looked at every stop slice, not heard through a
-  // stop_callback: under MinGW (libstdc++ 12, Wine) a callback's wake-up was missed, and the label
-  // then waited out its whole copy timeout at the end of the program.
+  // The request to end cuts the deadline. It is looked at every stop slice, never heard
+  // through a std::stop_callback: under MinGW (libstdc++ 12) one destroyed while the thread asking
+  // to end still ran it waited on a semaphore whose wake-up could be lost (the atomic wait's
+  // condition-variable fallback), for ever, and the pass with it.
   std::unique_lock lock(job->mutex);
   while (!job->done) {
     if (end.stop_requested()) job->deadline.RequestEnd();

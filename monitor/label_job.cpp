@@ -10,6 +10,7 @@
 #include "monitor/folder.h"
 #include "printers/reasons.h"
 #include "support/ascii_text.h"
+#include "support/local_calendar.h"
 #include "support/stop_wait.h"
 
 namespace kalvero {
@@ -155,10 +156,9 @@ std::string LocalFileTimeText(fs::file_time_type time, const char* format) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(
       std::chrono::time_point_cast<std::chrono::system_clock::duration>(
           std::chrono::file_clock::to_sys(time)));
-  // Only the user-interface thread formats file times, so the shared result of localtime is safe.
-  const std::tm* local = std::localtime(&seconds);
+  const std::optional<std::tm> local = LocalCalendar(seconds);
   char text[64] = "";
-  if (local) std::strftime(text, sizeof(text), format, local);
+  if (local) std::strftime(text, sizeof(text), format, &*local);
   return text;
 }
 

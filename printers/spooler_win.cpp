@@ -146,8 +146,12 @@ DispatchResult Follow(HANDLE printer, DWORD jobId, SpoolJob& job, SpoolJobFollow
     }
     // A job printed just as the deadline passed was still seen first, above.
     if (StopRequested(job)) return GiveUp(printer, jobId, job, follower);
-    // Ended early by the stop: one more look before the job is cancelled.
-    WaitUnlessStopped(std::min(follower.NextPoll(), job.deadline.Remaining()), job.stop);
+    // Woken early by the stop: one more look before the job is cancelled.
+    const std::chrono::milliseconds poll = std::min(follower.NextPoll(), job.deadline.Remaining());
+    // The stop is looked at in short steps, never heard through a std::stop_callback: under
+    // MinGW (libstdc++ 12) one destroyed while the thread asking to stop still ran it could wait
+    // for ever, and the dispatch with it.
+    WaitUnlessStopped(poll, job.stop);
   }
 }
 

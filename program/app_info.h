@@ -5,5 +5,7 @@ namespace kalvero {
 
 // Title of the window, of the taskbar button and of every error box.
 inline constexpr char kApplicationTitle[] = "kalvero Monitor Argox";
+// Title of the program's own warnings (a refused "Imprimir de novo" and the like).
+inline constexpr char kTituloAviso[] = "Aviso";
 
 }  // namespace kalvero

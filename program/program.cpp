@@ -115,7 +115,7 @@ void Program::CriarPrograma() {
   if (ports_.instance.JaEstaEmExecucao()) {
     // Modal. The monitor timer already counts, so ticks run inside the warning; with the folder
     // still empty they only change the status.
-    ports_.dialogs.ShowWarning(kTextoJaEmExecucao);
+    ports_.dialogs.ShowSecondCopyWarning(kTextoJaEmExecucao);
     ports_.loop.Terminate();
     return;
   }
@@ -334,7 +334,13 @@ void Program::RunPass() {
   OnWorker(Request(), [this] { monitor_.RunPass(passRequest_->dispatcher); });
   // Posted after the pass's own tasks: the coordinator hears of the end once its closing status
   // was shown.
-  passWorker_.Post([this](std::stop_token) { Report([this] { pickup_.OnPassEnded(); }); });
+  passWorker_.Post([this](std::stop_token) {
+    Report([this] {
+      // The label the session's end waited for is filed: the session may end.
+      LiberarFimDaSessao();
+      pickup_.OnPassEnded();
+    });
+  });
 }
 
 void Program::PassFinished(const PassState& state) {
@@ -425,14 +431,28 @@ void Program::FormClose() {
 }
 
 bool Program::FormQueryEndSession() {
-  if (!pickup_.PassRunning()) return true;
-  ports_.loop.Terminate();
-  return false;
+  bool agora = true;
+  Reported([&] {
+    if (!pickup_.PassRunning()) return;
+    agora = false;
+    // Only held: the session may still go on (another program refuses, the user cancels), and
+    // the monitor must then still be there. Nothing here waits for the pass.
+    if (fimDaSessaoRetido_) return;
+    fimDaSessaoRetido_ = true;
+    ports_.view.HoldSessionEnd(kMotivoEsperaFimDaSessao);
+  });
+  return agora;
 }
 
 void Program::FormEndSession(bool ending) {
-  // The session ends: the program ends as if closed, asking and saving nothing.
+  Reported([&] { LiberarFimDaSessao(); });
   if (ending) ports_.loop.Terminate();
+}
+
+void Program::LiberarFimDaSessao() {
+  if (!fimDaSessaoRetido_) return;
+  fimDaSessaoRetido_ = false;
+  ports_.view.ReleaseSessionEnd();
 }
 
 void Program::FormDestroy() {

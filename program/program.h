@@ -39,6 +39,8 @@ inline constexpr char kTituloSelecaoPasta[] = "Selecione a pasta de monitorament
 inline constexpr char kTextoJaEmExecucao[] = "O módulo Argox já está em execução.";
 // The balloon's title over what holds the printer up while a label waits for it.
 inline constexpr char kNoticePrinterWaitingTitle[] = "Etiqueta aguardando a impressora";
+// What the system shows the user while the session's end waits for the label being printed.
+inline constexpr char kMotivoEsperaFimDaSessao[] = "Terminando de imprimir uma etiqueta";
 
 // The shell's side of the program. Not owned: each outlives the program.
 struct ProgramPorts {
@@ -155,11 +157,13 @@ class Program final : public MainWindowEvents,
   void btnGravarPortaClick() override;
   // The close box: asks the loop to end.
   void FormClose() override;
-  // Between passes: yes, and the session's end then ends the program (FormEndSession). During a
-  // pass: not yet, and the loop is asked to end as by "Sair": the label being printed gets the
-  // grace of a program asked to end and is filed, then the program ends by itself, which lets the
-  // session go on.
+  // Between passes: yes. During a pass: not yet, and the session's end is held (with its reason)
+  // until the pass has filed its label; the program goes on either way, answering at once. It
+  // ends only when the session does (FormEndSession).
   bool FormQueryEndSession() override;
+  // The session ends: the program ends as if closed, asking and saving nothing (the label being
+  // printed gets the grace of a program asked to end). It goes on after all: the program keeps
+  // monitoring, and the session is no longer held.
   void FormEndSession(bool ending) override;
   // The window went under its owner: the icon goes and the loop is asked to end.
   void FormDestroy() override;
@@ -246,6 +250,8 @@ class Program final : public MainWindowEvents,
   // Shows `labels` on the page "Histórico" when they differ from what it shows.
   void MostrarReimpressao(std::vector<ReprintableLabel> labels);
   void ImprimirDeNovo();
+  // The session's end held by FormQueryEndSession goes free, if it was held.
+  void LiberarFimDaSessao();
 
   // Without a shell's one-shot timer nothing ever asks for a pick-up.
   class NoPickupTimer final : public OneShotTimer {
@@ -281,6 +287,8 @@ class Program final : public MainWindowEvents,
   OwnFilesGuard impressoras_;
   PrinterPage paginaImpressora_;
   bool stopped_ = false;
+  // The session's end waits for the pass under way (FormQueryEndSession answered "not yet").
+  bool fimDaSessaoRetido_ = false;
   // Last: their threads end before the members they use go.
   WorkerThread catalogWorker_;
   WorkerThread passWorker_;

@@ -59,6 +59,11 @@ class MainWindowView : public StatusView {
   virtual std::optional<std::size_t> SelectedReprintable() = 0;
   // Brings the "Histórico" page to the front of the window (the window itself is not shown).
   virtual void ShowHistoryPage() = 0;
+
+  // The session's end waits for the program: `reason` is what the system shows the user
+  // meanwhile. Released, the session may end again. A system that never asks does nothing.
+  virtual void HoldSessionEnd(const std::string& reason) = 0;
+  virtual void ReleaseSessionEnd() = 0;
 };
 
 // The program's icon in the notification area.
@@ -84,7 +89,11 @@ struct FolderRequest {
 class ProgramDialogs {
  public:
   virtual ~ProgramDialogs() = default;
+  // The program's own warning, titled kTituloAviso.
   virtual void ShowWarning(const std::string& text) = 0;
+  // What a second copy tells before it ends, in the platform's standard warning box as the
+  // program always showed it (on Windows titled with the system's own "Warning").
+  virtual void ShowSecondCopyWarning(const std::string& text) = 0;
   // The standard error box with the application title.
   virtual void ShowError(const std::string& message) = 0;
   // The chosen folder's path, or nothing when the user cancels.
@@ -189,9 +198,11 @@ class MainWindowEvents {
   // The close box (or any request to close the window).
   virtual void FormClose() = 0;
   // The session asks whether it may end (logout, shutdown, an installer closing the program):
-  // true to let it end now, false for "not yet".
+  // true to let it end now, false for "not yet". Only a question: the session's end, or that it
+  // goes on, comes as FormEndSession.
   virtual bool FormQueryEndSession() = 0;
-  // The session ends (`ending`) or goes on after all.
+  // The session ends (`ending`) or goes on after all (another program refused, the user
+  // cancelled).
   virtual void FormEndSession(bool ending) = 0;
   // The window went without its owner asking: the program cannot go on.
   virtual void FormDestroy() = 0;

@@ -196,15 +196,16 @@ struct ColumnDesign {
   Align align = Align::Left;
 };
 // In the order of HistoryRow's texts. Together no wider than the list less its frame and its
-// scroll bar, so no row scrolls sideways; the reason, the longest text, has what is left.
+// scroll bar, so no row scrolls sideways; the reason, the longest text, has what is left. "Bytes"
+// shows seven digits whole (a label of up to 9 999 999 bytes) in either shell's list font.
 // One column per line reads better.
 // clang-format off
 inline constexpr ColumnDesign kHistoryColumns[] = {
     {"Data e hora", 118},
     {"Resultado", 66},
     {"Impressora", 100},
-    {"Bytes", 44, Align::Right},
-    {"Motivo", 212},
+    {"Bytes", 64, Align::Right},
+    {"Motivo", 192},
 };
 // clang-format on
 // In the order of ReprintableLabel's texts.

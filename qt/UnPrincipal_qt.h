@@ -62,6 +62,10 @@ class TfrmPrincipalQt final : public QWidget, public MainWindowView {
   void ShowReprintable(const std::vector<ReprintableLabel>& labels) override;
   std::optional<std::size_t> SelectedReprintable() override;
   void ShowHistoryPage() override;
+  // Linux asks no question before the session ends (it sends SIGTERM, which ends the program as
+  // "Sair" does): nothing to hold.
+  void HoldSessionEnd(const std::string&) override {}
+  void ReleaseSessionEnd() override {}
 
  protected:
   // Closing only asks the program to end; the window goes with its owner.

@@ -45,7 +45,7 @@ std::optional<std::string> ChooseFolderWithQt(QWidget* owner, const FolderReques
 }
 
 void ShowWarningBox(QWidget* owner, const std::string& text) {
-  Caixa(owner, QMessageBox::Warning, kWarningCaption, text);
+  Caixa(owner, QMessageBox::Warning, kTituloAviso, text);
 }
 
 void ShowErrorBox(QWidget* owner, const std::string& text) {

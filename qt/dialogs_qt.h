@@ -13,9 +13,6 @@
 
 namespace kalvero {
 
-// The caption of the warning: the users read Portuguese, and Qt has no caption of its own.
-inline constexpr char kWarningCaption[] = "Aviso";
-
 // The folder browser: the chosen folder, or nothing when the user cancels.
 using FolderChooser =
     std::function<std::optional<std::string>(QWidget* owner, const FolderRequest& request)>;
@@ -27,7 +24,8 @@ std::optional<std::string> ChooseFolderWithQt(QWidget* owner, const FolderReques
 
 // Shows a warning or an error box and returns when it is closed.
 using MessageBox = std::function<void(QWidget* owner, const std::string& text)>;
-// kWarningCaption, the warning icon, the text, OK.
+// kTituloAviso (the users read Portuguese, and Qt has no caption of its own), the warning icon,
+// the text, OK.
 void ShowWarningBox(QWidget* owner, const std::string& text);
 // The application title, the error icon, the text, OK.
 void ShowErrorBox(QWidget* owner, const std::string& text);
@@ -58,6 +56,8 @@ class QtDialogs final : public ProgramDialogs {
   QtDialogs(QWidget& owner, QtDialogsOptions options)
       : owner_(owner), options_(std::move(options)) {}
   void ShowWarning(const std::string& text) override { options_.warning(&owner_, text); }
+  // "Aviso" as well: the Linux program never had another word for it.
+  void ShowSecondCopyWarning(const std::string& text) override { options_.warning(&owner_, text); }
   void ShowError(const std::string& message) override { options_.error(&owner_, message); }
   std::optional<std::string> ChooseFolder(const FolderRequest& request) override {
     return options_.chooseFolder(&owner_, request);

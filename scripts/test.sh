@@ -39,10 +39,10 @@ cmake --build --preset windows-x64
 export WINEPREFIX="$root/build/wineprefix"
 trap 'bash scripts/wine-prefix.sh stop' EXIT
 bash scripts/wine-prefix.sh start
-# The Wine tests drive real desktops, menus and installers on a shared 2-core machine; a test
-# program that fails is run once more, so a click lost on a desktop that had only just started
-# does not fail the run. A test that fails twice fails it.
-ctest --preset windows-x64 --repeat until-pass:2
+# Run once: a test that passes only when run again is flaky, and its failure is the one to fix.
+# A Windows process a test leaves running fails that test at once (scripts/wine-leftovers.sh)
+# rather than holding the run until the test's time limit.
+ctest --preset windows-x64
 
 # The package command of the README, so that it keeps working: the programs are built already.
 bash scripts/package.sh

@@ -2,13 +2,19 @@
 # xvfb-wine.sh [options] [--] PROGRAM [ARGUMENTS...]
 #
 # Runs a Windows program under Wine with a notification area: in a private Xvfb server (a free
-# display number, chosen by Xvfb itself) and inside Wine's virtual desktop "kalvero-<display>",
+# display number, chosen by Xvfb itself) and inside a Wine virtual desktop of its own (see below),
 # whose taskbar holds the tray icons. Needs no display of its own, so it runs on CI machines.
 #
 # The desktop uses the X11 graphics driver because explorer is told so on its command line
 # (/desktop=name,size,x11), and every program on that desktop follows the desktop's driver. Nothing
 # is written to the registry, so the prefix's null driver stays in force for the headless tests
-# that run meanwhile, and parallel runs each have their own display and desktop.
+# that run meanwhile, and parallel runs each have their own display and desktop. The desktop's
+# name is this run's own, never a display number's alone: a desktop of an earlier run on the same
+# display number may still be held (by a process it left behind) with its window on that run's
+# Xvfb, which is gone, and a program on it fails at once with an X "BadWindow" error.
+#
+# What the program started and left running when it ended (wine-leftovers.sh) is named and ended,
+# and the run fails: CTest would wait for it until the test's time limit.
 #
 # Options:
 #   --size WxH                 size of the screen and the desktop (default 1024x768)
@@ -25,6 +31,7 @@
 # Uses the prefix in WINEPREFIX (default build/wineprefix, see wine-prefix.sh; start it first).
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/wine-leftovers.sh"
 export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 
@@ -100,7 +107,8 @@ if [ -z "$display" ]; then
   exit $kNotRun
 fi
 export DISPLAY=":$display"
-desktop="kalvero-$display"
+mark=$(wine_run_mark)
+desktop="$mark"
 
 windows_path() {
   winepath -w "$1" 2>/dev/null </dev/null
@@ -157,7 +165,8 @@ if [ -n "$shot_after" ]; then
   shot_pid=$!
 fi
 
-wine explorer "/desktop=$desktop,$size,x11" cmd /c "$(windows_path "$work/run.bat")" </dev/null &
+KALVERO_WINE_RUN="$mark" wine explorer "/desktop=$desktop,$size,x11" \
+  cmd /c "$(windows_path "$work/run.bat")" </dev/null &
 desktop_pid=$!
 
 # The desktop closes by itself shortly after its last program has ended; give it that time once
@@ -169,7 +178,11 @@ for ((i = 0; i < kDesktopLingerSeconds * 10; i++)); do
 done
 if kill -0 "$desktop_pid" 2>/dev/null; then
   echo "xvfb-wine.sh: desktop $desktop still open ${kDesktopLingerSeconds}s after the program ended; stopping it" >&2
+  kill "$desktop_pid" 2>/dev/null
+  wait "$desktop_pid" 2>/dev/null
 fi
+left_running=0
+wine_end_leftovers "$mark" || left_running=1
 
 rc=$(tr -dc -- '-0-9' <"$rc_file" 2>/dev/null)
 if ! [[ "$rc" =~ ^-?[0-9]+$ ]]; then
@@ -181,4 +194,5 @@ if ((rc < 0 || rc > 255)); then
   echo "xvfb-wine.sh: the program ended with $rc" >&2
   exit 1
 fi
+if ((rc == 0 && left_running)); then exit 1; fi
 exit "$rc"

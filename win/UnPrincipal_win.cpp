@@ -553,6 +553,15 @@ void TfrmPrincipal::ShowInFront() {
   SetForegroundWindow(handle_);
 }
 
+void TfrmPrincipal::HoldSessionEnd(const std::string& reason) {
+  // Windows shows the reason beside the program's name while the session's end waits.
+  if (handle_) ShutdownBlockReasonCreate(handle_, Widen(reason).c_str());
+}
+
+void TfrmPrincipal::ReleaseSessionEnd() {
+  if (handle_) ShutdownBlockReasonDestroy(handle_);
+}
+
 void TfrmPrincipal::HideWindow() {
   if (handle_ && IsWindowVisible(handle_)) ShowWindow(handle_, SW_HIDE);
 }
@@ -657,16 +666,11 @@ LRESULT CALLBACK TfrmPrincipal::WindowProc(HWND window, UINT message, WPARAM wPa
       form->Forward([](MainWindowEvents& events) { events.FormClose(); });
       return 0;
     case WM_QUERYENDSESSION: {
-      // Logging off, shutting down, an installer closing the program: agreed at once between
-      // passes. During a pass the program ends by itself once the label being printed is filed
-      // (within the grace of a program asked to end); until then the session waits and the
-      // system tells the user why.
-      static constexpr wchar_t kMotivoDaEspera[] = L"Terminando de imprimir uma etiqueta";
+      // Logging off, shutting down, an installer closing the program: the program decides, and
+      // holds the session itself (HoldSessionEnd) when it answers "not yet".
       bool agora = true;
       form->Forward([&](MainWindowEvents& events) { agora = events.FormQueryEndSession(); });
-      if (agora) return TRUE;
-      ShutdownBlockReasonCreate(window, kMotivoDaEspera);
-      return FALSE;
+      return agora ? TRUE : FALSE;
     }
     case WM_ENDSESSION:
       form->Forward([&](MainWindowEvents& events) { events.FormEndSession(wParam != FALSE); });

@@ -90,6 +90,8 @@ class TfrmPrincipal final : public MainWindowView {
   void ShowReprintable(const std::vector<ReprintableLabel>& labels) override;
   std::optional<std::size_t> SelectedReprintable() override;
   void ShowHistoryPage() override;
+  void HoldSessionEnd(const std::string& reason) override;
+  void ReleaseSessionEnd() override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,

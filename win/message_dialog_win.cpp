@@ -26,14 +26,14 @@ TaskDialogIndirectFunction FindTaskDialog() {
 
 }  // namespace
 
-void ShowWarning(const std::string& text) {
-  if (!ShowWarningTaskDialog(text)) ShowWarningMessageBox(text);
+void ShowWarning(const std::string& caption, const std::string& text) {
+  if (!ShowWarningTaskDialog(caption, text)) ShowWarningMessageBox(caption, text);
 }
 
-bool ShowWarningTaskDialog(const std::string& text) {
+bool ShowWarningTaskDialog(const std::string& caption, const std::string& text) {
   const TaskDialogIndirectFunction taskDialog = FindTaskDialog();
   if (!taskDialog) return false;
-  const std::wstring caption = Widen(kWarningCaption);
+  const std::wstring title = Widen(caption);
   const std::wstring content = Widen(text);
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof config;
@@ -41,16 +41,16 @@ bool ShowWarningTaskDialog(const std::string& text) {
   // Escape, Alt+F4 and the close box answer like the one button, as in the classic box.
   config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
   config.dwCommonButtons = TDCBF_OK_BUTTON;
-  config.pszWindowTitle = caption.c_str();
+  config.pszWindowTitle = title.c_str();
   config.pszMainIcon = TD_WARNING_ICON;
   config.pszContent = content.c_str();
   config.nDefaultButton = IDOK;
   return SUCCEEDED(taskDialog(&config, nullptr, nullptr, nullptr));
 }
 
-void ShowWarningMessageBox(const std::string& text) {
+void ShowWarningMessageBox(const std::string& caption, const std::string& text) {
   // A message box centres itself on the screen (the monitor of its owner).
-  MessageBoxW(GetActiveWindow(), Widen(text).c_str(), Widen(kWarningCaption).c_str(),
+  MessageBoxW(GetActiveWindow(), Widen(text).c_str(), Widen(caption).c_str(),
               MB_OK | MB_ICONWARNING);
 }
 

@@ -42,7 +42,11 @@ void OpenInFileManager(const std::string& folder) {
 }
 
 void Win32Dialogs::ShowWarning(const std::string& text) {
-  options_.warning(text);
+  options_.warning(kTituloAviso, text);
+}
+
+void Win32Dialogs::ShowSecondCopyWarning(const std::string& text) {
+  options_.warning(kWarningCaption, text);
 }
 
 void Win32Dialogs::ShowError(const std::string& message) {

@@ -39,8 +39,8 @@ using FolderOpener = std::function<void(const std::string& folder)>;
 // The shell's "open" on the folder with the normal show mode; the result is ignored.
 void OpenInFileManager(const std::string& folder);
 
-// Shows a warning and returns when it is closed.
-using WarningDialog = std::function<void(const std::string& text)>;
+// Shows a warning with its caption and returns when it is closed.
+using WarningDialog = std::function<void(const std::string& caption, const std::string& text)>;
 
 // Asks a question answered yes or no, modal to `owner`; true for yes.
 using ConfirmDialog = std::function<bool(HWND owner, const std::string& question)>;
@@ -81,6 +81,7 @@ class Win32Dialogs final : public ProgramDialogs {
   Win32Dialogs(const TfrmPrincipal& owner, const Win32ProgramOptions& options)
       : owner_(owner), options_(options) {}
   void ShowWarning(const std::string& text) override;
+  void ShowSecondCopyWarning(const std::string& text) override;
   void ShowError(const std::string& message) override;
   std::optional<std::string> ChooseFolder(const FolderRequest& request) override;
   bool Confirm(const std::string& question) override;

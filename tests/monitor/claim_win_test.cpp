@@ -265,7 +265,9 @@ TEST_F(ClaimWinTest, AUnixLinkOrFifoAtTheLabelsNameIsRefusedOnceAndThePortReceiv
               (DispatchResult{DispatchOutcome::Refused, c.reason}));
     EXPECT_FALSE(recorder.states[1].label) << "told once";
     EXPECT_EQ(LookAtLabel(Label()).kind == LabelKind::Missing, c.toErro);
-    if (c.toErro) EXPECT_EQ(LookAtLabel(In("Erro")).kind, LabelKind::Fifo) << "moved as it is";
+    if (c.toErro) {
+      EXPECT_EQ(LookAtLabel(In("Erro")).kind, LabelKind::Fifo) << "moved as it is";
+    }
     EXPECT_EQ(ReadFile(Folder() / "segredo.txt"), "a file the operator may read");
   }
   ASSERT_TRUE(RunUnixCommand("rm -f " + label, Label(), true));

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "bounded_run.h"
 #include "fakes.h"
 #include "monitor/label_job.h"
 #include "print_result.h"
@@ -192,6 +193,24 @@ TEST(DispatchRunnerTest, AnExceptionInTheDispatchBecomesAFailure) {
     });
     EXPECT_EQ(runner.Run(dispatcher, kLabel), (DispatchResult{DispatchOutcome::Failed, c.reason}));
   }
+}
+
+// The request to end, from another thread just as a dispatch returns, never holds the wait:
+// under MinGW, a std::stop_callback destroyed while the requesting thread still ran it could wait
+// for ever, and the pass with it.
+TEST(DispatchRunnerTest, AnEndRequestedFromAnotherThreadAsTheDispatchEndsNeverHoldsTheWait) {
+  constexpr int kRounds = 500;
+  const bool finished = testing::FinishesWithin(60s, [] {
+    for (int round = 0; round < kRounds; ++round) {
+      std::stop_source end;
+      ScriptedDispatcher dispatcher([](std::stop_token, const Deadline&) { return kPrinted; });
+      DispatchRunner runner;
+      std::thread ender([&] { end.request_stop(); });
+      EXPECT_EQ(runner.Run(dispatcher, kLabel, end.get_token()), kPrinted);
+      ender.join();
+    }
+  });
+  EXPECT_TRUE(finished) << "a wait for a dispatch hung on the request to end";
 }
 
 // The label job hands its end request to the runner: the label on its way gets the end grace,

@@ -51,6 +51,9 @@ constexpr std::chrono::seconds kTickSlack{8};
 // How long a program may take to start, react or end.
 constexpr std::chrono::seconds kPatience{20};
 constexpr std::chrono::milliseconds kPoll{20};
+// How long a window that is not held by anything may take to answer a message on a busy machine;
+// far less than the end grace, for which a program that ends on the question held its window.
+constexpr std::chrono::milliseconds kAnswerAtOnce{5000};
 // A label with the bytes a printer job may hold: control characters, line ends, bytes above 127.
 const std::string kLabel = "^XA^FO50,50^FDkalvero\xE7\xE3^FS^XZ\r\n\x1B\x02\xFF\0\r\n"s;
 
@@ -347,9 +350,9 @@ TEST_F(ProgramTest, TheCloseBoxAndTheSessionsEndEndTheProgram) {
 }
 
 // Logging off, shutting down or an installer closing the program while a label is being printed:
-// the program answers "not yet" (the session waits), gives the copy the grace of a program asked
-// to end, files the label and ends by itself. The port never answers here, so the label is
-// filed into "Erro" once the grace is over.
+// the program answers "not yet" and goes on answering at once; it ends when the session does,
+// giving the copy the grace of a program asked to end, and files the label. The port never
+// answers here, so the label is filed into "Erro" once the grace is over.
 TEST_F(ProgramTest, TheSessionWaitsWhileALabelIsBeingPrinted) {
   // More than a pipe's buffer: the copy blocks once the port's FIFO is full.
   const std::string largeLabel(1 << 20, 'x');
@@ -358,19 +361,31 @@ TEST_F(ProgramTest, TheSessionWaitsWhileALabelIsBeingPrinted) {
   std::ofstream(labels / kLabelFileName, std::ios::binary) << largeLabel;
   const HWND tray = program.WaitForTrayIcon();
   ASSERT_NE(tray, nullptr);
-  ASSERT_NE(program.WaitForMainWindow("hidden"), nullptr);
+  const HWND window = program.WaitForMainWindow("hidden");
+  ASSERT_NE(window, nullptr);
 
   // The pass (the pick-up's, at once) makes sure the subfolders exist before it sends the label.
   const bool ticking = WaitUntil(program.StartedAt() + kMonitorInterval + kTickSlack, [&] {
     return fs::exists(labels / "Impressos") || fs::exists(labels / "Erro");
   });
   ASSERT_TRUE(ticking) << "no tick came";
+  DWORD_PTR answer = TRUE;
+  ASSERT_TRUE(SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL,
+                                  static_cast<UINT>(kAnswerAtOnce.count()), &answer));
+  EXPECT_EQ(answer, static_cast<DWORD_PTR>(FALSE));
+  // The window goes on answering while the session waits.
   const Clock::time_point asked = Clock::now();
-  const ProcessResult query = program.MainWindowMessage("WM_QUERYENDSESSION", "0", true);
-  EXPECT_TRUE(query.output.find(" result 0") != std::string::npos) << query.output;
+  EXPECT_TRUE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL,
+                                  static_cast<UINT>(kAnswerAtOnce.count()), &answer));
+  std::printf("the question to the next answer: %lld ms\n", Milliseconds(Clock::now() - asked));
+  EXPECT_TRUE(program.Running()) << "the question alone ended the program";
 
+  const Clock::time_point ending = Clock::now();
+  EXPECT_TRUE(SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL,
+                                  static_cast<UINT>(kAnswerAtOnce.count()), &answer));
   EXPECT_TRUE(program.EndsCleanly());
-  std::printf("asked to end to the program's end: %lld ms\n", Milliseconds(Clock::now() - asked));
+  std::printf("the session's end to the program's end: %lld ms\n",
+              Milliseconds(Clock::now() - ending));
   EXPECT_FALSE(fs::exists(labels / kLabelFileName));
   EXPECT_EQ(ReadBytes(labels / "Erro" / kLabelFileName), largeLabel);
   EXPECT_TRUE(IconIs(tray, "absent"));

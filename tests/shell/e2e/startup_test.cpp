@@ -18,6 +18,7 @@
 #include "settings/settings.h"
 #include "win/application_win.h"
 #include "win/message_dialog_win.h"
+#include "win_port.h"
 #include "window_fixture.h"
 
 namespace kalvero {
@@ -120,7 +121,9 @@ class StartUpTest : public testing::WindowTest {
     Win32ProgramOptions options = WindowTest::Options();
     options.monitorInterval = monitorInterval;
     options.jaEstaEmExecucao = [this] { return instanceCheck(); };
-    options.warning = [this](const std::string& text) {
+    options.warning = [this](const std::string& caption, const std::string& text) {
+      // Only a second copy's warning comes here, in the platform's own words.
+      EXPECT_EQ(caption, kWarningCaption);
       warnings.push_back(text);
       if (onWarning) onWarning();
     };
@@ -392,6 +395,63 @@ TEST_F(CloseDuringTickTest, ACloseRequestDuringATickTakesEffectAfterTheTick) {
   EXPECT_EQ(Text(Controls().lblSituacao), "Dormindo");
   EXPECT_TRUE(Form().TimerMonitorArgox().Enabled());
   EXPECT_TRUE(errors.empty());
+}
+
+// The session's question during a pass, as Windows sends it: the window answers "not yet" and
+// goes on answering, the label is printed, and the program ends only with the session. The
+// statuses are held long enough for the messages to come while the pass runs; the labels go to
+// the prefix's captured port.
+class SessionEndDuringTickTest : public StartUpTest {
+ protected:
+  Win32ProgramOptions Options() override {
+    Win32ProgramOptions options = StartUpTest::Options();
+    options.statusPause = std::chrono::seconds(1);
+    return options;
+  }
+
+  // A tick with `label` in the folder, until its pass is under way.
+  void TickWith(const std::string& label) {
+    std::ofstream(labels / std::string(kLabelFileName), std::ios::binary) << label;
+    SendMessageW(Handle(), WM_TIMER, kIdTimerMonitorArgox, 0);
+    ASSERT_TRUE(RunUntil([&] { return Text(Controls().lblSituacao) == "Monitorando"; }))
+        << "the pass did not start";
+  }
+  bool Filed(const std::string& label) {
+    return ReadBytes(labels / "Impressos" / std::string(kLabelFileName)) == label &&
+           !fs::exists(labels / std::string(kLabelFileName));
+  }
+
+  testing::CapturedPort port;
+};
+
+TEST_F(SessionEndDuringTickTest, TheQuestionOnlyHoldsTheSessionUntilItEnds) {
+  Form().Programa().FormCreate();
+  Settle();
+
+  // Another program refuses, or the user cancels: the session goes on, and so does the monitor.
+  TickWith("primeira");
+  EXPECT_EQ(SendMessageW(Handle(), WM_QUERYENDSESSION, 0, 0), FALSE);
+  loop.ProcessMessages();
+  EXPECT_FALSE(loop.Terminated()) << "the question alone ended the program";
+  EXPECT_EQ(SendMessageW(Handle(), WM_ENDSESSION, FALSE, 0), 0);
+  EXPECT_TRUE(RunUntil([&] { return Filed("primeira") && Form().Programa().Settled(); }));
+  EXPECT_FALSE(loop.Terminated());
+  EXPECT_EQ(port.Captured(), "primeira");
+
+  // The next label is printed; asked again during its pass, the program ends with the session.
+  TickWith("segunda");
+  EXPECT_EQ(SendMessageW(Handle(), WM_QUERYENDSESSION, 0, 0), FALSE);
+  loop.ProcessMessages();
+  EXPECT_FALSE(loop.Terminated());
+  EXPECT_EQ(SendMessageW(Handle(), WM_ENDSESSION, TRUE, 0), 0);
+  loop.ProcessMessages();
+  EXPECT_TRUE(loop.Terminated());
+  // As the entry does once the loop has ended: the pass under way files its label first.
+  Form().Programa().Stop();
+  EXPECT_TRUE(Filed("segunda"));
+  EXPECT_EQ(port.Captured(), "segunda");
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(warnings.empty());
 }
 
 // Hiding and showing through the tray act on the main window only once it is the main window.

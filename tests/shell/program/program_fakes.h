@@ -166,6 +166,14 @@ class FakeWindow final : public MainWindowView {
   }
   std::optional<std::size_t> SelectedReprintable() override { return selected; }
   void ShowHistoryPage() override { log_.push_back("history page"); }
+  void HoldSessionEnd(const std::string& reason) override {
+    sessionHeld = reason;
+    log_.push_back("session held: " + reason);
+  }
+  void ReleaseSessionEnd() override {
+    sessionHeld.reset();
+    log_.push_back("session released");
+  }
   std::string status = "DORMINDO";
   // Runs after each status text is shown; may throw, as a window that cannot paint would.
   std::function<void(const std::string&)> onStatus;
@@ -182,6 +190,8 @@ class FakeWindow final : public MainWindowView {
   std::vector<HistoryRow> history;
   std::vector<ReprintableLabel> reprintable;
   std::optional<std::size_t> selected;
+  // The reason the session's end is held with, while it is.
+  std::optional<std::string> sessionHeld;
 
  private:
   EventLog& log_;
@@ -218,6 +228,11 @@ class FakeDialogs final : public ProgramDialogs {
   void ShowWarning(const std::string& text) override {
     warnings.push_back(text);
     log_.push_back("warning " + text);
+    if (duringWarning) duringWarning();
+  }
+  void ShowSecondCopyWarning(const std::string& text) override {
+    warnings.push_back(text);
+    log_.push_back("second copy warning " + text);
     if (duringWarning) duringWarning();
   }
   void ShowError(const std::string& message) override {

@@ -105,8 +105,8 @@ TEST_F(StartUpTest, ASecondCopyWarnsAsksToEndAndChangesNothing) {
   Prog().Start();
 
   // The end is asked for after the warning closed; the icon still comes with the start-up.
-  EXPECT_EQ(log, (EventLog{"guard", "warning O módulo Argox já está em execução.", "end requested",
-                           "icon on"}));
+  EXPECT_EQ(log, (EventLog{"guard", "second copy warning O módulo Argox já está em execução.",
+                           "end requested", "icon on"}));
   EXPECT_EQ(window.version, "VERSÃO:");
   EXPECT_EQ(window.status, "DORMINDO");
   EXPECT_EQ(window.folder, "");
@@ -415,30 +415,92 @@ TEST_F(CommandTest, ACloseRequestDuringATickTakesEffectAfterTheTick) {
   EXPECT_TRUE(dialogs.errors.empty());
 }
 
-// The session asks to end (logout, shutdown, an installer): between passes the program agrees and
-// waits for the session's end; during a pass it answers "not yet" and ends as after "Sair", the
-// label printed and filed first.
-TEST_F(CommandTest, TheSessionWaitsForTheLabelBeingPrinted) {
-  const fs::path labels = temp.path() / "Etiquetas";
-  fs::create_directories(labels);
-  settings.stored = Folder(labels);
-  Prog().FormCreate();
-  Settle();
-  Mark();
-  EXPECT_TRUE(Prog().FormQueryEndSession());
-  EXPECT_FALSE(loop.endRequested);
+// The session asks to end (logout, shutdown, an installer): between passes the program agrees.
+// During a pass the question only holds the session while the label is printed and filed; the
+// program goes on until the session's end is told, and after a session that went on after all
+// (another program refused, the user cancelled) the next label is printed.
+TEST_F(CommandTest, TheSessionsQuestionOnlyHoldsTheSession) {
+  const std::string held = std::string("session held: ") + kMotivoEsperaFimDaSessao;
+  // What the session and the loop were told, among what the pass showed meanwhile.
+  const auto sessionEvents = [&] {
+    EventLog seen;
+    for (const std::string& event : log) {
+      if (event.rfind("session", 0) == 0 || event == "end requested") seen.push_back(event);
+    }
+    return seen;
+  };
+  const struct {
+    const char* name;
+    // The pass files its label before the session's end is told.
+    bool labelFiledFirst;
+    bool ending;
+    EventLog afterQuestion;
+    EventLog afterEnd;
+  } cases[] = {
+      {"the session goes on during the print", false, false, {held}, {"session released"}},
+      {"the session goes on after the print", true, false, {held, "session released"}, {}},
+      {"the session ends during the print",
+       false,
+       true,
+       {held},
+       {"session released", "end requested"}},
+      {"the session ends after the print",
+       true,
+       true,
+       {held, "session released"},
+       {"end requested"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    program.reset();
+    loop.endRequested = false;
+    const fs::path labels = temp.path() / c.name;
+    fs::create_directories(labels);
+    settings.stored = Folder(labels);
+    printers.sent.clear();
+    Prog().FormCreate();
+    Settle();
+    Mark();
+    EXPECT_TRUE(Prog().FormQueryEndSession()) << "between passes";
+    EXPECT_TRUE(log.empty());
 
-  testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
-  testing::Gate dispatching;
-  printers.duringDispatch = [&] { dispatching.PassAtEnd(Prog().EndRequest()); };
-  Prog().TimerMonitorArgoxTimer();
-  ASSERT_TRUE(dispatching.WaitArrival());
+    testing::WriteFile(labels / std::string(kLabelFileName), "primeira");
+    testing::Gate dispatching;
+    printers.duringDispatch = [&] { dispatching.Pass(); };
+    Prog().TimerMonitorArgoxTimer();
+    ASSERT_TRUE(dispatching.WaitArrival());
+    Mark();
+    EXPECT_FALSE(Prog().FormQueryEndSession());
+    // Asked again while the label is still being printed: still not yet, held once.
+    EXPECT_FALSE(Prog().FormQueryEndSession());
+    EXPECT_EQ(window.sessionHeld, std::optional<std::string>(kMotivoEsperaFimDaSessao));
+    if (c.labelFiledFirst) {
+      dispatching.Open();
+      Settle();
+    }
+    EXPECT_EQ(sessionEvents(), c.afterQuestion);
+    EXPECT_FALSE(loop.endRequested) << "the question alone never ends the program";
 
-  EXPECT_FALSE(Prog().FormQueryEndSession());
-  EXPECT_TRUE(loop.endRequested);
-  Prog().Stop();
-  EXPECT_TRUE(fs::exists(labels / std::string(kPrintedFolderName) / std::string(kLabelFileName)));
-  EXPECT_TRUE(dialogs.errors.empty());
+    Mark();
+    Prog().FormEndSession(c.ending);
+    EXPECT_EQ(sessionEvents(), c.afterEnd);
+    EXPECT_FALSE(window.sessionHeld);
+    if (c.ending) {
+      // As the entry does once the loop has ended; the label is filed first.
+      dispatching.Open();
+      Prog().Stop();
+      EXPECT_TRUE(
+          fs::exists(labels / std::string(kPrintedFolderName) / std::string(kLabelFileName)));
+      continue;
+    }
+    dispatching.Open();
+    Settle();
+    testing::WriteFile(labels / std::string(kLabelFileName), "segunda");
+    Tick();
+    EXPECT_EQ(printers.sent, (std::vector<std::string>{"primeira", "segunda"}));
+    EXPECT_FALSE(loop.endRequested);
+    EXPECT_TRUE(dialogs.errors.empty());
+  }
 }
 
 // Ending between passes does not wait for anything: not even a status's pause, which ends at the
@@ -484,8 +546,8 @@ TEST_F(WorkerTest, TheWindowAnswersWhileAPrinterHoldsThePass) {
   Prog().SobreokalveroAssistente1Click();
   Prog().btnMinimizarClick();
   EXPECT_FALSE(Prog().FormQueryEndSession());
-  EXPECT_EQ(log,
-            (EventLog{"window shown", "window hidden", "icon on", "menu on", "end requested"}));
+  EXPECT_EQ(log, (EventLog{"window shown", "window hidden", "icon on", "menu on",
+                           std::string("session held: ") + kMotivoEsperaFimDaSessao}));
   dispatching.Open();
   Settle();
   EXPECT_EQ(window.status, "Dormindo");

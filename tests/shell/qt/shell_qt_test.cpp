@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -459,7 +461,12 @@ class ShellQtTest : public QObject {
       return texts;
     };
     QCOMPARE(cabecalho(historico), QStringList({"Data e hora 118", "Resultado 66", "Impressora 100",
-                                                "Bytes 44", "Motivo 212"}));
+                                                "Bytes 64", "Motivo 192"}));
+    // Seven digits fit "Bytes" whole, with the margins the item's text is drawn within.
+    const int margem = 2 * (historico->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    QVERIFY2(QFontMetrics(historico->font()).horizontalAdvance("1048576") + margem <=
+                 historico->columnWidth(3),
+             "1048576 is cut in Bytes");
     QCOMPARE(cabecalho(guardadas), QStringList({"Etiqueta 269", "Gravada em 118"}));
     QVERIFY(historico->headerItem()->textAlignment(3) & Qt::AlignRight);
 

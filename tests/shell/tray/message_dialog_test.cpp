@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "program/app_info.h"
+#include "program/history_page.h"
 #include "tests/shell/tray/test_support.h"
 
 namespace kalvero {
@@ -19,26 +21,40 @@ constexpr char kSecondCopyText[] = "O m\u00f3dulo Argox j\u00e1 est\u00e1 em exe
 TEST(Warning, EveryFormShowsCaptionTextAndADefaultOkButtonUntilOkIsPressed) {
   const struct {
     const char* form;
-    void (*show)(const std::string&);
+    void (*show)(const std::string& caption, const std::string& text);
   } forms[] = {
-      {"task dialog", [](const std::string& text) { ASSERT_TRUE(ShowWarningTaskDialog(text)); }},
+      {"task dialog",
+       [](const std::string& caption, const std::string& text) {
+         ASSERT_TRUE(ShowWarningTaskDialog(caption, text));
+       }},
       {"message box", ShowWarningMessageBox},
       {"the program's choice", ShowWarning},
   };
+  // A second copy's warning in the platform's words; the program's own in Portuguese.
+  const struct {
+    const char* caption;
+    const char* text;
+  } warnings[] = {
+      {kWarningCaption, kSecondCopyText},
+      {kTituloAviso, kReprintNoneChosen},
+  };
   for (const auto& form : forms) {
-    SCOPED_TRACE(form.form);
-    test::ChildProcess probe =
-        test::StartProbe({"press-ok", "--pid", std::to_string(GetCurrentProcessId()), "--timeout",
-                          std::to_string(test::kPatience.count())});
-    form.show(kSecondCopyText);
-    const test::ProcessResult answer = probe.Finish();
-    const std::vector<std::string> lines = test::Lines(answer.output);
-    EXPECT_EQ(answer.exitCode, 0u) << answer.output;
-    EXPECT_TRUE(test::HasLine(lines, "caption\tWarning")) << answer.output;
-    EXPECT_TRUE(test::HasLine(lines, std::string("Static\t") + kSecondCopyText)) << answer.output;
-    EXPECT_TRUE(test::HasLine(lines, "Button\tOK")) << answer.output;
-    EXPECT_TRUE(test::HasLine(lines, "default\t" + std::to_string(IDOK))) << answer.output;
-    EXPECT_TRUE(test::HasLine(lines, "pressed OK")) << answer.output;
+    for (const auto& warning : warnings) {
+      SCOPED_TRACE(std::string(form.form) + ", " + warning.caption);
+      test::ChildProcess probe = test::StartProbe(
+          {"press-ok", "--title", warning.caption, "--pid", std::to_string(GetCurrentProcessId()),
+           "--timeout", std::to_string(test::kPatience.count())});
+      form.show(warning.caption, warning.text);
+      const test::ProcessResult answer = probe.Finish();
+      const std::vector<std::string> lines = test::Lines(answer.output);
+      EXPECT_EQ(answer.exitCode, 0u) << answer.output;
+      EXPECT_TRUE(test::HasLine(lines, std::string("caption\t") + warning.caption))
+          << answer.output;
+      EXPECT_TRUE(test::HasLine(lines, std::string("Static\t") + warning.text)) << answer.output;
+      EXPECT_TRUE(test::HasLine(lines, "Button\tOK")) << answer.output;
+      EXPECT_TRUE(test::HasLine(lines, "default\t" + std::to_string(IDOK))) << answer.output;
+      EXPECT_TRUE(test::HasLine(lines, "pressed OK")) << answer.output;
+    }
   }
 }
 
@@ -46,7 +62,7 @@ TEST(Warning, MessageBoxIsCentredOnTheScreen) {
   test::ChildProcess probe =
       test::StartProbe({"press-ok", "--pid", std::to_string(GetCurrentProcessId()), "--timeout",
                         std::to_string(test::kPatience.count())});
-  ShowWarningMessageBox(kSecondCopyText);
+  ShowWarningMessageBox(kWarningCaption, kSecondCopyText);
   const test::ProcessResult answer = probe.Finish();
   RECT box{};
   bool found = false;

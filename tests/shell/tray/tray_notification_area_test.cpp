@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "resources/resource.h"
 #include "program/app_info.h"
+#include "resources/resource.h"
+#include "tests/shell/tray/test_support.h"
 #include "win/message_dialog_win.h"
 #include "win/tray_win.h"
-#include "tests/shell/tray/test_support.h"
 
 namespace kalvero {
 namespace {
@@ -211,7 +211,7 @@ TEST(WarningOnScreen, TaskDialogIsAnsweredByTheProbe) {
     test::RequestScreenshot("warning");
     answer = RunProbe({"press-ok", "--timeout", Patience()});
   });
-  ShowWarning(kSecondCopyText);
+  ShowWarning(kWarningCaption, kSecondCopyText);
   user.join();
   EXPECT_EQ(seen.exitCode, 0u) << seen.output;
   EXPECT_EQ(answer.exitCode, 0u) << answer.output;

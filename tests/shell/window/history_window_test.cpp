@@ -18,6 +18,7 @@
 
 #include "history/label_log.h"
 #include "monitor/label_job.h"
+#include "program/app_info.h"
 #include "program/history_page.h"
 #include "settings/settings.h"
 #include "tests/shell/tray/test_support.h"
@@ -29,9 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using testing::kPatience;
 using testing::ReadFile;
 using testing::WriteFile;
-using testing::kPatience;
 
 constexpr char kLabel[] = "^XA^FO50,50^FDkalvero^FS^XZ\r\n";
 // The text a list view puts in a tip's buffer before it asks for the tip.
@@ -81,7 +82,10 @@ class HistoryWindowTest : public testing::WindowTest {
     // is the pick-up. The status pauses keep their real length.
     options.statusPause = kStatusPause;
     if (!portWorks) options.printers.commandProgram = "C:\\nao-existe\\cmd.exe";
-    options.warning = [this](const std::string& text) { warnings.push_back(text); };
+    options.warning = [this](const std::string& caption, const std::string& text) {
+      EXPECT_EQ(caption, kTituloAviso) << "the program's own warning";
+      warnings.push_back(text);
+    };
     options.confirm = [this](HWND owner, const std::string& question) {
       questions.push_back(question);
       EXPECT_EQ(owner, Handle());

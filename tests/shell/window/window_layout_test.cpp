@@ -241,6 +241,14 @@ TEST_P(WindowLayoutTest, TheHistoricoPageHasItsControlsAndTheListsTheirColumns) 
     }
     EXPECT_EQ(captions, list.captions);
   }
+  // Seven digits fit "Bytes" whole, with the room the list leaves around a column's text.
+  constexpr int kColumnTextPadding = 12;
+  constexpr int kBytesColumn = 3;
+  const HWND history = Controls().lvHistorico;
+  const auto digits = static_cast<int>(
+      SendMessageW(history, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"1048576")));
+  EXPECT_LE(digits + kColumnTextPadding,
+            static_cast<int>(SendMessageW(history, LVM_GETCOLUMNWIDTH, kBytesColumn, 0)));
 }
 
 // The newer pages were drawn on a grid rather than measured: at the window's size every control
