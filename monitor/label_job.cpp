@@ -5,13 +5,13 @@
 #include <chrono>
 #include <ctime>
 #include <system_error>
-#include <thread>
 #include <vector>
 
-#include "monitor/dispatch_reasons.h"
 #include "monitor/folder.h"
+#include "printers/reasons.h"
 #include "support/ascii_text.h"
 #include "support/local_calendar.h"
+#include "support/stop_wait.h"
 
 namespace kalvero {
 
@@ -399,7 +399,7 @@ bool LabelJob::StillOpenForWriting(const fs::path& file) {
   const auto until = std::chrono::steady_clock::now() + kHeldForAnInstant;
   while (writers_.IsOpenForWriting(file)) {
     if (std::chrono::steady_clock::now() >= until) return true;
-    std::this_thread::sleep_for(kClaimRetryPause);
+    WaitUnlessStopped(kClaimRetryPause, end_);
   }
   return false;
 }
@@ -418,7 +418,7 @@ PrintAttempt LabelJob::Claim(const fs::path& file, const fs::path& claimFolder, 
   bool taken = false;
   while (!(taken = RenameToFreeName(file, claimed, error))) {
     if (!IsHeldByAnotherProgram(error) || std::chrono::steady_clock::now() >= until) break;
-    std::this_thread::sleep_for(kClaimRetryPause);
+    WaitUnlessStopped(kClaimRetryPause, end_);
   }
   if (taken) {
     attempt.claimed = claimed;

@@ -16,8 +16,8 @@
 #include "monitor/label_file.h"
 #include "monitor/open_writers.h"
 #include "monitor/pass_state.h"
-#include "monitor/platform.h"
 #include "monitor/status.h"
+#include "printers/dispatcher.h"
 
 namespace kalvero {
 

@@ -10,8 +10,8 @@
 
 #include "monitor/label_job.h"
 #include "monitor/monitor_cycle.h"
-#include "monitor/platform.h"
 #include "monitor/status.h"
+#include "printers/dispatcher.h"
 
 namespace kalvero {
 

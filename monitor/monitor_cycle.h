@@ -5,7 +5,6 @@
 #include <chrono>
 
 #include "monitor/label_job.h"
-#include "monitor/platform.h"
 #include "monitor/status.h"
 
 namespace kalvero {

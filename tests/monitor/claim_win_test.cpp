@@ -9,10 +9,10 @@
 
 #include "fakes.h"
 #include "label_writer.h"
-#include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
 #include "monitor/label_file.h"
 #include "monitor/label_job.h"
+#include "printers/parallel_win.h"
 #include "registry_printer_win.h"
 #include "support/handle_win.h"
 #include "tests/temp_folder.h"

@@ -13,8 +13,8 @@
 
 #include "monitor/claim.h"
 #include "monitor/open_writers.h"
-#include "monitor/platform.h"
 #include "monitor/status.h"
+#include "printers/dispatcher.h"
 
 namespace kalvero::testing {
 
