@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "program/instance_guard_posix.h"
 #include "settings/settings.h"
+#include "support/instance_guard_posix.h"
 
 namespace kalvero {
 

@@ -1,4 +1,4 @@
-#include "pickup/message_window_win.h"
+#include "win/message_window_win.h"
 
 #include <system_error>
 
