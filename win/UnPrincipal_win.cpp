@@ -170,6 +170,14 @@ void PreencherLista(HWND list, const std::vector<Row>& rows, Texts texts) {
   InvalidateRect(list, nullptr, TRUE);
 }
 
+// Chooses row `index` of a report list as a click would (selected and focused), quietly.
+void Escolher(HWND list, std::size_t index) {
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&item));
+}
+
 }  // namespace
 
 TfrmPrincipal::TfrmPrincipal(TfrmPrincipalOptions options) : options_(std::move(options)) {
@@ -386,28 +394,13 @@ std::optional<std::size_t> TfrmPrincipal::RegistroEscolhido() const {
 
 void TfrmPrincipal::ShowHistory(const std::vector<HistoryRow>& rows) {
   if (!controls_.lvHistorico) return;
-  // The entry being read stays chosen when the record grows: it is found again by its texts.
-  std::optional<HistoryRow> escolhido;
-  if (const std::optional<std::size_t> index = RegistroEscolhido();
-      index && *index < linhasHistorico_.size()) {
-    escolhido = linhasHistorico_[*index];
-  }
+  const std::optional<std::size_t> escolhido =
+      KeptHistoryChoice(linhasHistorico_, RegistroEscolhido(), rows);
   linhasHistorico_ = rows;
-  PreencherLista(controls_.lvHistorico, rows, [](const HistoryRow& row) {
-    return std::vector<std::string>{row.time, row.outcome, row.printer, row.size, row.reason};
-  });
+  PreencherLista(controls_.lvHistorico, rows, HistoryColumns);
   dicasHistorico_.clear();
   for (const HistoryRow& row : rows) dicasHistorico_.push_back(Widen(HistoryTip(row)));
-  if (escolhido) {
-    const auto found = std::find(rows.begin(), rows.end(), *escolhido);
-    if (found != rows.end()) {
-      LVITEMW item{};
-      item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-      item.state = LVIS_SELECTED | LVIS_FOCUSED;
-      SendMessageW(controls_.lvHistorico, LVM_SETITEMSTATE, found - rows.begin(),
-                   reinterpret_cast<LPARAM>(&item));
-    }
-  }
+  if (escolhido) Escolher(controls_.lvHistorico, *escolhido);
   MostrarRegistroEscolhido();
 }
 
@@ -432,30 +425,18 @@ void TfrmPrincipal::lvHistoricoInfoTip(NMLVGETINFOTIPW& request) const noexcept 
 void TfrmPrincipal::ShowReprintable(const std::vector<ReprintableLabel>& labels) {
   const HWND list = controls_.lvReimpressao;
   if (!list) return;
-  std::string escolhida;
-  if (const std::optional<std::size_t> selected = SelectedReprintable()) {
-    escolhida = nomesReimpressao_[*selected];
-  }
-  PreencherLista(list, labels, [](const ReprintableLabel& label) {
-    return std::vector<std::string>{label.name, label.time};
-  });
-  nomesReimpressao_.clear();
-  for (const ReprintableLabel& label : labels) nomesReimpressao_.push_back(label.name);
-  for (int index = 0; index < static_cast<int>(labels.size()); ++index) {
-    if (escolhida.empty() || labels[index].name != escolhida) continue;
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    item.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(list, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&item));
-    break;
-  }
+  const std::optional<std::size_t> escolhida =
+      KeptReprintChoice(reimpressao_, SelectedReprintable(), labels);
+  PreencherLista(list, labels, ReprintColumns);
+  reimpressao_ = labels;
+  if (escolhida) Escolher(list, *escolhida);
 }
 
 std::optional<std::size_t> TfrmPrincipal::SelectedReprintable() {
   if (!controls_.lvReimpressao) return std::nullopt;
   const LRESULT index = SendMessageW(controls_.lvReimpressao, LVM_GETNEXTITEM,
                                      static_cast<WPARAM>(-1), LVNI_SELECTED);
-  if (index < 0 || static_cast<std::size_t>(index) >= nomesReimpressao_.size()) return std::nullopt;
+  if (index < 0 || static_cast<std::size_t>(index) >= reimpressao_.size()) return std::nullopt;
   return static_cast<std::size_t>(index);
 }
 
@@ -495,9 +476,8 @@ void TfrmPrincipal::ShowPrintTarget(const std::string& sentence) {
   if (!label) return;
   // Within the group box it sits in, on the lines the design gives it.
   const int largura = Escalar(window_design::kLabel1Widest);
-  const FittedSentence fitted =
-      FitSentence(sentence, largura, window_design::kLabel1Lines,
-                  [label](std::string_view text) { return LarguraDoTexto(label, text); });
+  const Label1Text fitted = FitLabel1(
+      sentence, largura, [label](std::string_view text) { return LarguraDoTexto(label, text); });
   SetWindowTextW(label, Widen(fitted.text).c_str());
   FitToLines(label);
   // A word no line holds is cut at the box's edge.
@@ -509,7 +489,7 @@ void TfrmPrincipal::ShowPrintTarget(const std::string& sentence) {
   }
   // What a line cannot show stays under the mouse; "Porta" on "Impressora" names it too.
   if (controls_.hint) {
-    std::wstring dica = fitted.shortened ? Widen(sentence) : std::wstring();
+    std::wstring dica = Widen(fitted.tip);
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.hwnd = controls_.TabSheet1;

@@ -138,7 +138,7 @@ class TfrmPrincipal final : public MainWindowView {
   MainWindowEvents* events_ = nullptr;
   HWND foregroundRelay_ = nullptr;
   // The names lvReimpressao shows, in its order: the selection follows its name.
-  std::vector<std::string> nomesReimpressao_;
+  std::vector<ReprintableLabel> reimpressao_;
   // The tips of lvHistorico's rows, in its order, as the rows were given.
   std::vector<std::wstring> dicasHistorico_;
   // lvHistorico's rows, in its order: the chosen one is read whole under the list.

@@ -138,14 +138,6 @@ class Win32Program {
     TrayIcon& tray_;
     PopupMenu& menu_;
   };
-  class GuardInstanceCheck final : public InstanceCheck {
-   public:
-    explicit GuardInstanceCheck(const std::function<bool()>& check) : check_(check) {}
-    bool JaEstaEmExecucao() override { return check_(); }
-
-   private:
-    const std::function<bool()>& check_;
-  };
   class ShellFileManager final : public FileManager {
    public:
     explicit ShellFileManager(const FolderOpener& opener) : opener_(opener) {}
@@ -162,7 +154,7 @@ class Win32Program {
   TrayIcon trayIcon1_;
   TrayIconView trayView_;
   Win32Dialogs dialogs_;
-  GuardInstanceCheck instance_;
+  FunctionInstanceCheck instance_;
   IniSettingsStore settings_;
   ShellFileManager fileManager_;
   Win32ExecutableFacts executable_;
