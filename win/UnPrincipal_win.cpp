@@ -16,6 +16,7 @@
 #include "resources/resource.h"
 #include "support/module_win.h"
 #include "support/utf16_win.h"
+#include "win/window_proc_win.h"
 
 namespace kalvero {
 
@@ -243,7 +244,7 @@ void TfrmPrincipal::CriarRecursos() {
 }
 
 void TfrmPrincipal::CriarJanela() {
-  if (!RegisterWindowClass(kClasseFrmPrincipal, WindowProc) ||
+  if (!RegisterWindowClass(kClasseFrmPrincipal, &WindowProcedure::Of<TfrmPrincipal>) ||
       !RegisterPageClass(kClasseTabSheet)) {
     throw std::runtime_error(kErroCriarJanela);
   }
@@ -598,71 +599,60 @@ void TfrmPrincipal::FormActivate(bool active) {
   SetFocus(focoSalvo_ && IsChild(handle_, focoSalvo_) ? focoSalvo_ : controls_.pcPrincipal);
 }
 
-LRESULT CALLBACK TfrmPrincipal::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam) noexcept {
-  if (message == WM_NCCREATE) {
-    auto* created =
-        static_cast<TfrmPrincipal*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
-    created->handle_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-  }
-  auto* form = reinterpret_cast<TfrmPrincipal*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!form) return DefWindowProcW(window, message, wParam, lParam);
-
+LRESULT TfrmPrincipal::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_NCCREATE:
+      handle_ = window;
+      break;
     case WM_COMMAND:
-      form->FormCommand(LOWORD(wParam), HIWORD(wParam));
+      FormCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_TIMER:
-      if (wParam != kIdTimerMonitorArgox || !form->events_) break;
-      form->Forward([](MainWindowEvents& events) { events.TimerMonitorArgoxTimer(); });
+      if (wParam != kIdTimerMonitorArgox || !events_) break;
+      Forward([](MainWindowEvents& events) { events.TimerMonitorArgoxTimer(); });
       return 0;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header->hwndFrom == form->controls_.pcPrincipal && header->code == TCN_SELCHANGE) {
-        form->MostrarPagina(TabCtrl_GetCurSel(form->controls_.pcPrincipal));
-      } else if (header->hwndFrom == form->controls_.lvHistorico &&
-                 header->code == LVN_GETINFOTIPW) {
-        form->lvHistoricoInfoTip(*reinterpret_cast<NMLVGETINFOTIPW*>(lParam));
-      } else if (header->hwndFrom == form->controls_.lvHistorico &&
-                 header->code == LVN_ITEMCHANGED) {
+      if (header->hwndFrom == controls_.pcPrincipal && header->code == TCN_SELCHANGE) {
+        MostrarPagina(TabCtrl_GetCurSel(controls_.pcPrincipal));
+      } else if (header->hwndFrom == controls_.lvHistorico && header->code == LVN_GETINFOTIPW) {
+        lvHistoricoInfoTip(*reinterpret_cast<NMLVGETINFOTIPW*>(lParam));
+      } else if (header->hwndFrom == controls_.lvHistorico && header->code == LVN_ITEMCHANGED) {
         // Chosen with the mouse or the arrow keys: the entry is read whole under the list.
-        Guarded(form->options_.errorBox, [form] { form->MostrarRegistroEscolhido(); });
+        Guarded(options_.errorBox, [this] { MostrarRegistroEscolhido(); });
       }
       return 0;
     }
     case WM_CTLCOLORSTATIC:
-      return form->FormCtlColorStatic(reinterpret_cast<HDC>(wParam),
-                                      reinterpret_cast<HWND>(lParam));
+      return FormCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_ACTIVATE:
       if (HIWORD(wParam)) break;  // minimised
-      form->FormActivate(LOWORD(wParam) != WA_INACTIVE);
+      FormActivate(LOWORD(wParam) != WA_INACTIVE);
       return 0;
     case WM_SETFOCUS:
-      form->FormActivate(true);
+      FormActivate(true);
       return 0;
     case WM_CLOSE:
       // Closing only asks the program to end; the window goes with its owner.
-      form->Forward([](MainWindowEvents& events) { events.FormClose(); });
+      Forward([](MainWindowEvents& events) { events.FormClose(); });
       return 0;
     case WM_QUERYENDSESSION: {
       // Logging off, shutting down, an installer closing the program: the program decides, and
       // holds the session itself (HoldSessionEnd) when it answers "not yet".
       bool agora = true;
-      form->Forward([&](MainWindowEvents& events) { agora = events.FormQueryEndSession(); });
+      Forward([&](MainWindowEvents& events) { agora = events.FormQueryEndSession(); });
       return agora ? TRUE : FALSE;
     }
     case WM_ENDSESSION:
-      form->Forward([&](MainWindowEvents& events) { events.FormEndSession(wParam != FALSE); });
+      Forward([&](MainWindowEvents& events) { events.FormEndSession(wParam != FALSE); });
       return 0;
     case WM_DESTROY:
-      if (!form->destruindo_) form->Forward([](MainWindowEvents& events) { events.FormDestroy(); });
+      if (!destruindo_) Forward([](MainWindowEvents& events) { events.FormDestroy(); });
       return 0;
     case WM_NCDESTROY:
-      form->handle_ = nullptr;
-      form->controls_ = {};
-      form->focoSalvo_ = nullptr;
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      handle_ = nullptr;
+      controls_ = {};
+      focoSalvo_ = nullptr;
       break;
   }
   return DefWindowProcW(window, message, wParam, lParam);

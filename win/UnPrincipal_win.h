@@ -94,8 +94,8 @@ class TfrmPrincipal final : public MainWindowView {
   void ReleaseSessionEnd() override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
-                                     LPARAM lParam) noexcept;
+  friend struct WindowProcedure;
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   void CriarRecursos();
   void CriarJanela();

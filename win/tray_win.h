@@ -110,7 +110,7 @@ class TrayIcon {
   HWND Window() const { return window_.get(); }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  friend struct WindowProcedure;
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void HandleMouse(UINT mouseMessage);
   void OpenMenu();
