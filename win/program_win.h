@@ -17,6 +17,7 @@
 #include "program/platform_printers.h"
 #include "program/program.h"
 #include "program/settings_store.h"
+#include "program/shell_wiring.h"
 #include "support/instance_guard_win.h"
 #include "win/UnPrincipal_win.h"
 #include "win/dialogs_win.h"
