@@ -10,11 +10,15 @@
 
 namespace kalvero {
 
-// Makes the program over the shell's ports and hands the window its events (`setEvents`, the
-// window's own SetEvents: until then its controls report to nothing).
+// Makes the program over the shell's ports and hands the window its events (until then its
+// controls report to nothing). Window: the shell's main window, with SetEvents(MainWindowEvents*).
+template <class Window>
 Program& StartProgram(std::optional<Program>& program, const ProgramPorts& ports,
-                      const ProgramOptions& options,
-                      const std::function<void(MainWindowEvents*)>& setEvents);
+                      const ProgramOptions& options, Window& window) {
+  program.emplace(ports, options);
+  window.SetEvents(&*program);
+  return *program;
+}
 
 // The shell's steps of taking the program down; an empty one is skipped.
 struct ShellTeardown {

@@ -16,15 +16,17 @@ namespace {
 using ShellWiringTest = testing::ProgramTest;
 
 TEST_F(ShellWiringTest, TheWindowIsHandedTheProgramItWasMadeFor) {
-  MainWindowEvents* handed = nullptr;
-  Program& made =
-      StartProgram(program,
-                   ProgramPorts{loop, timer, window, tray, dialogs, instance, settings, fileManager,
-                                executable, printers},
-                   ProgramOptions{}, [&](MainWindowEvents* events) { handed = events; });
+  struct Window {
+    MainWindowEvents* handed = nullptr;
+    void SetEvents(MainWindowEvents* events) { handed = events; }
+  } shown;
+  Program& made = StartProgram(program,
+                               ProgramPorts{loop, timer, window, tray, dialogs, instance, settings,
+                                            fileManager, executable, printers},
+                               ProgramOptions{}, shown);
   ASSERT_TRUE(program.has_value());
   EXPECT_EQ(&made, &*program);
-  EXPECT_EQ(handed, static_cast<MainWindowEvents*>(&*program));
+  EXPECT_EQ(shown.handed, static_cast<MainWindowEvents*>(&*program));
   made.Stop();
 }
 
