@@ -7,5 +7,8 @@ namespace kalvero {
 inline constexpr char kApplicationTitle[] = "kalvero Monitor Argox";
 // Title of the program's own warnings (a refused "Imprimir de novo" and the like).
 inline constexpr char kTituloAviso[] = "Aviso";
+// The tray icon's menu, in its order: bring the window up, end the program.
+inline constexpr char kSobreokalveroAssistente1Caption[] = "&Abrir kalvero Monitor Argox";
+inline constexpr char kSair1Caption[] = "&Sair";
 
 }  // namespace kalvero

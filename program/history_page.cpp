@@ -70,6 +70,36 @@ HistoryRow HistoryRowOf(const LogEntry& entry) {
           entry.size ? std::to_string(*entry.size) : std::string(), entry.reason};
 }
 
+std::vector<std::string> HistoryColumns(const HistoryRow& row) {
+  return {row.time, row.outcome, row.printer, row.size, row.reason};
+}
+
+std::vector<std::string> ReprintColumns(const ReprintableLabel& label) {
+  return {label.name, label.time};
+}
+
+std::optional<std::size_t> KeptHistoryChoice(const std::vector<HistoryRow>& before,
+                                             std::optional<std::size_t> chosen,
+                                             const std::vector<HistoryRow>& after) {
+  if (!chosen || *chosen >= before.size()) return std::nullopt;
+  const auto found = std::find(after.begin(), after.end(), before[*chosen]);
+  if (found == after.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - after.begin());
+}
+
+std::optional<std::size_t> KeptReprintChoice(const std::vector<ReprintableLabel>& before,
+                                             std::optional<std::size_t> chosen,
+                                             const std::vector<ReprintableLabel>& after) {
+  if (!chosen || *chosen >= before.size()) return std::nullopt;
+  const std::string& name = before[*chosen].name;
+  if (name.empty()) return std::nullopt;
+  const auto found =
+      std::find_if(after.begin(), after.end(),
+                   [&name](const ReprintableLabel& label) { return label.name == name; });
+  if (found == after.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - after.begin());
+}
+
 std::string HistoryTip(const HistoryRow& row) {
   return WholeEntry(row, kTipLineBreak);
 }

@@ -27,6 +27,23 @@ struct HistoryRow {
 };
 HistoryRow HistoryRowOf(const LogEntry& entry);
 
+// A row's texts in the order of the list's columns (window_design::kHistoryColumns,
+// kReprintColumns).
+std::vector<std::string> HistoryColumns(const HistoryRow& row);
+std::vector<std::string> ReprintColumns(const ReprintableLabel& label);
+
+// The row a list refilled with `after` shows chosen, so that what the operator is reading does
+// not move away when a pass refills the list: the row chosen before (`chosen`, an index into
+// `before`, the rows the list showed), found again in `after`. None when nothing was chosen or the
+// row is gone. A history entry is found again by all its texts (two passes may record the same
+// time), a label by its name.
+std::optional<std::size_t> KeptHistoryChoice(const std::vector<HistoryRow>& before,
+                                             std::optional<std::size_t> chosen,
+                                             const std::vector<HistoryRow>& after);
+std::optional<std::size_t> KeptReprintChoice(const std::vector<ReprintableLabel>& before,
+                                             std::optional<std::size_t> chosen,
+                                             const std::vector<ReprintableLabel>& after);
+
 // The row's whole text for a tip, where the columns cut the printer and the reason with "…": the
 // time and the outcome, then the printer and the size when the entry has them, then the reason
 // when there is one, a line each:

@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "monitor/status.h"
@@ -109,6 +111,16 @@ class InstanceCheck {
   // True when this copy must not go on: another copy runs, or the guard could not be set up. The
   // copy that may run holds the guard until the process ends.
   virtual bool JaEstaEmExecucao() = 0;
+};
+
+// The guard a composition root is given as a function: the system's, or a test's.
+class FunctionInstanceCheck final : public InstanceCheck {
+ public:
+  explicit FunctionInstanceCheck(std::function<bool()> check) : check_(std::move(check)) {}
+  bool JaEstaEmExecucao() override { return check_(); }
+
+ private:
+  std::function<bool()> check_;
 };
 
 // Where the program's settings are kept between runs.

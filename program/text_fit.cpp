@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
+
+#include "program/window_design.h"
 
 namespace kalvero {
 
@@ -121,6 +124,11 @@ FittedSentence FitSentence(std::string_view sentence, int width, int lines,
   if (best) return {std::move(*best), true};
   // Nothing fits: the shortest sentence, one line, for the label to cut.
   return {keeping(0), true};
+}
+
+Label1Text FitLabel1(std::string_view sentence, int width, const TextWidth& measure) {
+  FittedSentence fitted = FitSentence(sentence, width, window_design::kLabel1Lines, measure);
+  return {std::move(fitted.text), fitted.shortened ? std::string(sentence) : std::string()};
 }
 
 }  // namespace kalvero

@@ -25,4 +25,14 @@ struct FittedSentence {
 FittedSentence FitSentence(std::string_view sentence, int width, int lines,
                            const TextWidth& measure);
 
+// Label1 of the page "Impressora", which says where the labels go: its text on the lines the
+// window's design gives it, no wider than `width` (the design's kLabel1Widest in the shell's
+// unit), and its tip, the whole sentence when the text leaves part of the name out, else empty
+// (no tip).
+struct Label1Text {
+  std::string text;
+  std::string tip;
+};
+Label1Text FitLabel1(std::string_view sentence, int width, const TextWidth& measure);
+
 }  // namespace kalvero

@@ -349,15 +349,14 @@ void TfrmPrincipalQt::ShowMonitoredFolder(const std::string& folder) {
 void TfrmPrincipalQt::ShowPrintTarget(const std::string& sentence) {
   auto* label = static_cast<QLabel*>(controls_.Label1);
   const QFontMetrics metrics = label->fontMetrics();
-  const FittedSentence fitted =
-      FitSentence(sentence, window_design::kLabel1Widest, window_design::kLabel1Lines,
-                  [&metrics](std::string_view text) {
-                    return metrics.horizontalAdvance(
-                        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-                  });
+  const Label1Text fitted =
+      FitLabel1(sentence, window_design::kLabel1Widest, [&metrics](std::string_view text) {
+        return metrics.horizontalAdvance(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+      });
   label->setText(QString::fromStdString(fitted.text));
   // What a line cannot show stays under the mouse; "Porta" on "Impressora" names it too.
-  label->setToolTip(fitted.shortened ? QString::fromStdString(sentence) : QString());
+  label->setToolTip(QString::fromStdString(fitted.tip));
   label->adjustSize();
   // A word no line holds is cut at the box's edge.
   if (label->width() > window_design::kLabel1Widest) {
@@ -408,19 +407,12 @@ void TfrmPrincipalQt::MostrarRegistroEscolhido() {
 
 void TfrmPrincipalQt::ShowHistory(const std::vector<HistoryRow>& rows) {
   auto* list = static_cast<QTreeWidget*>(controls_.lvHistorico);
-  // The entry being read stays chosen when the record grows: it is found again by its texts.
-  std::optional<HistoryRow> escolhido;
-  if (const std::optional<std::size_t> index = RegistroEscolhido();
-      index && *index < linhasHistorico_.size()) {
-    escolhido = linhasHistorico_[*index];
-  }
+  const std::optional<std::size_t> escolhido =
+      KeptHistoryChoice(linhasHistorico_, RegistroEscolhido(), rows);
   linhasHistorico_ = rows;
   // Refilled quietly: the choice is told once, below.
   const QSignalBlocker quiet(list);
-  PreencherRelatorio(
-      controls_.lvHistorico, window_design::kHistoryColumns, rows, [](const HistoryRow& row) {
-        return std::vector<std::string>{row.time, row.outcome, row.printer, row.size, row.reason};
-      });
+  PreencherRelatorio(controls_.lvHistorico, window_design::kHistoryColumns, rows, HistoryColumns);
   // The columns cut a long printer name or reason with "…": the row's tip reads it whole, wherever
   // on the row the mouse rests. Its first line is the time and the outcome, so Qt never takes it
   // for rich text, whatever a printer's name or a reason holds.
@@ -429,33 +421,19 @@ void TfrmPrincipalQt::ShowHistory(const std::vector<HistoryRow>& rows) {
     QTreeWidgetItem* item = list->topLevelItem(index);
     for (int column = 0; column < list->columnCount(); ++column) item->setToolTip(column, tip);
   }
-  if (escolhido) {
-    const auto found = std::find(rows.begin(), rows.end(), *escolhido);
-    if (found != rows.end()) {
-      list->setCurrentItem(list->topLevelItem(static_cast<int>(found - rows.begin())));
-    }
-  }
+  if (escolhido) list->setCurrentItem(list->topLevelItem(static_cast<int>(*escolhido)));
   MostrarRegistroEscolhido();
 }
 
 void TfrmPrincipalQt::ShowReprintable(const std::vector<ReprintableLabel>& labels) {
-  std::string escolhida;
-  if (const std::optional<std::size_t> selected = SelectedReprintable()) {
-    escolhida = nomesReimpressao_[*selected];
-  }
+  const std::optional<std::size_t> escolhida =
+      KeptReprintChoice(reimpressao_, SelectedReprintable(), labels);
   PreencherRelatorio(controls_.lvReimpressao, window_design::kReprintColumns, labels,
-                     [](const ReprintableLabel& label) {
-                       return std::vector<std::string>{label.name, label.time};
-                     });
-  nomesReimpressao_.clear();
-  for (const ReprintableLabel& label : labels) nomesReimpressao_.push_back(label.name);
-  if (escolhida.empty()) return;
+                     ReprintColumns);
+  reimpressao_ = labels;
+  if (!escolhida) return;
   auto* list = static_cast<QTreeWidget*>(controls_.lvReimpressao);
-  for (int index = 0; index < static_cast<int>(labels.size()); ++index) {
-    if (labels[index].name != escolhida) continue;
-    list->setCurrentItem(list->topLevelItem(index));
-    break;
-  }
+  list->setCurrentItem(list->topLevelItem(static_cast<int>(*escolhida)));
 }
 
 std::optional<std::size_t> TfrmPrincipalQt::SelectedReprintable() {
@@ -463,7 +441,7 @@ std::optional<std::size_t> TfrmPrincipalQt::SelectedReprintable() {
   const QList<QTreeWidgetItem*> selected = list->selectedItems();
   if (selected.isEmpty()) return std::nullopt;
   const int index = list->indexOfTopLevelItem(selected.front());
-  if (index < 0 || static_cast<std::size_t>(index) >= nomesReimpressao_.size()) return std::nullopt;
+  if (index < 0 || static_cast<std::size_t>(index) >= reimpressao_.size()) return std::nullopt;
   return static_cast<std::size_t>(index);
 }
 

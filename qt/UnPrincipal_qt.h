@@ -85,7 +85,7 @@ class TfrmPrincipalQt final : public QWidget, public MainWindowView {
   QIcon appIcon_;
   MainWindowEvents* events_ = nullptr;
   // The names lvReimpressao shows, in its order: the selection follows the name, not the row.
-  std::vector<std::string> nomesReimpressao_;
+  std::vector<ReprintableLabel> reimpressao_;
   // lvHistorico's rows, in its order: the chosen one is read whole under the list.
   std::vector<HistoryRow> linhasHistorico_;
 };

@@ -9,8 +9,8 @@
 #include <optional>
 #include <utility>
 
-#include "program/instance_guard_posix.h"
 #include "qt/program_qt.h"
+#include "support/instance_guard_posix.h"
 
 namespace kalvero {
 

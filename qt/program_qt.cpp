@@ -2,8 +2,9 @@
 
 #include <utility>
 
-#include "program/instance_guard_posix.h"
+#include "program/shell_wiring.h"
 #include "settings/settings.h"
+#include "support/instance_guard_posix.h"
 
 namespace kalvero {
 
@@ -46,27 +47,26 @@ QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
         },
         options_.watchRetryInterval);
   }
-  program_.emplace(ProgramPorts{loop, timer_, window_, trayIcon1_, dialogs_, instance_, settings_,
-                                fileManager_, executable_, printers_, Watcher(), &pickupTimer_},
-                   ProgramOptions{.statusPause = options_.statusPause});
-  window_.SetEvents(&*program_);
+  StartProgram(program_,
+               ProgramPorts{loop, timer_, window_, trayIcon1_, dialogs_, instance_, settings_,
+                            fileManager_, executable_, printers_, Watcher(), &pickupTimer_},
+               ProgramOptions{.statusPause = options_.statusPause}, window_);
   trayIcon1_.SetOnOpen([this] { program_->SobreokalveroAssistente1Click(); });
   trayIcon1_.SetOnQuit([this] { program_->Sair1Click(); });
   trayIcon1_.SetOnNoticeClicked([this] { program_->NoticeClicked(); });
 }
 
 QtProgram::~QtProgram() {
-  // No change reported from now on.
-  folderWatcher_.reset();
-  // The pass under way ends, and its last label is recorded, while the window and the tray are
-  // still there to show it.
-  if (program_) program_->Stop();
-  trayIcon1_.SetOnNoticeClicked({});
-  trayIcon1_.SetOnOpen({});
-  trayIcon1_.SetOnQuit({});
-  window_.SetEvents(nullptr);
-  window_.hide();
-  trayIcon1_.Icon().hide();
+  TearDownProgram(program_, {.stopWatching = [this] { folderWatcher_.reset(); },
+                             .quietTray =
+                                 [this] {
+                                   trayIcon1_.SetOnNoticeClicked({});
+                                   trayIcon1_.SetOnOpen({});
+                                   trayIcon1_.SetOnQuit({});
+                                 },
+                             .quietWindow = [this] { window_.SetEvents(nullptr); },
+                             .closeWindow = [this] { window_.hide(); },
+                             .removeTray = [this] { trayIcon1_.Icon().hide(); }});
 }
 
 }  // namespace kalvero

@@ -68,22 +68,13 @@ class QtProgram {
   QtFolderWatcher* Watcher() { return folderWatcher_ ? &*folderWatcher_ : nullptr; }
 
  private:
-  class GuardInstanceCheck final : public InstanceCheck {
-   public:
-    explicit GuardInstanceCheck(std::function<bool()> check) : check_(std::move(check)) {}
-    bool JaEstaEmExecucao() override { return check_(); }
-
-   private:
-    std::function<bool()> check_;
-  };
-
   QtProgramOptions options_;
   std::filesystem::path settingsFile_;
   TfrmPrincipalQt window_;
   QtMonitorTimer timer_;
   QtTrayIcon trayIcon1_;
   QtDialogs dialogs_;
-  GuardInstanceCheck instance_;
+  FunctionInstanceCheck instance_;
   IniSettingsStore settings_;
   DesktopFileManager fileManager_;
   PosixExecutableFacts executable_;

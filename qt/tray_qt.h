@@ -12,12 +12,10 @@
 #include <functional>
 #include <string>
 
+#include "program/app_info.h"
 #include "program/program_ports.h"
 
 namespace kalvero {
-
-inline constexpr char kSobreokalveroAssistente1Caption[] = "&Abrir kalvero Monitor Argox";
-inline constexpr char kSair1Caption[] = "&Sair";
 
 // How often a shown icon checks that the notification area is still there: a tray that goes away
 // (its panel ended or crashed) takes the icon with it, and the window must then come back.

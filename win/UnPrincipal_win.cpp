@@ -16,6 +16,7 @@
 #include "resources/resource.h"
 #include "support/module_win.h"
 #include "support/utf16_win.h"
+#include "win/window_proc_win.h"
 
 namespace kalvero {
 
@@ -170,6 +171,14 @@ void PreencherLista(HWND list, const std::vector<Row>& rows, Texts texts) {
   InvalidateRect(list, nullptr, TRUE);
 }
 
+// Chooses row `index` of a report list as a click would (selected and focused), quietly.
+void Escolher(HWND list, std::size_t index) {
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&item));
+}
+
 }  // namespace
 
 TfrmPrincipal::TfrmPrincipal(TfrmPrincipalOptions options) : options_(std::move(options)) {
@@ -235,7 +244,7 @@ void TfrmPrincipal::CriarRecursos() {
 }
 
 void TfrmPrincipal::CriarJanela() {
-  if (!RegisterWindowClass(kClasseFrmPrincipal, WindowProc) ||
+  if (!RegisterWindowClass(kClasseFrmPrincipal, &WindowProcedure::Of<TfrmPrincipal>) ||
       !RegisterPageClass(kClasseTabSheet)) {
     throw std::runtime_error(kErroCriarJanela);
   }
@@ -386,28 +395,13 @@ std::optional<std::size_t> TfrmPrincipal::RegistroEscolhido() const {
 
 void TfrmPrincipal::ShowHistory(const std::vector<HistoryRow>& rows) {
   if (!controls_.lvHistorico) return;
-  // The entry being read stays chosen when the record grows: it is found again by its texts.
-  std::optional<HistoryRow> escolhido;
-  if (const std::optional<std::size_t> index = RegistroEscolhido();
-      index && *index < linhasHistorico_.size()) {
-    escolhido = linhasHistorico_[*index];
-  }
+  const std::optional<std::size_t> escolhido =
+      KeptHistoryChoice(linhasHistorico_, RegistroEscolhido(), rows);
   linhasHistorico_ = rows;
-  PreencherLista(controls_.lvHistorico, rows, [](const HistoryRow& row) {
-    return std::vector<std::string>{row.time, row.outcome, row.printer, row.size, row.reason};
-  });
+  PreencherLista(controls_.lvHistorico, rows, HistoryColumns);
   dicasHistorico_.clear();
   for (const HistoryRow& row : rows) dicasHistorico_.push_back(Widen(HistoryTip(row)));
-  if (escolhido) {
-    const auto found = std::find(rows.begin(), rows.end(), *escolhido);
-    if (found != rows.end()) {
-      LVITEMW item{};
-      item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-      item.state = LVIS_SELECTED | LVIS_FOCUSED;
-      SendMessageW(controls_.lvHistorico, LVM_SETITEMSTATE, found - rows.begin(),
-                   reinterpret_cast<LPARAM>(&item));
-    }
-  }
+  if (escolhido) Escolher(controls_.lvHistorico, *escolhido);
   MostrarRegistroEscolhido();
 }
 
@@ -432,30 +426,18 @@ void TfrmPrincipal::lvHistoricoInfoTip(NMLVGETINFOTIPW& request) const noexcept 
 void TfrmPrincipal::ShowReprintable(const std::vector<ReprintableLabel>& labels) {
   const HWND list = controls_.lvReimpressao;
   if (!list) return;
-  std::string escolhida;
-  if (const std::optional<std::size_t> selected = SelectedReprintable()) {
-    escolhida = nomesReimpressao_[*selected];
-  }
-  PreencherLista(list, labels, [](const ReprintableLabel& label) {
-    return std::vector<std::string>{label.name, label.time};
-  });
-  nomesReimpressao_.clear();
-  for (const ReprintableLabel& label : labels) nomesReimpressao_.push_back(label.name);
-  for (int index = 0; index < static_cast<int>(labels.size()); ++index) {
-    if (escolhida.empty() || labels[index].name != escolhida) continue;
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    item.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(list, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&item));
-    break;
-  }
+  const std::optional<std::size_t> escolhida =
+      KeptReprintChoice(reimpressao_, SelectedReprintable(), labels);
+  PreencherLista(list, labels, ReprintColumns);
+  reimpressao_ = labels;
+  if (escolhida) Escolher(list, *escolhida);
 }
 
 std::optional<std::size_t> TfrmPrincipal::SelectedReprintable() {
   if (!controls_.lvReimpressao) return std::nullopt;
   const LRESULT index = SendMessageW(controls_.lvReimpressao, LVM_GETNEXTITEM,
                                      static_cast<WPARAM>(-1), LVNI_SELECTED);
-  if (index < 0 || static_cast<std::size_t>(index) >= nomesReimpressao_.size()) return std::nullopt;
+  if (index < 0 || static_cast<std::size_t>(index) >= reimpressao_.size()) return std::nullopt;
   return static_cast<std::size_t>(index);
 }
 
@@ -495,9 +477,8 @@ void TfrmPrincipal::ShowPrintTarget(const std::string& sentence) {
   if (!label) return;
   // Within the group box it sits in, on the lines the design gives it.
   const int largura = Escalar(window_design::kLabel1Widest);
-  const FittedSentence fitted =
-      FitSentence(sentence, largura, window_design::kLabel1Lines,
-                  [label](std::string_view text) { return LarguraDoTexto(label, text); });
+  const Label1Text fitted = FitLabel1(
+      sentence, largura, [label](std::string_view text) { return LarguraDoTexto(label, text); });
   SetWindowTextW(label, Widen(fitted.text).c_str());
   FitToLines(label);
   // A word no line holds is cut at the box's edge.
@@ -509,7 +490,7 @@ void TfrmPrincipal::ShowPrintTarget(const std::string& sentence) {
   }
   // What a line cannot show stays under the mouse; "Porta" on "Impressora" names it too.
   if (controls_.hint) {
-    std::wstring dica = fitted.shortened ? Widen(sentence) : std::wstring();
+    std::wstring dica = Widen(fitted.tip);
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.hwnd = controls_.TabSheet1;
@@ -618,71 +599,60 @@ void TfrmPrincipal::FormActivate(bool active) {
   SetFocus(focoSalvo_ && IsChild(handle_, focoSalvo_) ? focoSalvo_ : controls_.pcPrincipal);
 }
 
-LRESULT CALLBACK TfrmPrincipal::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam) noexcept {
-  if (message == WM_NCCREATE) {
-    auto* created =
-        static_cast<TfrmPrincipal*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
-    created->handle_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-  }
-  auto* form = reinterpret_cast<TfrmPrincipal*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!form) return DefWindowProcW(window, message, wParam, lParam);
-
+LRESULT TfrmPrincipal::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_NCCREATE:
+      handle_ = window;
+      break;
     case WM_COMMAND:
-      form->FormCommand(LOWORD(wParam), HIWORD(wParam));
+      FormCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_TIMER:
-      if (wParam != kIdTimerMonitorArgox || !form->events_) break;
-      form->Forward([](MainWindowEvents& events) { events.TimerMonitorArgoxTimer(); });
+      if (wParam != kIdTimerMonitorArgox || !events_) break;
+      Forward([](MainWindowEvents& events) { events.TimerMonitorArgoxTimer(); });
       return 0;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header->hwndFrom == form->controls_.pcPrincipal && header->code == TCN_SELCHANGE) {
-        form->MostrarPagina(TabCtrl_GetCurSel(form->controls_.pcPrincipal));
-      } else if (header->hwndFrom == form->controls_.lvHistorico &&
-                 header->code == LVN_GETINFOTIPW) {
-        form->lvHistoricoInfoTip(*reinterpret_cast<NMLVGETINFOTIPW*>(lParam));
-      } else if (header->hwndFrom == form->controls_.lvHistorico &&
-                 header->code == LVN_ITEMCHANGED) {
+      if (header->hwndFrom == controls_.pcPrincipal && header->code == TCN_SELCHANGE) {
+        MostrarPagina(TabCtrl_GetCurSel(controls_.pcPrincipal));
+      } else if (header->hwndFrom == controls_.lvHistorico && header->code == LVN_GETINFOTIPW) {
+        lvHistoricoInfoTip(*reinterpret_cast<NMLVGETINFOTIPW*>(lParam));
+      } else if (header->hwndFrom == controls_.lvHistorico && header->code == LVN_ITEMCHANGED) {
         // Chosen with the mouse or the arrow keys: the entry is read whole under the list.
-        Guarded(form->options_.errorBox, [form] { form->MostrarRegistroEscolhido(); });
+        Guarded(options_.errorBox, [this] { MostrarRegistroEscolhido(); });
       }
       return 0;
     }
     case WM_CTLCOLORSTATIC:
-      return form->FormCtlColorStatic(reinterpret_cast<HDC>(wParam),
-                                      reinterpret_cast<HWND>(lParam));
+      return FormCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_ACTIVATE:
       if (HIWORD(wParam)) break;  // minimised
-      form->FormActivate(LOWORD(wParam) != WA_INACTIVE);
+      FormActivate(LOWORD(wParam) != WA_INACTIVE);
       return 0;
     case WM_SETFOCUS:
-      form->FormActivate(true);
+      FormActivate(true);
       return 0;
     case WM_CLOSE:
       // Closing only asks the program to end; the window goes with its owner.
-      form->Forward([](MainWindowEvents& events) { events.FormClose(); });
+      Forward([](MainWindowEvents& events) { events.FormClose(); });
       return 0;
     case WM_QUERYENDSESSION: {
       // Logging off, shutting down, an installer closing the program: the program decides, and
       // holds the session itself (HoldSessionEnd) when it answers "not yet".
       bool agora = true;
-      form->Forward([&](MainWindowEvents& events) { agora = events.FormQueryEndSession(); });
+      Forward([&](MainWindowEvents& events) { agora = events.FormQueryEndSession(); });
       return agora ? TRUE : FALSE;
     }
     case WM_ENDSESSION:
-      form->Forward([&](MainWindowEvents& events) { events.FormEndSession(wParam != FALSE); });
+      Forward([&](MainWindowEvents& events) { events.FormEndSession(wParam != FALSE); });
       return 0;
     case WM_DESTROY:
-      if (!form->destruindo_) form->Forward([](MainWindowEvents& events) { events.FormDestroy(); });
+      if (!destruindo_) Forward([](MainWindowEvents& events) { events.FormDestroy(); });
       return 0;
     case WM_NCDESTROY:
-      form->handle_ = nullptr;
-      form->controls_ = {};
-      form->focoSalvo_ = nullptr;
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      handle_ = nullptr;
+      controls_ = {};
+      focoSalvo_ = nullptr;
       break;
   }
   return DefWindowProcW(window, message, wParam, lParam);

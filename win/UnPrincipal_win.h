@@ -94,8 +94,8 @@ class TfrmPrincipal final : public MainWindowView {
   void ReleaseSessionEnd() override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
-                                     LPARAM lParam) noexcept;
+  friend struct WindowProcedure;
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   void CriarRecursos();
   void CriarJanela();
@@ -138,7 +138,7 @@ class TfrmPrincipal final : public MainWindowView {
   MainWindowEvents* events_ = nullptr;
   HWND foregroundRelay_ = nullptr;
   // The names lvReimpressao shows, in its order: the selection follows its name.
-  std::vector<std::string> nomesReimpressao_;
+  std::vector<ReprintableLabel> reimpressao_;
   // The tips of lvHistorico's rows, in its order, as the rows were given.
   std::vector<std::wstring> dicasHistorico_;
   // lvHistorico's rows, in its order: the chosen one is read whole under the list.

@@ -9,8 +9,8 @@
 #include <functional>
 #include <mutex>
 
-#include "pickup/message_window_win.h"
 #include "support/ui_thread.h"
+#include "win/message_window_win.h"
 
 namespace kalvero {
 

@@ -122,10 +122,10 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
   window_.SetForegroundRelay(trayIcon1_.Window());
   loop.SetDialogWindow(window_.Handle());
 
-  program_.emplace(ProgramPorts{loop, timer_, window_, trayView_, dialogs_, instance_, settings_,
-                                fileManager_, executable_, printers_, Watcher(), &pickupTimer_},
-                   ProgramOptions{.statusPause = options_.statusPause});
-  window_.SetEvents(&*program_);
+  StartProgram(program_,
+               ProgramPorts{loop, timer_, window_, trayView_, dialogs_, instance_, settings_,
+                            fileManager_, executable_, printers_, Watcher(), &pickupTimer_},
+               ProgramOptions{.statusPause = options_.statusPause}, window_);
   trayIcon1_.SetOnBalloonClick([this] { program_->NoticeClicked(); });
   trayIcon1_.SetOnCommand([this](UINT id) {
     switch (id) {
@@ -140,15 +140,15 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
 }
 
 Win32Program::~Win32Program() {
-  // No change reported from now on.
-  folderWatcher_.reset();
-  // The pass under way ends, and its last label is recorded, while the window and the tray are
-  // still there to show it.
-  if (program_) program_->Stop();
-  trayIcon1_.SetOnCommand({});
-  trayIcon1_.SetOnBalloonClick({});
-  window_.SetEvents(nullptr);
-  window_.Destroy();
+  // The icon itself leaves with trayIcon1_, after the window.
+  TearDownProgram(program_, {.stopWatching = [this] { folderWatcher_.reset(); },
+                             .quietTray =
+                                 [this] {
+                                   trayIcon1_.SetOnCommand({});
+                                   trayIcon1_.SetOnBalloonClick({});
+                                 },
+                             .quietWindow = [this] { window_.SetEvents(nullptr); },
+                             .closeWindow = [this] { window_.Destroy(); }});
 }
 
 }  // namespace kalvero

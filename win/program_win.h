@@ -12,18 +12,19 @@
 #include <string>
 
 #include "monitor/monitor_cycle.h"
-#include "pickup/folder_watcher_win.h"
-#include "pickup/one_shot_timer_win.h"
 #include "printers/catalog_win.h"
 #include "printers/factory.h"
 #include "program/platform_printers.h"
 #include "program/program.h"
 #include "program/settings_store.h"
+#include "program/shell_wiring.h"
+#include "support/instance_guard_win.h"
 #include "win/UnPrincipal_win.h"
 #include "win/dialogs_win.h"
 #include "win/event_loop_win.h"
-#include "win/instance_guard_win.h"
+#include "win/folder_watcher_win.h"
 #include "win/message_dialog_win.h"
+#include "win/one_shot_timer_win.h"
 #include "win/timer_win.h"
 #include "win/tray_win.h"
 
@@ -138,14 +139,6 @@ class Win32Program {
     TrayIcon& tray_;
     PopupMenu& menu_;
   };
-  class GuardInstanceCheck final : public InstanceCheck {
-   public:
-    explicit GuardInstanceCheck(const std::function<bool()>& check) : check_(check) {}
-    bool JaEstaEmExecucao() override { return check_(); }
-
-   private:
-    const std::function<bool()>& check_;
-  };
   class ShellFileManager final : public FileManager {
    public:
     explicit ShellFileManager(const FolderOpener& opener) : opener_(opener) {}
@@ -162,7 +155,7 @@ class Win32Program {
   TrayIcon trayIcon1_;
   TrayIconView trayView_;
   Win32Dialogs dialogs_;
-  GuardInstanceCheck instance_;
+  FunctionInstanceCheck instance_;
   IniSettingsStore settings_;
   ShellFileManager fileManager_;
   Win32ExecutableFacts executable_;

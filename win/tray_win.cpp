@@ -2,9 +2,10 @@
 
 #include <stdexcept>
 
-#include "win/dialogs_win.h"
 #include "support/module_win.h"
 #include "support/utf16_win.h"
+#include "win/dialogs_win.h"
+#include "win/window_proc_win.h"
 
 namespace kalvero {
 
@@ -66,7 +67,7 @@ TrayIcon::TrayIcon(UiThread& uiThread, ShellNotify notify, ErrorBoxSink errorBox
   }
   taskbarCreated_ = RegisterWindowMessageW(kTaskbarCreatedMessage);
   const HINSTANCE instance = ModuleInstance();
-  RegisterTrayWindowClass(instance, &TrayIcon::WindowProc);
+  RegisterTrayWindowClass(instance, &WindowProcedure::Of<TrayIcon>);
   // A hidden top-level window, not a message-only one: it must be able to become the foreground
   // window for the menu, and only top-level windows hear the shell's "TaskbarCreated" broadcast.
   window_.reset(CreateWindowExW(0, kTrayWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
@@ -139,16 +140,6 @@ void TrayIcon::Update() {
   }
   const NOTIFYICONDATAW data = IconData();
   added_ = notify_(NIM_MODIFY, data) || notify_(NIM_ADD, data);
-}
-
-LRESULT CALLBACK TrayIcon::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<TrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(window, message, wParam, lParam);
-  return self->HandleMessage(window, message, wParam, lParam);
 }
 
 LRESULT TrayIcon::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "program/app_info.h"
 #include "support/handle_win.h"
 #include "support/ui_thread.h"
 #include "win/dialogs_win.h"
@@ -29,11 +30,10 @@ inline constexpr size_t kMaxTrayHintLength = 127;
 inline constexpr size_t kMaxBalloonTitleLength = 63;
 inline constexpr size_t kMaxBalloonTextLength = 255;
 
-// The tray menu's items. The commands reach the tray window as WM_COMMAND with these ids.
+// The tray menu's items (captions in program/app_info.h). The commands reach the tray window as
+// WM_COMMAND with these ids.
 inline constexpr UINT kSobreokalveroAssistente1Id = 101;
 inline constexpr UINT kSair1Id = 102;
-inline constexpr char kSobreokalveroAssistente1Caption[] = "&Abrir kalvero Monitor Argox";
-inline constexpr char kSair1Caption[] = "&Sair";
 
 // A pop-up menu with its automatic pop-up flag: while the flag is on, a right click on the tray
 // icon opens the menu.
@@ -110,7 +110,7 @@ class TrayIcon {
   HWND Window() const { return window_.get(); }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  friend struct WindowProcedure;
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void HandleMouse(UINT mouseMessage);
   void OpenMenu();

@@ -7,11 +7,11 @@
 #include <fstream>
 
 #include "monitor/label_job.h"
-#include "pickup/folder_watcher_win.h"
-#include "pickup/one_shot_timer_win.h"
 #include "support/handle_win.h"
 #include "tests/monitor/fakes.h"
 #include "tests/temp_folder.h"
+#include "win/folder_watcher_win.h"
+#include "win/one_shot_timer_win.h"
 
 namespace kalvero {
 namespace {

@@ -12,14 +12,14 @@
 
 #include "monitor/folder.h"
 #include "monitor/monitor_cycle.h"
-#include "pickup/folder_watcher_win.h"
-#include "pickup/one_shot_timer_win.h"
 #include "printers/parallel_win.h"
 #include "program/worker_thread.h"
 #include "tests/monitor/fakes.h"
 #include "tests/monitor/win_port.h"
 #include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
+#include "win/folder_watcher_win.h"
+#include "win/one_shot_timer_win.h"
 #include "win/timer_win.h"
 
 namespace kalvero {

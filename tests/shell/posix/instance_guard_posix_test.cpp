@@ -1,6 +1,6 @@
 // The Linux single-instance guard: one copy per user whatever the session's environment says,
 // released by the kernel however the copy ends, and not fooled by files another user plants.
-#include "program/instance_guard_posix.h"
+#include "support/instance_guard_posix.h"
 
 #include <signal.h>
 #include <spawn.h>

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
+#include "program/window_design.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {
@@ -226,6 +228,76 @@ TEST(HistoryEntryTextTest, TheChosenEntryIsReadWholeElseHowToChooseOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(HistoryEntryText(c.rows, c.chosen), c.expected);
+  }
+}
+
+// Each text under the heading that names it: a column added to the design needs its text here.
+TEST(HistoryColumnsTest, ARowsTextsStandUnderTheirHeadings) {
+  const HistoryRow row{"15/12/2026 10:31:02", "erro", "Argox", "1834", "sem papel"};
+  const std::vector<std::string> history = HistoryColumns(row);
+  ASSERT_EQ(history.size(), std::size(window_design::kHistoryColumns));
+  EXPECT_EQ(history, (std::vector<std::string>{"15/12/2026 10:31:02", "erro", "Argox", "1834",
+                                               "sem papel"}));
+  const ReprintableLabel label{"x", "Erro\\Etiqueta_OS214Plus.txt", "15/12/2026 09:41:07"};
+  const std::vector<std::string> reprint = ReprintColumns(label);
+  ASSERT_EQ(reprint.size(), std::size(window_design::kReprintColumns));
+  EXPECT_EQ(reprint, (std::vector<std::string>{label.name, label.time}));
+}
+
+// What the operator reads stays chosen when a pass refills the list, wherever its row went.
+TEST(KeptChoiceTest, TheChosenEntryIsFoundAgainByAllItsTexts) {
+  const HistoryRow older{"15/12/2026 10:30:00", "impressa", "LPT1", "10", ""};
+  const HistoryRow failed{"15/12/2026 10:31:02", "erro", "LPT1", "10", "sem papel"};
+  // The same time and outcome as `failed`, another reason: another entry.
+  const HistoryRow twin{"15/12/2026 10:31:02", "erro", "LPT1", "10", "fora de linha"};
+  const HistoryRow newer{"15/12/2026 10:32:00", "impressa", "LPT1", "10", ""};
+  const std::vector<HistoryRow> before{failed, older};
+  struct Case {
+    const char* name;
+    std::optional<std::size_t> chosen;
+    std::vector<HistoryRow> after;
+    std::optional<std::size_t> expected;
+  };
+  const Case cases[] = {
+      {"moved down by a newer entry", 0, {newer, failed, older}, 1},
+      {"the last row", 1, {newer, failed, older}, 2},
+      {"an entry with the same time is not it", 0, {twin, newer, failed}, 2},
+      {"gone from the list", 0, {newer, older}, std::nullopt},
+      {"nothing chosen", std::nullopt, {newer, failed, older}, std::nullopt},
+      {"a row the list did not have", 2, {newer, failed, older}, std::nullopt},
+      {"the list emptied", 0, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(KeptHistoryChoice(before, c.chosen, c.after), c.expected);
+  }
+}
+
+// A label that can be printed again is found again by its name, though its time may differ (it
+// was filed again under the same name).
+TEST(KeptChoiceTest, TheChosenLabelIsFoundAgainByItsName) {
+  const ReprintableLabel printed{"a", "Impressos\\Etiqueta_OS214Plus.txt", "15/12/2026 10:00:00"};
+  const ReprintableLabel failed{"b", "Erro\\Etiqueta_OS214Plus.txt", "15/12/2026 09:00:00"};
+  const ReprintableLabel refiled{"b", failed.name, "15/12/2026 10:05:00"};
+  const ReprintableLabel nameless{"c", "", "15/12/2026 08:00:00"};
+  const std::vector<ReprintableLabel> before{printed, failed, nameless};
+  struct Case {
+    const char* name;
+    std::optional<std::size_t> chosen;
+    std::vector<ReprintableLabel> after;
+    std::optional<std::size_t> expected;
+  };
+  const Case cases[] = {
+      {"the same list", 1, before, 1},
+      {"filed again, newer", 1, {refiled, printed}, 0},
+      {"gone", 0, {failed}, std::nullopt},
+      {"nothing chosen", std::nullopt, before, std::nullopt},
+      {"a row the list did not have", 3, before, std::nullopt},
+      {"a row without a name is no choice to keep", 2, before, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(KeptReprintChoice(before, c.chosen, c.after), c.expected);
   }
 }
 

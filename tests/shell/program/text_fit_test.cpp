@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "program/window_design.h"
+
 namespace kalvero {
 namespace {
 
@@ -89,6 +91,35 @@ TEST(FitSentenceTest, WhatCannotFitIsLeftToTheLabel) {
       FitSentence("pela \"abcdef\" impressora-muito-longa", 10, 2, Characters);
   EXPECT_EQ(fitted.text, "pela \"…\" impressora-muito-longa");
   EXPECT_TRUE(fitted.shortened);
+}
+
+// Label1 has the design's lines, and its tip reads the sentence whole only when the text left
+// part of the name out.
+TEST(FitLabel1Test, TheTipIsTheWholeSentenceOnlyWhenShortened) {
+  static_assert(window_design::kLabel1Lines == 2, "the cases count two lines");
+  struct Case {
+    const char* name;
+    std::string sentence;
+    int width;
+    Label1Text expected;
+  };
+  const Case cases[] = {
+      {"one line", "pela porta LPT1.", 20, {"pela porta LPT1.", ""}},
+      {"two lines, nothing left out",
+       "pela porta LPT1 em uma Argox.",
+       16,
+       {"pela porta LPT1\nem uma Argox.", ""}},
+      {"the name shortened",
+       "pela fila \"Expedicao-Lenta-1\" hoje.",
+       16,
+       {"pela fila\n\"Expe…a-1\" hoje.", "pela fila \"Expedicao-Lenta-1\" hoje."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Label1Text fitted = FitLabel1(c.sentence, c.width, Characters);
+    EXPECT_EQ(fitted.text, c.expected.text);
+    EXPECT_EQ(fitted.tip, c.expected.tip);
+  }
 }
 
 }  // namespace

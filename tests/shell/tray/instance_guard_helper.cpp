@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "win/instance_guard_win.h"
 #include "support/handle_win.h"
+#include "support/instance_guard_win.h"
 #include "support/utf16_win.h"
 #include "tests/shell/tray/instance_guard_helper.h"
 

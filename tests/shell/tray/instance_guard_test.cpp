@@ -1,5 +1,5 @@
 // The single-instance guard, within one process (one guard per copy) and across processes.
-#include "win/instance_guard_win.h"
+#include "support/instance_guard_win.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "pickup/message_window_win.h"
 #include "pickup/pickup.h"
+#include "win/message_window_win.h"
 
 namespace kalvero {
 

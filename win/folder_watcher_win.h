@@ -33,9 +33,9 @@
 #include <string>
 #include <thread>
 
-#include "support/handle_win.h"
-#include "pickup/message_window_win.h"
 #include "pickup/pickup.h"
+#include "support/handle_win.h"
+#include "win/message_window_win.h"
 
 namespace kalvero {
 

@@ -1,4 +1,4 @@
-#include "win/instance_guard_win.h"
+#include "support/instance_guard_win.h"
 
 #include <string>
 

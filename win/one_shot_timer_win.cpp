@@ -1,4 +1,4 @@
-#include "pickup/one_shot_timer_win.h"
+#include "win/one_shot_timer_win.h"
 
 namespace kalvero {
 

@@ -1,6 +1,8 @@
-#include "pickup/message_window_win.h"
+#include "win/message_window_win.h"
 
 #include <system_error>
+
+#include "win/window_proc_win.h"
 
 namespace kalvero {
 
@@ -12,7 +14,7 @@ MessageWindow::MessageWindow(Handler handler) : handler_(std::move(handler)) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = &MessageWindow::Procedure;
+  windowClass.lpfnWndProc = &WindowProcedure::Of<MessageWindow>;
   windowClass.hInstance = instance;
   windowClass.lpszClassName = kClassName;
   // Registered by the first instance; the later ones find it there.
@@ -28,15 +30,10 @@ MessageWindow::MessageWindow(Handler handler) : handler_(std::move(handler)) {
   }
 }
 
-LRESULT CALLBACK MessageWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<MessageWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self && (message == WM_TIMER || message >= WM_APP)) {
+LRESULT MessageWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER || message >= WM_APP) {
     try {
-      if (self->handler_) self->handler_(message, wParam, lParam);
+      if (handler_) handler_(message, wParam, lParam);
     } catch (...) {
       // Nothing may cross the window procedure; see Handler.
     }

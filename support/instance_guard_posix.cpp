@@ -1,4 +1,4 @@
-#include "program/instance_guard_posix.h"
+#include "support/instance_guard_posix.h"
 
 #include <fcntl.h>
 #include <pwd.h>

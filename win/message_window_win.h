@@ -26,7 +26,8 @@ class MessageWindow {
   HWND Get() const { return window_.get(); }
 
  private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  friend struct WindowProcedure;
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   Handler handler_;
   WindowHandle window_;

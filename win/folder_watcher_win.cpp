@@ -1,4 +1,4 @@
-#include "pickup/folder_watcher_win.h"
+#include "win/folder_watcher_win.h"
 
 #include <memory>
 #include <optional>

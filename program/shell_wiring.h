@@ -1,0 +1,41 @@
+// What every composition root does around its Program, so the shells keep only their widgets:
+// the program made once every port exists, and taken down in the one order that lets the last
+// pass show and record its label while the window and the tray are still there.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "program/program.h"
+
+namespace kalvero {
+
+// Makes the program over the shell's ports and hands the window its events (until then its
+// controls report to nothing). Window: the shell's main window, with SetEvents(MainWindowEvents*).
+template <class Window>
+Program& StartProgram(std::optional<Program>& program, const ProgramPorts& ports,
+                      const ProgramOptions& options, Window& window) {
+  program.emplace(ports, options);
+  window.SetEvents(&*program);
+  return *program;
+}
+
+// The shell's steps of taking the program down; an empty one is skipped.
+struct ShellTeardown {
+  // The folder watcher goes: no change is reported from now on.
+  std::function<void()> stopWatching;
+  // The tray's menu and balloon reach nothing.
+  std::function<void()> quietTray;
+  // The window's controls report to nothing (its SetEvents(nullptr)).
+  std::function<void()> quietWindow;
+  // The window goes, quietly.
+  std::function<void()> closeWindow;
+  // The icon leaves the notification area.
+  std::function<void()> removeTray;
+};
+
+// Stops watching, then stops the program (the pass under way ends and its last label is recorded
+// and shown), then quiets the tray and the window, closes the window and removes the icon.
+void TearDownProgram(std::optional<Program>& program, const ShellTeardown& steps);
+
+}  // namespace kalvero
