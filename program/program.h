@@ -19,6 +19,7 @@
 #include "history/local_time.h"
 #include "history/pass_journal.h"
 #include "monitor/label_monitor.h"
+#include "monitor/pass_request.h"
 #include "monitor/pass_state.h"
 #include "monitor/platform.h"
 #include "pickup/pickup.h"
@@ -177,17 +178,6 @@ class Program final : public MainWindowEvents,
   void NoticeClicked() override;
 
  private:
-  // What a pass is given when it is asked for, taken on the window's thread: a folder or printer
-  // chosen during a pass takes effect from the next pass, and nothing the worker reads is written
-  // by the window meanwhile.
-  struct PassRequest {
-    std::string folder;
-    // Null: no printer chosen yet.
-    std::shared_ptr<Dispatcher> dispatcher;
-    // The printer as the pass's records name it: the one its labels went to.
-    std::string target;
-  };
-
   // The window's thread as the pass's worker sees it: what the monitor shows is posted into the
   // program's queue, the status pauses end early once the program is asked to end, and there are
   // no window events to run.
@@ -227,9 +217,10 @@ class Program final : public MainWindowEvents,
   void Report(std::function<void()> task);
   // The window's thread: runs the queued tasks, each a boundary of its own.
   void RunReports();
+  // What a pass asked for now is given, taken on the window's thread.
   PassRequest Request() const;
-  // Runs `work` on the pass's worker with `request` as the pass's snapshot.
-  void OnWorker(PassRequest request, std::function<void()> work);
+  // Runs `work` on the pass's worker with `request`, the pass's snapshot.
+  void OnWorker(PassRequest request, std::function<void(const PassRequest&)> work);
   void RecordPass(const PassState& state);
 
   void CriarPrograma();
@@ -271,8 +262,6 @@ class Program final : public MainWindowEvents,
   std::stop_source end_;
   std::shared_ptr<Reports> reports_ = std::make_shared<Reports>();
   WorkerSide workerSide_{*this, end_.get_token()};
-  // The pass under way, read by the pass's worker alone.
-  std::optional<PassRequest> passRequest_;
   LabelMonitor monitor_;
   NoPickupTimer noPickupTimer_;
   PickupCoordinator pickup_;

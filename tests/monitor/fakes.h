@@ -7,12 +7,14 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "monitor/claim.h"
 #include "monitor/open_writers.h"
+#include "monitor/pass_request.h"
 #include "monitor/platform.h"
 #include "monitor/status.h"
 
@@ -116,6 +118,11 @@ class FakeDispatcher final : public Dispatcher {
   EventLog& log_;
 };
 
+// A dispatcher the test owns, handed to a pass without giving it away: the test outlives the pass.
+inline std::shared_ptr<Dispatcher> Borrowed(Dispatcher& dispatcher) {
+  return std::shared_ptr<Dispatcher>(std::shared_ptr<Dispatcher>(), &dispatcher);
+}
+
 // The system's check of a label's writers, and a writer a test pretends.
 class FakeWriterCheck final : public WriterCheck {
  public:
@@ -148,6 +155,10 @@ struct LabelJobDoubles {
   StatusIndicator status{view, ui};
   FakeProcessTable processes;
   FakeWriterCheck writers;
+  // A pass over `folder` with this dispatcher.
+  PassRequest PassOver(std::string folder) {
+    return PassRequest{std::move(folder), Borrowed(dispatcher), {}};
+  }
 };
 
 }  // namespace kalvero::testing
