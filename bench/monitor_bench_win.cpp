@@ -72,7 +72,8 @@ void TickToPort(EventLoop& ui) {
   const fs::path folder = kBenchFolder / "tick";
   fs::create_directories(folder);
   NullView view;
-  StatusIndicator status(view, ui);
+  LoopPassSide passSide(ui, {});
+  StatusIndicator status(view, passSide);
   CommandDispatcher real;
   const auto dispatcher = std::make_shared<TimedDispatcher>(real);
   const PassRequest request{TextFromPath(folder), dispatcher, {}};
@@ -136,7 +137,8 @@ void IdleCpu(EventLoop& ui, int seconds) {
                                 wc.hInstance, nullptr);
   NullView view;
   WindowTimer timer(window, kTimerId, kMonitorInterval);
-  StatusIndicator status(view, ui);
+  LoopPassSide passSide(ui, {});
+  StatusIndicator status(view, passSide);
   LabelJob job(status);
   MonitorCycle cycle(status, job);
   IdlePass pass{cycle, timer, {TextFromPath(folder), std::make_shared<CommandDispatcher>(), {}}};

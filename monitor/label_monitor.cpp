@@ -3,7 +3,7 @@
 namespace kalvero {
 
 LabelMonitor::LabelMonitor(LabelMonitorParts parts)
-    : situacao_(parts.statusView, parts.uiThread, parts.statusPause),
+    : situacao_(parts.statusView, parts.passSide, parts.statusPause),
       job_(situacao_),
       ciclo_(situacao_, job_) {}
 

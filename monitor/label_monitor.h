@@ -10,6 +10,7 @@
 #include "monitor/label_job.h"
 #include "monitor/monitor_cycle.h"
 #include "monitor/pass_request.h"
+#include "monitor/pass_side.h"
 #include "monitor/status.h"
 
 namespace kalvero {
@@ -17,8 +18,8 @@ namespace kalvero {
 // What the shell gives the monitor.
 struct LabelMonitorParts {
   StatusView& statusView;
-  // The window's thread as the worker sees it: posts and pauses.
-  UiThread& uiThread;
+  // The window's thread as the worker sees it: what it shows, and its pauses.
+  PassSide& passSide;
   std::chrono::milliseconds statusPause = kStatusPause;
 };
 

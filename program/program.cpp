@@ -18,7 +18,7 @@ Program::Program(ProgramPorts ports, ProgramOptions options)
       options_(std::move(options)),
       monitor_(LabelMonitorParts{
           .statusView = ports.view,
-          .uiThread = workerSide_,
+          .passSide = workerSide_,
           .statusPause = options_.statusPause,
       }),
       pickup_(*this, ports.pickupTimer ? *ports.pickupTimer : noPickupTimer_),

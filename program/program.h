@@ -179,15 +179,12 @@ class Program final : public MainWindowEvents,
 
  private:
   // The window's thread as the pass's worker sees it: what the monitor shows is posted into the
-  // program's queue, the status pauses end early once the program is asked to end, and there are
-  // no window events to run.
-  class WorkerSide final : public UiThread {
+  // program's queue, and the status pauses end early once the program is asked to end.
+  class WorkerSide final : public PassSide {
    public:
     WorkerSide(Program& program, std::stop_token end) : program_(program), end_(std::move(end)) {}
-    void ProcessMessages() override {}
-    bool Terminated() const override { return end_.stop_requested(); }
-    void Sleep(std::chrono::milliseconds duration) override { WaitUnlessStopped(duration, end_); }
-    void Post(std::function<void()> task) override { program_.Report(std::move(task)); }
+    void Show(std::function<void()> task) override { program_.Report(std::move(task)); }
+    void Pause(std::chrono::milliseconds duration) override { WaitUnlessStopped(duration, end_); }
 
    private:
     Program& program_;

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <thread>
 #include <utility>
 
 #include "qt/dialogs_qt.h"
@@ -44,10 +43,6 @@ extern "C" void WriteEndRequest(int) {
 void QtProgramLoop::ProcessMessages() {
   // Posted events included: a click queued before a status change is handled before its pause.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void QtProgramLoop::Sleep(std::chrono::milliseconds duration) {
-  std::this_thread::sleep_for(duration);
 }
 
 void QtProgramLoop::Post(std::function<void()> task) {

@@ -22,7 +22,6 @@ class EventLoop final : public ProgramLoop {
 
   void ProcessMessages() override;
   bool Terminated() const override { return terminated_; }
-  void Sleep(std::chrono::milliseconds duration) override;
   // The task joins a queue; the first task of an empty queue posts one message to the loop's
   // message-only window, whose handler runs the whole queue. Any message loop of the thread runs
   // them: the program's, a modal dialog's, an open menu's.

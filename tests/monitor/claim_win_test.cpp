@@ -68,7 +68,8 @@ class ClaimWinTest : public ::testing::Test {
   testing::FakeView view{log};
   EventLoop ui;
   CommandDispatcher dispatcher;
-  StatusIndicator status{view, ui, kShortPause};
+  LoopPassSide passSide{ui, {}};
+  StatusIndicator status{view, passSide, kShortPause};
   testing::TempFolder temp;
   std::string folderText = TextFromPath(temp.path());
   LabelJob job{status};

@@ -66,7 +66,7 @@ class CycleHost {
                               wc.hInstance, nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     timer.emplace(window_, kTimerId, interval);
-    status.emplace(view, ui, pause);
+    status.emplace(view, passSide, pause);
     job.emplace(*status);
     cycle.emplace(*status, *job);
   }
@@ -89,6 +89,7 @@ class CycleHost {
   }
 
   EventLoop ui;
+  LoopPassSide passSide{ui, {}};
   RecordingView view;
   CommandDispatcher dispatcher;
   std::optional<WindowTimer> timer;

@@ -243,7 +243,7 @@ TEST(DispatchRunnerTest, TheLabelJobsEndRequestReachesTheWait) {
   testing::TempFolder temp;
   testing::EventLog log;
   testing::FakeView view{log};
-  testing::FakeUi ui{log};
+  testing::FakePassSide ui{log};
   StatusIndicator status{view, ui};
   testing::FakeProcessTable processes;
   testing::FakeWriterCheck writers;

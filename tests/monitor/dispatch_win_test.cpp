@@ -83,7 +83,8 @@ class WinDispatchTest : public ::testing::Test {
   testing::FakeView view{log};
   EventLoop ui;
   CommandDispatcher dispatcher;
-  StatusIndicator status{view, ui, kShortPause};
+  LoopPassSide passSide{ui, {}};
+  StatusIndicator status{view, passSide, kShortPause};
   testing::TempFolder temp;
   std::string folderText = TextFromPath(temp.path());
   DispatchLimits limits;

@@ -35,7 +35,7 @@ class Observer final : public PassObserver {
 std::string Pass(const std::string& folder, DispatchOutcome outcome) {
   EventLog log;
   testing::FakeView view{log};
-  testing::FakeUi ui{log};
+  testing::FakePassSide ui{log};
   testing::FakeDispatcher dispatcher{log};
   dispatcher.outcome = outcome;
   StatusIndicator status{view, ui};

@@ -472,9 +472,9 @@ TEST(MissingPermissionTest, OnlyARefusedPermissionIsTheOperatorsProblem) {
 
 TEST_F(LabelJobTest, ALabelChangedDuringThePauseWaitsForALaterPass) {
   WriteFile(Label(), "half");
-  ui.onSleep = [&] {
+  ui.onPause = [&] {
     WriteFile(Label(), "half and the rest");
-    ui.onSleep = nullptr;
+    ui.onPause = nullptr;
   };
   job.MonitorarPasta(PassOver(folderText));
   EXPECT_TRUE(dispatcher.sent.empty());
@@ -488,7 +488,7 @@ TEST_F(LabelJobTest, ALabelGoneDuringThePauseIsNotDispatchedAndNothingIsReplaced
   fs::create_directories(Folder() / "Impressos");
   WriteFile(Printed(), "previous");
   WriteFile(Label(), "label");
-  ui.onSleep = [&] { fs::remove(Label()); };
+  ui.onPause = [&] { fs::remove(Label()); };
 
   job.MonitorarPasta(PassOver(folderText));
 

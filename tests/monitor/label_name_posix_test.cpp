@@ -168,8 +168,8 @@ TEST_F(LabelNameTest, ALinkPutAtTheNameBetweenTheLookAndTheClaimIsNotPrinted) {
   WriteFile(Label(), std::string(sizeof(kSecret) - 1, 'x'));
   WriteFile(secret, kSecret);
   fs::last_write_time(secret, fs::last_write_time(Label()));
-  ui.onSleep = [&] {
-    ui.onSleep = nullptr;
+  ui.onPause = [&] {
+    ui.onPause = nullptr;
     fs::remove(Label());
     fs::create_symlink(secret, Label());
   };

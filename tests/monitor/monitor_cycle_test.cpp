@@ -34,7 +34,7 @@ class MonitorCycleTest : public ::testing::Test {
 
   EventLog log;
   testing::FakeView view{log};
-  testing::FakeUi ui{log};
+  testing::FakePassSide ui{log};
   testing::FakeTimer timer{log};
   testing::FakeDispatcher dispatcher{log};
   StatusIndicator status{view, ui};

@@ -159,7 +159,7 @@ struct JobOnFolder {
         job(status, processes, writers) {}
   EventLog log;
   testing::FakeView view{log};
-  testing::FakeUi ui{log};
+  testing::FakePassSide ui{log};
   testing::FakeDispatcher dispatcher{log};
   StatusIndicator status{view, ui};
   testing::FakeProcessTable processes;

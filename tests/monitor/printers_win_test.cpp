@@ -92,7 +92,8 @@ class PrintersWinTest : public ::testing::Test {
   testing::EventLog log;
   testing::FakeView view{log};
   EventLoop ui;
-  StatusIndicator status{view, ui, kShortPause};
+  LoopPassSide passSide{ui, {}};
+  StatusIndicator status{view, passSide, kShortPause};
   testing::TempFolder temp;
   DispatchLimits limits;
   LastLabel last;

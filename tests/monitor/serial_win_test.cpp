@@ -91,7 +91,8 @@ class SerialWinTest : public ::testing::Test {
   testing::EventLog log;
   testing::FakeView view{log};
   EventLoop ui;
-  StatusIndicator status{view, ui, kShortPause};
+  LoopPassSide passSide{ui, {}};
+  StatusIndicator status{view, passSide, kShortPause};
   testing::TempFolder temp;
   DispatchResult result;
 };

@@ -102,7 +102,8 @@ class PickupHost {
   EventLoop ui;
   CountingView view;
   CommandDispatcher dispatcher;
-  StatusIndicator status{view, ui};
+  LoopPassSide passSide{ui, {}};
+  StatusIndicator status{view, passSide};
   LabelJob job{status};
   MessageWindow owner{[this](UINT message, WPARAM id, LPARAM) {
     if (message == WM_TIMER && id == kMonitorTimerId) coordinator.OnTimerTick();

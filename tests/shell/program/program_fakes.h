@@ -61,7 +61,6 @@ class FakeLoop final : public ProgramLoop {
     if (endRequested) terminated = true;
   }
   bool Terminated() const override { return terminated; }
-  void Sleep(std::chrono::milliseconds) override {}
   void Terminate() override {
     log_.push_back("end requested");
     endRequested = true;
