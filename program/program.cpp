@@ -1,7 +1,6 @@
 #include "program/program.h"
 
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -41,7 +40,7 @@ void Program::Stop() {
   catalogWorker_.Stop();
   // The workers are gone: what they left is handled here, on the window's thread, while the
   // ports are still there.
-  RunReports();
+  ports_.loop.RunPosted();
 }
 
 bool Program::Settled() const {
@@ -49,32 +48,9 @@ bool Program::Settled() const {
 }
 
 void Program::Report(std::function<void()> task) {
-  bool wake = false;
-  {
-    const std::lock_guard lock(reports_->mutex);
-    wake = reports_->tasks.empty();
-    reports_->tasks.push_back(std::move(task));
-  }
-  // One wake-up for the tasks queued until the window's thread runs them. It may come after the
-  // program has gone (the loop still held it): then it does nothing.
-  if (wake) {
-    ports_.loop.Post([this, reports = std::weak_ptr<Reports>(reports_)] {
-      if (reports.lock()) RunReports();
-    });
-  }
-}
-
-void Program::RunReports() {
-  for (;;) {
-    std::function<void()> task;
-    {
-      const std::lock_guard lock(reports_->mutex);
-      if (reports_->tasks.empty()) return;
-      task = std::move(reports_->tasks.front());
-      reports_->tasks.pop_front();
-    }
-    Reported(task);
-  }
+  ports_.loop.Post([this, alive = std::weak_ptr<const bool>(alive_), task = std::move(task)] {
+    if (alive.lock()) Reported(task);
+  });
 }
 
 PassRequest Program::Request() const {

@@ -5,10 +5,8 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -191,12 +189,6 @@ class Program final : public MainWindowEvents,
     std::stop_token end_;
   };
 
-  // The tasks the workers left for the window's thread, in the order they were given.
-  struct Reports {
-    std::mutex mutex;
-    std::deque<std::function<void()>> tasks;
-  };
-
   // PassRunner: hands the monitor cycle's tick handler to the pass's worker.
   void RunPass() override;
   // PassObserver, on the pass's worker: has the window record the pass, update the page and tell
@@ -209,11 +201,9 @@ class Program final : public MainWindowEvents,
                   std::forward<Action>(action));
   }
 
-  // Any thread: queues `task` for the window's thread and wakes its loop when the queue was
-  // empty.
+  // Any thread: queues `task` for the window's thread in the loop's queue, a boundary of its
+  // own there; a task the loop runs after the program has gone does nothing.
   void Report(std::function<void()> task);
-  // The window's thread: runs the queued tasks, each a boundary of its own.
-  void RunReports();
   // What a pass asked for now is given, taken on the window's thread.
   PassRequest Request() const;
   // Runs `work` on the pass's worker with `request`, the pass's snapshot.
@@ -257,7 +247,8 @@ class Program final : public MainWindowEvents,
   std::shared_ptr<Dispatcher> dispatcher_;
   // Asked for by Stop: the pass's pauses and printers see it.
   std::stop_source end_;
-  std::shared_ptr<Reports> reports_ = std::make_shared<Reports>();
+  // Lives as long as the program: the loop's tasks look at it before they touch the program.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
   WorkerSide workerSide_{*this, end_.get_token()};
   LabelMonitor monitor_;
   NoPickupTimer noPickupTimer_;

@@ -60,6 +60,12 @@ void QtProgramLoop::Post(std::function<void()> task) {
       Qt::QueuedConnection);
 }
 
+void QtProgramLoop::RunPosted() {
+  if (QCoreApplication* const application = QCoreApplication::instance()) {
+    QCoreApplication::sendPostedEvents(application, QEvent::MetaCall);
+  }
+}
+
 void QtProgramLoop::Terminate() {
   terminated_ = true;
   QCoreApplication::exit(kCodigoFimNormal);

@@ -29,6 +29,8 @@ class QtProgramLoop final : public ProgramLoop {
   // Marks the loop as ended and leaves every running Qt event loop (a modal dialog's too) once
   // control returns to it. Before Run it only marks: Run then returns at once.
   void Terminate() override;
+  // The queued calls on the application object, delivered now.
+  void RunPosted() override;
 
   // Runs the events until Terminate; returns the exit code.
   int Run();

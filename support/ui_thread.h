@@ -28,6 +28,9 @@ class ProgramLoop : public UiThread {
   // Asks the program to end: the loop stops when control next returns to it, so a handler under
   // way finishes first.
   virtual void Terminate() = 0;
+  // On the user-interface thread: runs the tasks posted so far, and those they post, now; the
+  // program's end runs what its workers left there.
+  virtual void RunPosted() = 0;
 };
 
 // The monitor's window timer. Belongs to the user-interface thread: the program switches it there.

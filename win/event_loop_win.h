@@ -29,6 +29,7 @@ class EventLoop final : public ProgramLoop {
 
   // Asks the program to end: the loop stops when control next returns to it.
   void Terminate() override { PostQuitMessage(0); }
+  void RunPosted() override { RunTasks(); }
   // Runs until the program is asked to end.
   void Run();
   // Keyboard navigation (Tab, arrows) for this window's controls.
