@@ -22,16 +22,25 @@ class PassSide {
   virtual void Pause(std::chrono::milliseconds duration) = 0;
 };
 
-// A pass's side over a window's event loop: shown through its queue, paused until `end`.
-class LoopPassSide final : public PassSide {
+// A pass's side whose pauses end early once `end` is requested: the program's end.
+class StoppablePassSide : public PassSide {
  public:
-  LoopPassSide(UiThread& window, std::stop_token end) : window_(window), end_(std::move(end)) {}
+  explicit StoppablePassSide(std::stop_token end) : end_(std::move(end)) {}
+  void Pause(std::chrono::milliseconds duration) final { WaitUnlessStopped(duration, end_); }
+
+ private:
+  std::stop_token end_;
+};
+
+// A pass's side over a window's event loop: shown through its queue.
+class LoopPassSide final : public StoppablePassSide {
+ public:
+  LoopPassSide(UiThread& window, std::stop_token end)
+      : StoppablePassSide(std::move(end)), window_(window) {}
   void Show(std::function<void()> task) override { window_.Post(std::move(task)); }
-  void Pause(std::chrono::milliseconds duration) override { WaitUnlessStopped(duration, end_); }
 
  private:
   UiThread& window_;
-  std::stop_token end_;
 };
 
 }  // namespace kalvero

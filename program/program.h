@@ -18,6 +18,7 @@
 #include "history/pass_journal.h"
 #include "monitor/label_monitor.h"
 #include "monitor/pass_request.h"
+#include "monitor/pass_side.h"
 #include "monitor/pass_state.h"
 #include "monitor/platform.h"
 #include "pickup/pickup.h"
@@ -27,7 +28,6 @@
 #include "program/printer_page.h"
 #include "program/program_ports.h"
 #include "program/worker_thread.h"
-#include "support/stop_wait.h"
 #include "support/ui_thread.h"
 
 namespace kalvero {
@@ -176,17 +176,17 @@ class Program final : public MainWindowEvents,
   void NoticeClicked() override;
 
  private:
-  // The window's thread as the pass's worker sees it: what the monitor shows is posted into the
-  // program's queue, and the status pauses end early once the program is asked to end.
-  class WorkerSide final : public PassSide {
+  // The window's thread as the pass's worker sees it: what the monitor shows is reported, each
+  // task a boundary of the program's, and the status pauses end early once the program is asked
+  // to end.
+  class WorkerSide final : public StoppablePassSide {
    public:
-    WorkerSide(Program& program, std::stop_token end) : program_(program), end_(std::move(end)) {}
+    WorkerSide(Program& program, std::stop_token end)
+        : StoppablePassSide(std::move(end)), program_(program) {}
     void Show(std::function<void()> task) override { program_.Report(std::move(task)); }
-    void Pause(std::chrono::milliseconds duration) override { WaitUnlessStopped(duration, end_); }
 
    private:
     Program& program_;
-    std::stop_token end_;
   };
 
   // PassRunner: hands the monitor cycle's tick handler to the pass's worker.
