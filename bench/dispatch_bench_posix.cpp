@@ -15,8 +15,8 @@
 #include "../tests/monitor/private_cupsd.h"
 #include "../tests/temp_folder.h"
 #include "bench/stop_answer.h"
-#include "monitor/dispatch_cups_posix.h"
-#include "monitor/dispatch_posix.h"
+#include "printers/cups_posix.h"
+#include "printers/device_posix.h"
 
 namespace {
 

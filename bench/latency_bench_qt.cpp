@@ -29,11 +29,11 @@
 #include <thread>
 #include <vector>
 
-#include "monitor/fd_posix.h"
 #include "monitor/label_job.h"
 #include "qt/event_loop_qt.h"
 #include "qt/program_qt.h"
 #include "settings/settings.h"
+#include "support/fd_posix.h"
 
 namespace {
 

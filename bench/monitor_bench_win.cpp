@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "monitor/monitor_cycle.h"
+#include "printers/parallel_win.h"
 #include "win/event_loop_win.h"
 #include "win/timer_win.h"
 

@@ -6,7 +6,7 @@
 #include <stop_token>
 #include <thread>
 
-#include "monitor/platform.h"
+#include "printers/dispatcher.h"
 
 namespace kalvero::bench {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/stop_answer.h"
-#include "monitor/tcp_sender.h"
+#include "printers/network.h"
 #include "tests/monitor/loopback_listener.h"
 
 namespace {

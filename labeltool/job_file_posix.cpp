@@ -6,8 +6,8 @@
 #include <cerrno>
 
 #include "labeltool/job_file.h"
-#include "monitor/dispatch_reasons.h"
-#include "monitor/fd_posix.h"
+#include "printers/reasons.h"
+#include "support/fd_posix.h"
 
 namespace kalvero::labeltool {
 namespace {

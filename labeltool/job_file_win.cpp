@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "labeltool/job_file.h"
-#include "monitor/dispatch_reasons.h"
+#include "printers/reasons.h"
 #include "support/handle_win.h"
 
 namespace kalvero::labeltool {

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <system_error>
 
-#include "monitor/dispatch_reasons.h"
-#include "monitor/spool_job_state.h"
+#include "printers/reasons.h"
+#include "support/stop_wait.h"
 
 namespace kalvero {
 
@@ -25,10 +25,6 @@ struct DispatchRunner::Job {
 };
 
 namespace {
-
-// How often the wait for a dispatch looks at the request to end: what the end grace starts late by,
-// at most.
-constexpr std::chrono::milliseconds kEndLookInterval{20};
 
 DispatchResult Guarded(Dispatcher& dispatcher, const std::filesystem::path& file,
                        std::stop_token stop, const Deadline& deadline) {
@@ -84,9 +80,9 @@ DispatchResult DispatchRunner::Run(std::shared_ptr<Dispatcher> dispatcher,
   }
   job_ = job;
 
-  // The request to end cuts the deadline. It is looked at in short steps, never heard through a
-  // std::stop_callback: under MinGW (libstdc++ 12) one destroyed while the thread asking to end
-  // still ran it waited on a semaphore whose wake-up could be lost (the atomic wait's
+  // The request to end cuts the deadline. It is looked at every stop slice, never heard
+  // through a std::stop_callback: under MinGW (libstdc++ 12) one destroyed while the thread asking
+  // to end still ran it waited on a semaphore whose wake-up could be lost (the atomic wait's
   // condition-variable fallback), for ever, and the pass with it.
   std::unique_lock lock(job->mutex);
   while (!job->done) {
@@ -94,7 +90,7 @@ DispatchResult DispatchRunner::Run(std::shared_ptr<Dispatcher> dispatcher,
     const Deadline::Clock::time_point at = job->deadline.At();
     const Deadline::Clock::time_point now = Deadline::Clock::now();
     if (now >= at) break;
-    job->changed.wait_until(lock, std::min(at, now + kEndLookInterval));
+    job->changed.wait_until(lock, std::min(at, now + kStopSlice));
   }
   if (!job->done) {
     lock.unlock();

@@ -8,8 +8,8 @@
 #include <stop_token>
 #include <thread>
 
-#include "monitor/deadline.h"
-#include "monitor/platform.h"
+#include "printers/deadline.h"
+#include "printers/dispatcher.h"
 
 namespace kalvero {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "monitor/fd_posix.h"
 #include "monitor/label_file.h"
+#include "support/fd_posix.h"
 
 namespace kalvero {
 

@@ -5,12 +5,13 @@
 #include <chrono>
 #include <ctime>
 #include <system_error>
-#include <thread>
 #include <vector>
 
-#include "monitor/dispatch_reasons.h"
 #include "monitor/folder.h"
+#include "printers/reasons.h"
 #include "support/ascii_text.h"
+#include "support/local_calendar.h"
+#include "support/stop_wait.h"
 
 namespace kalvero {
 
@@ -155,10 +156,9 @@ std::string LocalFileTimeText(fs::file_time_type time, const char* format) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(
       std::chrono::time_point_cast<std::chrono::system_clock::duration>(
           std::chrono::file_clock::to_sys(time)));
-  // Only the user-interface thread formats file times, so the shared result of localtime is safe.
-  const std::tm* local = std::localtime(&seconds);
+  const std::optional<std::tm> local = LocalCalendar(seconds);
   char text[64] = "";
-  if (local) std::strftime(text, sizeof(text), format, local);
+  if (local) std::strftime(text, sizeof(text), format, &*local);
   return text;
 }
 
@@ -401,7 +401,7 @@ bool LabelJob::StillOpenForWriting(const fs::path& file) {
   const auto until = std::chrono::steady_clock::now() + kHeldForAnInstant;
   while (writers_.IsOpenForWriting(file)) {
     if (std::chrono::steady_clock::now() >= until) return true;
-    std::this_thread::sleep_for(kClaimRetryPause);
+    WaitUnlessStopped(kClaimRetryPause, end_);
   }
   return false;
 }
@@ -420,7 +420,7 @@ PrintAttempt LabelJob::Claim(const fs::path& file, const fs::path& claimFolder, 
   bool taken = false;
   while (!(taken = RenameToFreeName(file, claimed, error))) {
     if (!IsHeldByAnotherProgram(error) || std::chrono::steady_clock::now() >= until) break;
-    std::this_thread::sleep_for(kClaimRetryPause);
+    WaitUnlessStopped(kClaimRetryPause, end_);
   }
   if (taken) {
     attempt.claimed = claimed;

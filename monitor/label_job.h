@@ -17,8 +17,8 @@
 #include "monitor/open_writers.h"
 #include "monitor/pass_request.h"
 #include "monitor/pass_state.h"
-#include "monitor/platform.h"
 #include "monitor/status.h"
+#include "printers/dispatcher.h"
 
 namespace kalvero {
 

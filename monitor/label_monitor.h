@@ -12,6 +12,7 @@
 #include "monitor/pass_request.h"
 #include "monitor/pass_side.h"
 #include "monitor/status.h"
+#include "printers/dispatcher.h"
 
 namespace kalvero {
 

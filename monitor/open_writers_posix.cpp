@@ -16,7 +16,7 @@
 #include <string>
 #include <system_error>
 
-#include "monitor/fd_posix.h"
+#include "support/fd_posix.h"
 
 namespace kalvero {
 

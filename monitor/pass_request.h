@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "monitor/platform.h"
+#include "printers/dispatcher.h"
 
 namespace kalvero {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "monitor/platform.h"
 #include "monitor/reprint.h"
+#include "printers/dispatcher.h"
 
 namespace kalvero {
 

@@ -3,12 +3,22 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "monitor/pass_side.h"
-#include "monitor/platform.h"
 
 namespace kalvero {
+
+// Where the status text is shown (the status label of the main window).
+class StatusView {
+ public:
+  virtual ~StatusView() = default;
+  // Sets the text and paints it at once, not at the next idle paint.
+  virtual void ShowStatusText(const std::string& text) = 0;
+  // Paints pending changes at once, text unchanged.
+  virtual void RepaintNow() = 0;
+};
 
 enum Situacao : int {
   sitDormindo = 1,

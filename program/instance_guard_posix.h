@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "monitor/fd_posix.h"
+#include "support/fd_posix.h"
 
 namespace kalvero {
 

@@ -1,4 +1,4 @@
-// The printers port over this system's own printer functions (monitor/printer_factory.h, whose
+// The printers port over this system's own printer functions (printers/factory.h, whose
 // definitions CMake picks by platform) and its printer list. Shared by every shell.
 #pragma once
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "monitor/printer_catalog.h"
-#include "monitor/printer_factory.h"
+#include "printers/catalog.h"
+#include "printers/factory.h"
 #include "program/program_ports.h"
 #include "program/worker_thread.h"
 

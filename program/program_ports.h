@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "monitor/platform.h"
-#include "monitor/printer_catalog.h"
-#include "monitor/printer_factory.h"
+#include "monitor/status.h"
+#include "printers/catalog.h"
+#include "printers/dispatcher.h"
+#include "printers/factory.h"
 #include "program/history_page.h"
 #include "program/version_text.h"
 #include "support/ui_thread.h"

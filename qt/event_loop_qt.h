@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "monitor/fd_posix.h"
+#include "support/fd_posix.h"
 #include "support/ui_thread.h"
 
 namespace kalvero {

@@ -10,15 +10,15 @@
 #include <string>
 
 #include "monitor/monitor_cycle.h"
-#include "monitor/printer_catalog_posix.h"
-#include "monitor/printer_factory.h"
+#include "printers/catalog_posix.h"
+#include "printers/factory.h"
+#include "program/platform_printers.h"
+#include "program/program.h"
+#include "program/settings_store.h"
 #include "qt/UnPrincipal_qt.h"
 #include "qt/desktop_qt.h"
 #include "qt/event_loop_qt.h"
 #include "qt/pickup_qt.h"
-#include "program/platform_printers.h"
-#include "program/program.h"
-#include "program/settings_store.h"
 #include "qt/tray_qt.h"
 
 namespace kalvero {

@@ -7,7 +7,7 @@
 # mapping only when its server starts, and restarting the server of the tests' usual prefix would
 # break the tests running beside this one.
 #
-# In C:\kalvero-serial of that prefix (see tests/monitor/serial_win_test.cpp):
+# In C:\kalvero-serial of that prefix (see tests/printers/serial_win_test.cpp):
 #   COM1 -> a reader keeping everything in received-com1.bin
 #   COM2 -> a reader that is stopped: a printer that stalls once the buffers on the way are full
 #   COM3 -> a reader keeping everything in received-com3.bin

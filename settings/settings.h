@@ -22,7 +22,7 @@ class SettingsError : public std::runtime_error {
 // Where the monitored folder is stored.
 inline constexpr std::string_view kSecaoIni = "IniSistema";
 inline constexpr std::string_view kChavePastaLeitura = "PastaLeituraArquivo";
-// Where the labels go (see monitor/printer_target.h), in the same section.
+// Where the labels go (see printers/target.h), in the same section.
 inline constexpr std::string_view kChavePorta = "Porta";
 
 // A value is read through a buffer of this many characters, the terminating null included, so at

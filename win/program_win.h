@@ -12,10 +12,10 @@
 #include <string>
 
 #include "monitor/monitor_cycle.h"
-#include "monitor/printer_catalog_win.h"
-#include "monitor/printer_factory.h"
 #include "pickup/folder_watcher_win.h"
 #include "pickup/one_shot_timer_win.h"
+#include "printers/catalog_win.h"
+#include "printers/factory.h"
 #include "program/platform_printers.h"
 #include "program/program.h"
 #include "program/settings_store.h"

@@ -9,10 +9,10 @@
 
 #include "fakes.h"
 #include "label_writer.h"
-#include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
 #include "monitor/label_file.h"
 #include "monitor/label_job.h"
+#include "printers/parallel_win.h"
 #include "registry_printer_win.h"
 #include "support/handle_win.h"
 #include "tests/temp_folder.h"
@@ -268,7 +268,9 @@ TEST_F(ClaimWinTest, AUnixLinkOrFifoAtTheLabelsNameIsRefusedOnceAndThePortReceiv
               (DispatchResult{DispatchOutcome::Refused, c.reason}));
     EXPECT_FALSE(recorder.states[1].label) << "told once";
     EXPECT_EQ(LookAtLabel(Label()).kind == LabelKind::Missing, c.toErro);
-    if (c.toErro) EXPECT_EQ(LookAtLabel(In("Erro")).kind, LabelKind::Fifo) << "moved as it is";
+    if (c.toErro) {
+      EXPECT_EQ(LookAtLabel(In("Erro")).kind, LabelKind::Fifo) << "moved as it is";
+    }
     EXPECT_EQ(ReadFile(Folder() / "segredo.txt"), "a file the operator may read");
   }
   ASSERT_TRUE(RunUnixCommand("rm -f " + label, Label(), true));

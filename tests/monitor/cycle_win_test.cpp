@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "fakes.h"
-#include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
 #include "monitor/monitor_cycle.h"
+#include "printers/parallel_win.h"
 #include "program/worker_thread.h"
 #include "tests/temp_folder.h"
 #include "win/dialogs_win.h"

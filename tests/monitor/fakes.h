@@ -16,8 +16,8 @@
 #include "monitor/open_writers.h"
 #include "monitor/pass_request.h"
 #include "monitor/pass_side.h"
-#include "monitor/platform.h"
 #include "monitor/status.h"
+#include "printers/dispatcher.h"
 
 namespace kalvero::testing {
 

@@ -297,7 +297,9 @@ TEST_F(LabelNameTest, SubfoldersOnAnotherFileSystemGetTheirLabelsPrintedOnce) {
     EXPECT_FALSE(observer.states.back().problem);
     const fs::path filed = other.folder() / c.subfolder / kLabel;
     EXPECT_EQ(fs::symlink_status(filed).type(), c.filedAs);
-    if (isFile) EXPECT_EQ(ReadFile(filed), dispatcher.sent.back());
+    if (isFile) {
+      EXPECT_EQ(ReadFile(filed), dispatcher.sent.back());
+    }
     EXPECT_FALSE(fs::exists(fs::symlink_status(monitored / kLabel)));
     EXPECT_EQ(ClaimsIn(monitored), 0) << "nothing left under a working name";
   }

@@ -14,9 +14,9 @@
 
 #include "../unprivileged_user.h"
 #include "fakes.h"
-#include "monitor/fd_posix.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
+#include "support/fd_posix.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "../unprivileged_user.h"
-#include "monitor/fd_posix.h"
-#include "monitor/platform.h"
+#include "printers/dispatcher.h"
+#include "support/fd_posix.h"
 
 namespace kalvero::testing {
 

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "monitor/platform.h"
+#include "printers/dispatcher.h"
 
 namespace kalvero {
 

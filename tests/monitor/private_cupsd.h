@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "fakes.h"
-#include "monitor/cups_posix.h"
-#include "monitor/fd_posix.h"
+#include "printers/cups_connection_posix.h"
+#include "support/fd_posix.h"
 
 namespace kalvero::testing {
 

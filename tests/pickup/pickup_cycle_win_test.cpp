@@ -10,11 +10,11 @@
 #include <optional>
 #include <utility>
 
-#include "monitor/dispatch_win.h"
 #include "monitor/folder.h"
 #include "monitor/monitor_cycle.h"
 #include "pickup/folder_watcher_win.h"
 #include "pickup/one_shot_timer_win.h"
+#include "printers/parallel_win.h"
 #include "program/worker_thread.h"
 #include "tests/monitor/fakes.h"
 #include "tests/monitor/win_port.h"

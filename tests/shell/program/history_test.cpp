@@ -261,7 +261,9 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenIsToldOnceOnThePageAndInTheBalloon)
     EXPECT_EQ(window.history[2], (HistoryRow{"15/12/2026 10:31:02", "problema", "", "", problem}));
     for (const std::size_t printed : {0u, 1u, 3u})
       EXPECT_EQ(window.history[printed].outcome, "impressa");
-    if (fs::exists(theirs)) EXPECT_EQ(testing::ReadFile(theirs), "");
+    if (fs::exists(theirs)) {
+      EXPECT_EQ(testing::ReadFile(theirs), "");
+    }
 
     // The operator moves it away: the record takes the next pass and says it is resolved.
     fs::remove_all(logFile);

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "fakes.h"
-#include "monitor/printer_target.h"
 #include "pickup/pickup.h"
+#include "printers/target.h"
 #include "program/program_ports.h"
 #include "settings/settings.h"
 #include "support/stop_wait.h"

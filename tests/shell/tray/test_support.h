@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "monitor/platform.h"
 #include "support/handle_win.h"
+#include "support/ui_thread.h"
 
 namespace kalvero::test {
 

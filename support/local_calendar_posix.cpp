@@ -1,0 +1,11 @@
+#include "support/local_calendar.h"
+
+namespace kalvero {
+
+std::optional<std::tm> LocalCalendar(std::time_t moment) {
+  std::tm parts{};
+  if (localtime_r(&moment, &parts) == nullptr) return std::nullopt;
+  return parts;
+}
+
+}  // namespace kalvero
