@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,11 +53,6 @@ class TimedDispatcher final : public Dispatcher {
   Dispatcher& inner_;
 };
 
-class NullTimer final : public MonitorTimer {
- public:
-  void SetEnabled(bool) override {}
-};
-
 double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
@@ -76,19 +72,20 @@ void TickToPort(EventLoop& ui) {
   const fs::path folder = kBenchFolder / "tick";
   fs::create_directories(folder);
   NullView view;
-  NullTimer timer;
-  StatusIndicator status(view, ui);
+  LoopPassSide passSide(ui, {});
+  StatusIndicator status(view, passSide);
   CommandDispatcher real;
-  TimedDispatcher dispatcher(real);
-  LabelJob job([&] { return TextFromPath(folder); }, status, dispatcher);
-  MonitorCycle cycle(timer, ui, status, job);
+  const auto dispatcher = std::make_shared<TimedDispatcher>(real);
+  const PassRequest request{TextFromPath(folder), dispatcher, {}};
+  LabelJob job(status);
+  MonitorCycle cycle(status, job);
 
   std::vector<double> overheads;
   for (int i = 0; i < 5; ++i) {
     WriteLabel(folder / std::string(kLabelFileName), 4096);
     const auto start = Clock::now();
-    cycle.TimerMonitorArgoxTimer();
-    overheads.push_back(Seconds(dispatcher.copied - start) - 2.0);
+    cycle.TimerMonitorArgoxTimer(request, {});
+    overheads.push_back(Seconds(dispatcher->copied - start) - 2.0);
   }
   std::sort(overheads.begin(), overheads.end());
   std::printf(
@@ -107,12 +104,19 @@ double CpuSeconds() {
 }
 
 constexpr UINT_PTR kTimerId = 1;
-MonitorCycle* g_cycle = nullptr;
+// The idle run's pass, as its window procedure runs it: the timer off while it runs.
+struct IdlePass {
+  MonitorCycle& cycle;
+  MonitorTimer& timer;
+  PassRequest request;
+};
+IdlePass* g_pass = nullptr;
 
 LRESULT CALLBACK IdleProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_TIMER && wParam == kTimerId && g_cycle) {
+  if (message == WM_TIMER && wParam == kTimerId && g_pass) {
     try {
-      g_cycle->TimerMonitorArgoxTimer();
+      g_pass->timer.SetEnabled(false);
+      g_pass->cycle.TimerMonitorArgoxTimer(g_pass->request, [] { g_pass->timer.SetEnabled(true); });
     } catch (const std::exception& e) {
       std::printf("tick error: %s\n", e.what());
     }
@@ -133,11 +137,12 @@ void IdleCpu(EventLoop& ui, int seconds) {
                                 wc.hInstance, nullptr);
   NullView view;
   WindowTimer timer(window, kTimerId, kMonitorInterval);
-  StatusIndicator status(view, ui);
-  CommandDispatcher dispatcher;
-  LabelJob job([&] { return TextFromPath(folder); }, status, dispatcher);
-  MonitorCycle cycle(timer, ui, status, job);
-  g_cycle = &cycle;
+  LoopPassSide passSide(ui, {});
+  StatusIndicator status(view, passSide);
+  LabelJob job(status);
+  MonitorCycle cycle(status, job);
+  IdlePass pass{cycle, timer, {TextFromPath(folder), std::make_shared<CommandDispatcher>(), {}}};
+  g_pass = &pass;
 
   const double cpuBefore = CpuSeconds();
   const auto end = Clock::now() + std::chrono::seconds(seconds);
@@ -147,7 +152,7 @@ void IdleCpu(EventLoop& ui, int seconds) {
     ui.ProcessMessages();
   }
   const double cpu = CpuSeconds() - cpuBefore;
-  g_cycle = nullptr;
+  g_pass = nullptr;
   timer.SetEnabled(false);
   DestroyWindow(window);
   std::printf("idle: %.3f s CPU over %d s of ticks with no label (%.4f %%)\n", cpu, seconds,

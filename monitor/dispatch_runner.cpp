@@ -55,18 +55,19 @@ bool DispatchRunner::Busy() const {
   return !job_->done;
 }
 
-DispatchResult DispatchRunner::Run(Dispatcher& dispatcher, const std::filesystem::path& file,
-                                   std::stop_token end) {
+DispatchResult DispatchRunner::Run(std::shared_ptr<Dispatcher> dispatcher,
+                                   const std::filesystem::path& file, std::stop_token end) {
   if (thread_.joinable()) {
     if (Busy()) return {DispatchOutcome::Deferred, kReasonBusy};
     thread_.join();
     job_.reset();
   }
-  const std::string subject = dispatcher.Subject();
+  if (!dispatcher) return {DispatchOutcome::NotStarted, kReasonNoPrinterYet};
+  const std::string subject = dispatcher->Subject();
   auto job = std::make_shared<Job>(limits_.copyTimeout, limits_.endGrace);
   try {
-    thread_ = std::thread([job, &dispatcher, file] {
-      DispatchResult result = Guarded(dispatcher, file, job->stop.get_token(), job->deadline);
+    thread_ = std::thread([job, dispatcher = std::move(dispatcher), file] {
+      DispatchResult result = Guarded(*dispatcher, file, job->stop.get_token(), job->deadline);
       {
         const std::lock_guard lock(job->mutex);
         job->result = std::move(result);

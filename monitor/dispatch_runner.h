@@ -17,6 +17,9 @@ namespace kalvero {
 // A printer answers in milliseconds; a call that delivers to the port cannot answer at all.
 inline constexpr std::chrono::milliseconds kStopAnswer{2000};
 
+// Why a label is not sent while no printer has been chosen yet (before the settings are read).
+inline constexpr char kReasonNoPrinterYet[] = "nenhuma impressora foi escolhida ainda";
+
 struct DispatchLimits {
   std::chrono::milliseconds copyTimeout = kCopyTimeout;
   std::chrono::milliseconds endGrace = kEndGrace;
@@ -34,12 +37,14 @@ class DispatchRunner {
   DispatchRunner(const DispatchRunner&) = delete;
   DispatchRunner& operator=(const DispatchRunner&) = delete;
 
-  // Hands `file` to `dispatcher` and waits for it on the calling thread. Once `end` is requested
-  // the label gets the end grace from that moment; when its time is over the dispatch is asked to
-  // stop, and its answer stands (a label printed just then is printed). A dispatch that does not
-  // answer within the stop answer is given up with a reason saying the label may still come out.
-  // An exception thrown by the dispatch becomes a Failed result.
-  DispatchResult Run(Dispatcher& dispatcher, const std::filesystem::path& file,
+  // Hands `file` to `dispatcher` (null: no printer chosen yet, the label is not sent) and waits for
+  // it on the calling thread. Once `end` is requested the label gets the end grace from that
+  // moment; when its time is over the dispatch is asked to stop, and its answer stands (a label
+  // printed just then is printed). A dispatch that does not answer within the stop answer is given
+  // up with a reason saying the label may still come out. An exception thrown by the dispatch
+  // becomes a Failed result. The dispatch's thread holds `dispatcher` for as long as it runs, a job
+  // given up included.
+  DispatchResult Run(std::shared_ptr<Dispatcher> dispatcher, const std::filesystem::path& file,
                      std::stop_token end = {});
 
   // True while a job given up has not ended yet.

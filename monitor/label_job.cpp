@@ -168,8 +168,9 @@ std::string SetAsideName(fs::file_time_type lastWrite) {
   return LabelStem() + " " + time + LabelExtension();
 }
 
-std::optional<LabelJob::Paths> LabelJob::PathsOfThisPass(PassState& state) const {
-  const std::string trimmed(TrimControlAndSpace(folderSource_()));
+std::optional<LabelJob::Paths> LabelJob::PathsOfThisPass(const std::string& folderText,
+                                                         PassState& state) {
+  const std::string trimmed(TrimControlAndSpace(folderText));
   if (trimmed.empty()) {
     state.problem = Problem{PassProblem::NoFolder, {}};
     return std::nullopt;
@@ -193,44 +194,44 @@ std::optional<LabelJob::Paths> LabelJob::PathsOfThisPass(PassState& state) const
   };
 }
 
-void LabelJob::ArquivarPendentes() {
+void LabelJob::ArquivarPendentes(const PassRequest& request) {
   PassState state;
-  if (const std::optional<Paths> paths = PathsOfThisPass(state)) {
-    ArquivarEtiquetasPendentes(*paths, state);
+  if (const std::optional<Paths> paths = PathsOfThisPass(request.folder, state)) {
+    ArquivarEtiquetasPendentes(request, *paths, state);
   }
   if (observer_ && !state.leftBehind.empty()) observer_->PassFinished(state);
 }
 
-void LabelJob::VigiarEscritores() {
+void LabelJob::VigiarEscritores(const PassRequest& request) {
   PassState ignored;
-  if (const std::optional<Paths> paths = PathsOfThisPass(ignored)) {
+  if (const std::optional<Paths> paths = PathsOfThisPass(request.folder, ignored)) {
     writers_.WatchFolder(paths->monitored);
   }
 }
 
-void LabelJob::MonitorarPasta() {
+void LabelJob::MonitorarPasta(const PassRequest& request) {
   PassState state;
-  RunPass(state);
+  RunPass(request, state);
   if (observer_) observer_->PassFinished(state);
 }
 
-void LabelJob::RunPass(PassState& state) {
-  const std::optional<Paths> paths = PathsOfThisPass(state);
+void LabelJob::RunPass(const PassRequest& request, PassState& state) {
+  const std::optional<Paths> paths = PathsOfThisPass(request.folder, state);
   if (!paths) {
     // Without a folder nothing can be put back.
     state.reprintable.emplace();
     return;
   }
   writers_.WatchFolder(paths->monitored);
-  HandleLabel(*paths, state);
+  HandleLabel(request, *paths, state);
   // Looked at here, on the pass's side, once its labels are filed: the page shows what can be
   // printed again without reading the folders itself.
   state.reprintable = ReprintableLabels(paths->monitored);
 }
 
-void LabelJob::HandleLabel(const Paths& paths, PassState& state) {
+void LabelJob::HandleLabel(const PassRequest& request, const Paths& paths, PassState& state) {
   const auto& [label, printed, failed, monitored] = paths;
-  ArquivarEtiquetasPendentes(paths, state);
+  ArquivarEtiquetasPendentes(request, paths, state);
   // A folder of that name is not a label; anything else at the name is handled, a link included.
   const LabelLook seen = LookAtLabel(label);
   if (seen.kind == LabelKind::Missing || seen.kind == LabelKind::Directory) return;
@@ -253,7 +254,7 @@ void LabelJob::HandleLabel(const Paths& paths, PassState& state) {
     return;
   }
 
-  const PrintAttempt attempt = ImprimirEtiqueta(label, monitored, seen);
+  const PrintAttempt attempt = ImprimirEtiqueta(request, label, monitored, seen);
   if (attempt.problem) {
     // Not the label's doing: it stays where it is, and the operator is told once what to fix.
     state.problem = attempt.problem;
@@ -268,7 +269,7 @@ void LabelJob::HandleLabel(const Paths& paths, PassState& state) {
                            refusedInPlace_->identity == seen.identity;
   refusedInPlace_ = refusedInPlace ? std::optional<LabelLook>(seen) : std::nullopt;
   if (toldAlready) return;
-  state.label = LabelHandled{attempt.result, PrinterText(), attempt.size};
+  state.label = LabelHandled{attempt.result, request.target, attempt.size};
   if (attempt.claimed.empty()) return;
 
   const fs::path claimed = WhereNow(attempt.claimed, attempt.claimFolder.get());
@@ -319,12 +320,13 @@ void LabelJob::HandleLabel(const Paths& paths, PassState& state) {
   }
 }
 
-PrintAttempt LabelJob::ImprimirEtiqueta(const fs::path& file, const fs::path& claimFolder) {
-  return ImprimirEtiqueta(file, claimFolder, LookAtLabel(file));
+PrintAttempt LabelJob::ImprimirEtiqueta(const PassRequest& request, const fs::path& file,
+                                        const fs::path& claimFolder) {
+  return ImprimirEtiqueta(request, file, claimFolder, LookAtLabel(file));
 }
 
-PrintAttempt LabelJob::ImprimirEtiqueta(const fs::path& file, const fs::path& claimFolder,
-                                        const LabelLook& seen) {
+PrintAttempt LabelJob::ImprimirEtiqueta(const PassRequest& request, const fs::path& file,
+                                        const fs::path& claimFolder, const LabelLook& seen) {
   if (seen.kind == LabelKind::Missing)
     return NotClaimed({DispatchOutcome::Gone, kReasonGone}, 0, file, seen);
   if (seen.kind == LabelKind::Redirected) {
@@ -381,7 +383,7 @@ PrintAttempt LabelJob::ImprimirEtiqueta(const fs::path& file, const fs::path& cl
       attempt.result = {DispatchOutcome::Deferred, kReasonBeingWritten};
       return attempt;
     }
-    attempt.result = runner_.Run(dispatcher_, attempt.claimed, end_);
+    attempt.result = runner_.Run(request.dispatcher, attempt.claimed, end_);
   }
   // A writer that reopened the label after the check went on writing into the claimed file: the
   // printer got what was there when it read it, which may be half a label.
@@ -494,7 +496,8 @@ std::optional<fs::path> LabelJob::MoverArquivo(const fs::path& file, const fs::p
   return failed();
 }
 
-void LabelJob::ArquivarEtiquetasPendentes(const Paths& paths, PassState& state) {
+void LabelJob::ArquivarEtiquetasPendentes(const PassRequest& request, const Paths& paths,
+                                          PassState& state) {
   for (auto own = unfiled_.begin(); own != unfiled_.end();) {
     const fs::path claim = WhereNow(own->first, own->second.claimFolder.get());
     std::error_code filingError;
@@ -538,7 +541,7 @@ void LabelJob::ArquivarEtiquetasPendentes(const Paths& paths, PassState& state) 
       handled.result = kind == LabelKind::File || kind == LabelKind::Missing
                            ? DispatchResult{DispatchOutcome::Failed, kReasonLeftBehind}
                            : DispatchResult{DispatchOutcome::Refused, NotALabelReason(kind)};
-      handled.target = PrinterText();
+      handled.target = request.target;
       handled.size = sizeError ? 0 : size;
       handled.filed = *filed;
       state.leftBehind.push_back(std::move(handled));

@@ -15,6 +15,7 @@
 #include "monitor/dispatch_runner.h"
 #include "monitor/label_file.h"
 #include "monitor/open_writers.h"
+#include "monitor/pass_request.h"
 #include "monitor/pass_state.h"
 #include "monitor/status.h"
 #include "printers/dispatcher.h"
@@ -26,12 +27,6 @@ inline constexpr std::string_view kLabelFileName = "Etiqueta_OS214Plus.txt";
 // Subfolders (without their separator) for labels sent to the printer and for failed ones.
 inline constexpr std::string_view kPrintedFolderName = "Impressos";
 inline constexpr std::string_view kFailedFolderName = "Erro";
-
-// Yields the monitored folder text; read anew at every pass.
-using FolderSource = std::function<std::string()>;
-// Yields the printer's "Porta" text as the pass's records name it (the printer its labels go to);
-// read anew for every label handled.
-using PrinterTextSource = std::function<std::string()>;
 
 // Identifies one version of a label file: another program writing a new label changes it.
 struct FileStamp {
@@ -90,20 +85,15 @@ struct PrintAttempt {
 class LabelJob {
  public:
   // `limits`: how long a label may wait for its printer.
-  LabelJob(FolderSource folderSource, StatusIndicator& status, Dispatcher& dispatcher,
-           ProcessTable& processes = SystemProcessTable(),
-           WriterCheck& writers = SystemWriterCheck(), DispatchLimits limits = {})
-      : folderSource_(std::move(folderSource)),
-        status_(status),
-        dispatcher_(dispatcher),
-        processes_(processes),
-        writers_(writers),
-        runner_(limits) {}
+  explicit LabelJob(StatusIndicator& status, ProcessTable& processes = SystemProcessTable(),
+                    WriterCheck& writers = SystemWriterCheck(), DispatchLimits limits = {})
+      : status_(status), processes_(processes), writers_(writers), runner_(limits) {}
 
-  // One pass. Shows its progress through the status indicator, and tells the pass observer what
-  // it met when it ends. Passes run one at a time, on the pass's worker (the caller keeps them
-  // apart); so does ArquivarPendentes.
-  void MonitorarPasta();
+  // One pass over `request`'s folder, its label sent to `request`'s printer and recorded under its
+  // text. Shows its progress through the status indicator, and tells the pass observer what it
+  // met when it ends. Passes run one at a time, on the pass's worker (the caller keeps them
+  // apart); so do ArquivarPendentes and VigiarEscritores.
+  void MonitorarPasta(const PassRequest& request);
 
   // True while the job of a label given up without its answer still runs: the next label waits
   // for a later pass.
@@ -112,9 +102,6 @@ class LabelJob {
   // Who is told the state of every pass; null: nobody.
   void SetPassObserver(PassObserver* observer) { observer_ = observer; }
 
-  // Names the printer in every label the passes report (LabelHandled::target); unset: no name.
-  void SetPrinterText(PrinterTextSource printerText) { printerText_ = std::move(printerText); }
-
   // Requested when the program is asked to end: the label being printed then gets the end grace,
   // no longer its whole deadline.
   void SetEndRequest(std::stop_token end) { end_ = std::move(end); }
@@ -122,12 +109,12 @@ class LabelJob {
   // Has the writer check follow the monitored folder's writes from now on (every pass does it
   // too): the program asks as soon as a folder is loaded or chosen, so that a writer that starts
   // before the first pass is seen all the same.
-  void VigiarEscritores();
+  void VigiarEscritores(const PassRequest& request);
 
   // Files the claimed labels left behind in the monitored folder (see below) without looking for
   // a new label; the program runs it at start-up, so what a killed run left is in "Erro" before
   // the first pass. Every pass does it too, before it looks for a label.
-  void ArquivarPendentes();
+  void ArquivarPendentes(const PassRequest& request);
 
   // Dispatches one label file: shows "Imprimindo", then, unless the label is gone or still
   // being written, claims it into its working name inside `claimFolder` and hands that to the
@@ -137,7 +124,7 @@ class LabelJob {
   // written anew at the usual name meanwhile is a new label, left for a later pass. A label that
   // changed while it was printed (its writer went on writing into it) is not printed whole: it
   // fails, to be printed again from "Erro".
-  PrintAttempt ImprimirEtiqueta(const std::filesystem::path& file,
+  PrintAttempt ImprimirEtiqueta(const PassRequest& request, const std::filesystem::path& file,
                                 const std::filesystem::path& claimFolder);
 
   // Files `file` into `folder` under the label file's name, as `filing` says. When that name
@@ -159,16 +146,15 @@ class LabelJob {
     std::filesystem::path failed;
     std::filesystem::path monitored;
   };
-  std::optional<Paths> PathsOfThisPass(PassState& state) const;
-  void RunPass(PassState& state);
+  static std::optional<Paths> PathsOfThisPass(const std::string& folder, PassState& state);
+  void RunPass(const PassRequest& request, PassState& state);
   // The label at the usual name, if any: printed, then filed.
-  void HandleLabel(const Paths& paths, PassState& state);
+  void HandleLabel(const PassRequest& request, const Paths& paths, PassState& state);
   // True when the label stays open for writing longer than another desk's look at it takes.
   bool StillOpenForWriting(const std::filesystem::path& file);
   // As the public one, with the label as the pass saw it at its name.
-  PrintAttempt ImprimirEtiqueta(const std::filesystem::path& file,
+  PrintAttempt ImprimirEtiqueta(const PassRequest& request, const std::filesystem::path& file,
                                 const std::filesystem::path& claimFolder, const LabelLook& seen);
-  std::string PrinterText() const { return printerText_ ? printerText_() : std::string(); }
   // Claims `file` into a working name inside `claimFolder`: the attempt with `claimed` set, or,
   // when the claim failed, the attempt as it ends.
   PrintAttempt Claim(const std::filesystem::path& file, const std::filesystem::path& claimFolder,
@@ -184,16 +170,13 @@ class LabelJob {
   // in the monitored folder and in "Impressos", where earlier versions claimed. Those may or may
   // not have been printed: they go to "Erro" and are never printed again by themselves. Claims of
   // copies that still run are left alone.
-  void ArquivarEtiquetasPendentes(const Paths& paths, PassState& state);
+  void ArquivarEtiquetasPendentes(const PassRequest& request, const Paths& paths, PassState& state);
 
-  FolderSource folderSource_;
   StatusIndicator& status_;
-  Dispatcher& dispatcher_;
   ProcessTable& processes_;
   WriterCheck& writers_;
   DispatchRunner runner_;
   PassObserver* observer_ = nullptr;
-  PrinterTextSource printerText_;
   std::stop_token end_;
   std::optional<ClaimOwner> self_;
   std::uint64_t nextClaim_ = 0;

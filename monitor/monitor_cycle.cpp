@@ -4,18 +4,16 @@
 
 namespace kalvero {
 
-void MonitorCycle::TimerMonitorArgoxTimer() {
-  // The timer belongs to the window's thread. Off while the pass runs: the interval counts from
-  // the pass's end.
-  ui_.Post([&timer = timer_] { timer.SetEnabled(false); });
+void MonitorCycle::TimerMonitorArgoxTimer(const PassRequest& request,
+                                          const std::function<void()>& jobEnded) {
   std::exception_ptr error;
   try {
     status_.AtualizarSituacao(sitMonitorando);
-    job_.MonitorarPasta();
+    job_.MonitorarPasta(request);
   } catch (...) {
     error = std::current_exception();
   }
-  ui_.Post([&timer = timer_] { timer.SetEnabled(true); });
+  if (jobEnded) jobEnded();
   status_.AtualizarSituacao(sitDormindo);
   if (error) std::rethrow_exception(error);
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 #include "monitor/label_job.h"
+#include "monitor/pass_request.h"
 #include "monitor/status.h"
 
 namespace kalvero {
@@ -14,17 +16,15 @@ inline constexpr std::chrono::milliseconds kMonitorInterval{10000};
 
 class MonitorCycle {
  public:
-  MonitorCycle(MonitorTimer& timer, UiThread& ui, StatusIndicator& status, LabelJob& job)
-      : timer_(timer), ui_(ui), status_(status), job_(job) {}
+  MonitorCycle(StatusIndicator& status, LabelJob& job) : status_(status), job_(job) {}
 
-  // The tick's pass, run on the pass's worker. The timer is switched through tasks posted to the
-  // window's thread, whose errors are reported there. An error of the pass is raised again once
-  // the timer was asked to run again and the closing status was shown.
-  void TimerMonitorArgoxTimer();
+  // The tick's pass over `request`, run on the pass's worker. `jobEnded` is called once the job is
+  // over, failed or not, before the closing status: the owner of the monitor timer switches it on
+  // there, so the interval counts from the pass's end. An error of `jobEnded` skips the closing
+  // status; an error of the pass is raised again once the closing status was shown.
+  void TimerMonitorArgoxTimer(const PassRequest& request, const std::function<void()>& jobEnded);
 
  private:
-  MonitorTimer& timer_;
-  UiThread& ui_;
   StatusIndicator& status_;
   LabelJob& job_;
 };

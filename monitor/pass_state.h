@@ -33,7 +33,7 @@ struct Problem {
 // What a pass did with a label it found.
 struct LabelHandled {
   DispatchResult result;
-  std::string target;  // the printer's "Porta" text, e.g. "LPT1:" (LabelJob::SetPrinterText)
+  std::string target;  // the printer's "Porta" text, e.g. "LPT1:" (PassRequest::target)
   std::uintmax_t size = 0;
   // Where the label was filed ("Impressos", "Erro", under the name it got there); empty while it
   // is not filed (left for a later pass, or its filing failed).

@@ -26,11 +26,11 @@ std::optional<std::string_view> TextoSituacao(int code) {
 void StatusIndicator::AtualizarSituacao(int code) {
   // The view belongs to the window's thread; the pass's worker only asks for the change.
   if (auto text = TextoSituacao(code)) {
-    ui_.Post([&view = view_, text = std::string(*text)] { view.ShowStatusText(text); });
+    pass_.Show([&view = view_, text = std::string(*text)] { view.ShowStatusText(text); });
   } else {
-    ui_.Post([&view = view_] { view.RepaintNow(); });
+    pass_.Show([&view = view_] { view.RepaintNow(); });
   }
-  ui_.Sleep(pause_);
+  pass_.Pause(pause_);
 }
 
 }  // namespace kalvero

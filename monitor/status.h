@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/ui_thread.h"
+#include "monitor/pass_side.h"
 
 namespace kalvero {
 
@@ -34,8 +34,8 @@ inline constexpr std::chrono::milliseconds kStatusPause{1000};
 
 class StatusIndicator {
  public:
-  StatusIndicator(StatusView& view, UiThread& ui, std::chrono::milliseconds pause = kStatusPause)
-      : view_(view), ui_(ui), pause_(pause) {}
+  StatusIndicator(StatusView& view, PassSide& pass, std::chrono::milliseconds pause = kStatusPause)
+      : view_(view), pass_(pass), pause_(pause) {}
 
   // Called on the pass's worker: has the window show the status `code` (other codes leave the
   // text as it is and only repaint), then pauses here. The window's thread never waits for it.
@@ -43,7 +43,7 @@ class StatusIndicator {
 
  private:
   StatusView& view_;
-  UiThread& ui_;
+  PassSide& pass_;
   std::chrono::milliseconds pause_;
 };
 

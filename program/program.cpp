@@ -1,7 +1,6 @@
 #include "program/program.h"
 
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -18,10 +17,7 @@ Program::Program(ProgramPorts ports, ProgramOptions options)
       options_(std::move(options)),
       monitor_(LabelMonitorParts{
           .statusView = ports.view,
-          .uiThread = workerSide_,
-          .timer = ports.timer,
-          .folderSource = [this] { return passRequest_ ? passRequest_->folder : std::string(); },
-          .printerText = [this] { return passRequest_ ? passRequest_->target : std::string(); },
+          .passSide = workerSide_,
           .statusPause = options_.statusPause,
       }),
       pickup_(*this, ports.pickupTimer ? *ports.pickupTimer : noPickupTimer_),
@@ -44,7 +40,7 @@ void Program::Stop() {
   catalogWorker_.Stop();
   // The workers are gone: what they left is handled here, on the window's thread, while the
   // ports are still there.
-  RunReports();
+  ports_.loop.RunPosted();
 }
 
 bool Program::Settled() const {
@@ -52,51 +48,26 @@ bool Program::Settled() const {
 }
 
 void Program::Report(std::function<void()> task) {
-  bool wake = false;
-  {
-    const std::lock_guard lock(reports_->mutex);
-    wake = reports_->tasks.empty();
-    reports_->tasks.push_back(std::move(task));
-  }
-  // One wake-up for the tasks queued until the window's thread runs them. It may come after the
-  // program has gone (the loop still held it): then it does nothing.
-  if (wake) {
-    ports_.loop.Post([this, reports = std::weak_ptr<Reports>(reports_)] {
-      if (reports.lock()) RunReports();
-    });
-  }
+  ports_.loop.Post([this, alive = std::weak_ptr<const bool>(alive_), task = std::move(task)] {
+    if (alive.lock()) Reported(task);
+  });
 }
 
-void Program::RunReports() {
-  for (;;) {
-    std::function<void()> task;
-    {
-      const std::lock_guard lock(reports_->mutex);
-      if (reports_->tasks.empty()) return;
-      task = std::move(reports_->tasks.front());
-      reports_->tasks.pop_front();
-    }
-    Reported(task);
-  }
-}
-
-Program::PassRequest Program::Request() const {
+PassRequest Program::Request() const {
   return PassRequest{pastaLeituraArquivo_, dispatcher_, TextoDaImpressora()};
 }
 
-void Program::OnWorker(PassRequest request, std::function<void()> work) {
-  passWorker_.Post([this, request = std::move(request),
-                    work = std::move(work)](std::stop_token) mutable {
-    passRequest_ = std::move(request);
+void Program::OnWorker(PassRequest request, std::function<void(const PassRequest&)> work) {
+  // The task holds the request: a printer replaced during the pass goes with the task, on the
+  // worker, once the pass no longer uses it.
+  passWorker_.Post([this, request = std::move(request), work = std::move(work)](std::stop_token) {
     try {
-      work();
+      work(request);
     } catch (const std::exception& error) {
       Report([this, message = std::string(error.what())] { ports_.dialogs.ShowError(message); });
     } catch (...) {
       Report([this] { ports_.dialogs.ShowError(kErroInesperado); });
     }
-    // A printer replaced during the pass goes here, once the pass no longer uses it.
-    passRequest_.reset();
   });
 }
 
@@ -121,13 +92,14 @@ void Program::CriarPrograma() {
   }
   MostrarVersao();
   // On the pass's worker, like every status: it holds the first pass, not the window.
-  OnWorker({}, [this] { monitor_.Situacao().AtualizarSituacao(sitDormindo); });
+  OnWorker({}, [this](const PassRequest&) { monitor_.Situacao().AtualizarSituacao(sitDormindo); });
   AbrirRegistro();
   CarregarPastaMonitorada();
   CarregarPorta();
   // What a run that was killed while printing left claimed goes to "Erro" now, before the first
   // pass (which the worker runs after this), not at the first pass ten seconds later.
-  OnWorker(Request(), [this] { monitor_.Job().ArquivarPendentes(); });
+  OnWorker(Request(),
+           [this](const PassRequest& request) { monitor_.Job().ArquivarPendentes(request); });
   // It runs already: this keeps its count.
   ports_.timer.SetEnabled(true);
   MostrarNaBandeja();
@@ -175,7 +147,8 @@ void Program::CarregarPastaMonitorada() {
 void Program::VigiarPasta() {
   // The label's writers are followed from now on, on the pass's side: looking at a folder may
   // wait on a network share.
-  OnWorker(Request(), [this] { monitor_.Job().VigiarEscritores(); });
+  OnWorker(Request(),
+           [this](const PassRequest& request) { monitor_.Job().VigiarEscritores(request); });
   if (!ports_.folderWatch) return;
   try {
     // The empty text stops the watch; a folder that is missing now is watched once it is there.
@@ -331,7 +304,15 @@ void Program::PickupDue() {
 }
 
 void Program::RunPass() {
-  OnWorker(Request(), [this] { monitor_.RunPass(passRequest_->dispatcher); });
+  // The timer is the window's, and this runs on the window's thread: off while the pass runs, so
+  // the interval counts from the pass's end. A timer that cannot be switched is told in the error
+  // box; the pass runs all the same.
+  Reported([&] { ports_.timer.SetEnabled(false); });
+  OnWorker(Request(), [this](const PassRequest& request) {
+    // On again once the job is over, before "Dormindo": posted ahead of the closing status and of
+    // the error box of a failed pass, so ticks go on while that box is open.
+    monitor_.RunPass(request, [this] { Report([this] { ports_.timer.SetEnabled(true); }); });
+  });
   // Posted after the pass's own tasks: the coordinator hears of the end once its closing status
   // was shown.
   passWorker_.Post([this](std::stop_token) {

@@ -5,10 +5,8 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -19,6 +17,8 @@
 #include "history/local_time.h"
 #include "history/pass_journal.h"
 #include "monitor/label_monitor.h"
+#include "monitor/pass_request.h"
+#include "monitor/pass_side.h"
 #include "monitor/pass_state.h"
 #include "pickup/pickup.h"
 #include "printers/dispatcher.h"
@@ -28,7 +28,6 @@
 #include "program/printer_page.h"
 #include "program/program_ports.h"
 #include "program/worker_thread.h"
-#include "support/stop_wait.h"
 #include "support/ui_thread.h"
 
 namespace kalvero {
@@ -177,37 +176,17 @@ class Program final : public MainWindowEvents,
   void NoticeClicked() override;
 
  private:
-  // What a pass is given when it is asked for, taken on the window's thread: a folder or printer
-  // chosen during a pass takes effect from the next pass, and nothing the worker reads is written
-  // by the window meanwhile.
-  struct PassRequest {
-    std::string folder;
-    // Null: no printer chosen yet.
-    std::shared_ptr<Dispatcher> dispatcher;
-    // The printer as the pass's records name it: the one its labels went to.
-    std::string target;
-  };
-
-  // The window's thread as the pass's worker sees it: what the monitor shows is posted into the
-  // program's queue, the status pauses end early once the program is asked to end, and there are
-  // no window events to run.
-  class WorkerSide final : public UiThread {
+  // The window's thread as the pass's worker sees it: what the monitor shows is reported, each
+  // task a boundary of the program's, and the status pauses end early once the program is asked
+  // to end.
+  class WorkerSide final : public StoppablePassSide {
    public:
-    WorkerSide(Program& program, std::stop_token end) : program_(program), end_(std::move(end)) {}
-    void ProcessMessages() override {}
-    bool Terminated() const override { return end_.stop_requested(); }
-    void Sleep(std::chrono::milliseconds duration) override { WaitUnlessStopped(duration, end_); }
-    void Post(std::function<void()> task) override { program_.Report(std::move(task)); }
+    WorkerSide(Program& program, std::stop_token end)
+        : StoppablePassSide(std::move(end)), program_(program) {}
+    void Show(std::function<void()> task) override { program_.Report(std::move(task)); }
 
    private:
     Program& program_;
-    std::stop_token end_;
-  };
-
-  // The tasks the workers left for the window's thread, in the order they were given.
-  struct Reports {
-    std::mutex mutex;
-    std::deque<std::function<void()>> tasks;
   };
 
   // PassRunner: hands the monitor cycle's tick handler to the pass's worker.
@@ -222,14 +201,13 @@ class Program final : public MainWindowEvents,
                   std::forward<Action>(action));
   }
 
-  // Any thread: queues `task` for the window's thread and wakes its loop when the queue was
-  // empty.
+  // Any thread: queues `task` for the window's thread in the loop's queue, a boundary of its
+  // own there; a task the loop runs after the program has gone does nothing.
   void Report(std::function<void()> task);
-  // The window's thread: runs the queued tasks, each a boundary of its own.
-  void RunReports();
+  // What a pass asked for now is given, taken on the window's thread.
   PassRequest Request() const;
-  // Runs `work` on the pass's worker with `request` as the pass's snapshot.
-  void OnWorker(PassRequest request, std::function<void()> work);
+  // Runs `work` on the pass's worker with `request`, the pass's snapshot.
+  void OnWorker(PassRequest request, std::function<void(const PassRequest&)> work);
   void RecordPass(const PassState& state);
 
   void CriarPrograma();
@@ -269,10 +247,9 @@ class Program final : public MainWindowEvents,
   std::shared_ptr<Dispatcher> dispatcher_;
   // Asked for by Stop: the pass's pauses and printers see it.
   std::stop_source end_;
-  std::shared_ptr<Reports> reports_ = std::make_shared<Reports>();
+  // Lives as long as the program: the loop's tasks look at it before they touch the program.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
   WorkerSide workerSide_{*this, end_.get_token()};
-  // The pass under way, read by the pass's worker alone.
-  std::optional<PassRequest> passRequest_;
   LabelMonitor monitor_;
   NoPickupTimer noPickupTimer_;
   PickupCoordinator pickup_;

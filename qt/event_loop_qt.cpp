@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <thread>
 #include <utility>
 
 #include "qt/dialogs_qt.h"
@@ -46,10 +45,6 @@ void QtProgramLoop::ProcessMessages() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void QtProgramLoop::Sleep(std::chrono::milliseconds duration) {
-  std::this_thread::sleep_for(duration);
-}
-
 void QtProgramLoop::Post(std::function<void()> task) {
   QCoreApplication* const application = QCoreApplication::instance();
   if (!application) return;
@@ -63,6 +58,12 @@ void QtProgramLoop::Post(std::function<void()> task) {
         }
       },
       Qt::QueuedConnection);
+}
+
+void QtProgramLoop::RunPosted() {
+  if (QCoreApplication* const application = QCoreApplication::instance()) {
+    QCoreApplication::sendPostedEvents(application, QEvent::MetaCall);
+  }
 }
 
 void QtProgramLoop::Terminate() {

@@ -22,8 +22,6 @@ class QtProgramLoop final : public ProgramLoop {
   // Handles every event waiting now (posted ones included) and returns.
   void ProcessMessages() override;
   bool Terminated() const override { return terminated_; }
-  // Holds the thread as Sleep does on Windows: nothing is painted or clicked meanwhile.
-  void Sleep(std::chrono::milliseconds duration) override;
   // A queued call on the application object: it runs from whichever Qt event loop the
   // user-interface thread runs (the program's, a dialog's, a menu's). Without an application
   // object the task is dropped.
@@ -31,6 +29,8 @@ class QtProgramLoop final : public ProgramLoop {
   // Marks the loop as ended and leaves every running Qt event loop (a modal dialog's too) once
   // control returns to it. Before Run it only marks: Run then returns at once.
   void Terminate() override;
+  // The queued calls on the application object, delivered now.
+  void RunPosted() override;
 
   // Runs the events until Terminate; returns the exit code.
   int Run();

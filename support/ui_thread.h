@@ -7,19 +7,15 @@
 
 namespace kalvero {
 
-// The user-interface thread's event loop, and what the pass's worker thread needs of it.
+// The user-interface thread's event loop.
 class UiThread {
  public:
   virtual ~UiThread() = default;
   // Handles the window events that wait in the thread's queue until it is empty. A request to end
-  // the program met here only marks the loop as terminated. On the pass's worker, which has no
-  // window events, it does nothing.
+  // the program met here only marks the loop as terminated.
   virtual void ProcessMessages() = 0;
   // True once the program has been asked to end.
   virtual bool Terminated() const = 0;
-  // Holds the calling thread for `duration`. On the pass's worker the wait ends early once the
-  // program is asked to end.
-  virtual void Sleep(std::chrono::milliseconds duration) = 0;
   // Runs `task` on the user-interface thread, from its event loop, after the tasks posted before
   // it. May be called from any thread and returns at once; what the task throws is the
   // receiver's to report.
@@ -32,10 +28,12 @@ class ProgramLoop : public UiThread {
   // Asks the program to end: the loop stops when control next returns to it, so a handler under
   // way finishes first.
   virtual void Terminate() = 0;
+  // On the user-interface thread: runs the tasks posted so far, and those they post, now; the
+  // program's end runs what its workers left there.
+  virtual void RunPosted() = 0;
 };
 
-// The monitor's window timer. Belongs to the user-interface thread: the pass's worker switches it
-// through a posted task.
+// The monitor's window timer. Belongs to the user-interface thread: the program switches it there.
 class MonitorTimer {
  public:
   virtual ~MonitorTimer() = default;

@@ -31,10 +31,6 @@ void EventLoop::ProcessMessages() {
   }
 }
 
-void EventLoop::Sleep(std::chrono::milliseconds duration) {
-  ::Sleep(static_cast<DWORD>(duration.count()));
-}
-
 void EventLoop::Post(std::function<void()> task) {
   bool wake = false;
   {

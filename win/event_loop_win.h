@@ -22,7 +22,6 @@ class EventLoop final : public ProgramLoop {
 
   void ProcessMessages() override;
   bool Terminated() const override { return terminated_; }
-  void Sleep(std::chrono::milliseconds duration) override;
   // The task joins a queue; the first task of an empty queue posts one message to the loop's
   // message-only window, whose handler runs the whole queue. Any message loop of the thread runs
   // them: the program's, a modal dialog's, an open menu's.
@@ -30,6 +29,7 @@ class EventLoop final : public ProgramLoop {
 
   // Asks the program to end: the loop stops when control next returns to it.
   void Terminate() override { PostQuitMessage(0); }
+  void RunPosted() override { RunTasks(); }
   // Runs until the program is asked to end.
   void Run();
   // Keyboard navigation (Tab, arrows) for this window's controls.

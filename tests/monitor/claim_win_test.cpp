@@ -68,10 +68,13 @@ class ClaimWinTest : public ::testing::Test {
   testing::FakeView view{log};
   EventLoop ui;
   CommandDispatcher dispatcher;
-  StatusIndicator status{view, ui, kShortPause};
+  LoopPassSide passSide{ui, {}};
+  StatusIndicator status{view, passSide, kShortPause};
   testing::TempFolder temp;
   std::string folderText = TextFromPath(temp.path());
-  LabelJob job{[this] { return folderText; }, status, dispatcher};
+  LabelJob job{status};
+  // A pass over the folder with the test's dispatcher.
+  PassRequest Pass() { return {folderText, testing::Borrowed(dispatcher), {}}; }
   testing::CapturedPort port;
 };
 
@@ -86,7 +89,7 @@ TEST_F(ClaimWinTest, AWriterThatWritesEachNextLabelTheInstantTheNameIsFreeLosesN
   const ULONGLONG deadline = GetTickCount64() + kRaceDeadlineMs;
   while (GetTickCount64() < deadline) {
     const bool writerDone = WaitForSingleObject(writer.get(), 0) == WAIT_OBJECT_0;
-    job.MonitorarPasta();
+    job.MonitorarPasta(Pass());
     captured += port.Captured();
     port.Write("");
     if (writerDone && !fs::exists(Label())) break;
@@ -130,7 +133,7 @@ TEST_F(ClaimWinTest, AClaimLeftByAKilledRunGoesToErroAndThePortReceivesNothing) 
   const fs::path clonedClaim = Folder() / "Impressos" / PathFromText(ClaimName(cloned, 0, kLabel));
   WriteFile(clonedClaim, "printing on the cloned desk");
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
 
   EXPECT_EQ(ReadFile(In("Erro")), "printing when the program was killed");
   EXPECT_FALSE(fs::exists(claim));
@@ -142,7 +145,7 @@ TEST_F(ClaimWinTest, ThreeLabelsFailingInARowAreAllKeptInErro) {
   port.Unplug();
   for (const char* label : {"first", "second", "third"}) {
     WriteFile(Label(), label);
-    job.MonitorarPasta();
+    job.MonitorarPasta(Pass());
   }
 
   EXPECT_EQ(ReadFile(In("Erro")), "third");
@@ -158,15 +161,15 @@ TEST_F(ClaimWinTest, APrintedLabelWhoseUsualNameIsHeldOpenIsFiledBesideAndNotPri
   ASSERT_TRUE(viewer);
   WriteFile(Label(), "new label");
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
 
   EXPECT_EQ(port.Captured(), "new label");
   EXPECT_EQ(ReadFile(Folder() / "Impressos" / "Etiqueta_OS214Plus (2).txt"), "new label");
   EXPECT_EQ(ReadFile(In("Impressos")), "previous label");
   EXPECT_FALSE(fs::exists(Label()));
 
-  LabelJob restarted([this] { return folderText; }, status, dispatcher);
-  restarted.MonitorarPasta();
+  LabelJob restarted(status);
+  restarted.MonitorarPasta(Pass());
   EXPECT_EQ(port.Captured(), "new label");
 }
 
@@ -178,12 +181,12 @@ TEST_F(ClaimWinTest, ALabelAnotherProgramHoldsOpenIsNotClaimedUntilItLetsGo) {
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(writer);
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
   EXPECT_EQ(ReadFile(Label()), "held open");
   EXPECT_EQ(port.Captured(), "");
 
   writer = FileHandle();
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
   EXPECT_EQ(port.Captured(), "held open");
 }
 
@@ -255,8 +258,8 @@ TEST_F(ClaimWinTest, AUnixLinkOrFifoAtTheLabelsNameIsRefusedOnceAndThePortReceiv
     recorder.states.clear();
     ASSERT_TRUE(RunUnixCommand(c.command, Label()));
 
-    job.MonitorarPasta();
-    job.MonitorarPasta();
+    job.MonitorarPasta(Pass());
+    job.MonitorarPasta(Pass());
 
     EXPECT_EQ(port.Captured(), "");
     ASSERT_EQ(recorder.states.size(), 2u);
@@ -286,10 +289,10 @@ TEST_F(ClaimWinTest, SubfoldersOnAnotherFileSystemGetTheirLabelsPrintedAndFiled)
   job.SetPassObserver(&recorder);
 
   WriteFile(Label(), "printed label");
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
   port.Unplug();
   WriteFile(Label(), "failed label");
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
 
   ASSERT_EQ(recorder.states.size(), 2u);
   for (const PassState& state : recorder.states) {

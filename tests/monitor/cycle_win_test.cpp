@@ -40,12 +40,23 @@ class RecordingView final : public StatusView {
   std::vector<Shown> shown;
 };
 
-// A message-only window that owns the monitor timer and, on each WM_TIMER, has a worker thread run
-// a tick, as the program does; the tick's errors come back to the window's thread.
+// A pass that fails where it ends, counted.
+class FailingPass final : public PassObserver {
+ public:
+  void PassFinished(const PassState&) override {
+    ++passes;
+    throw std::runtime_error("Pasta inacess\xc3\xadvel");
+  }
+  std::atomic<int> passes{0};
+};
+
+// A message-only window that owns the monitor timer and, on each WM_TIMER, switches it off and has
+// a worker thread run a tick over `folder`, as the program does: the timer on again when the job
+// is over, the tick's errors back on the window's thread.
 class CycleHost {
  public:
-  CycleHost(milliseconds interval, milliseconds pause, std::function<std::string()> source)
-      : source_(std::move(source)) {
+  CycleHost(milliseconds interval, milliseconds pause, std::string folder)
+      : folder_(std::move(folder)) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = &CycleHost::Proc;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -55,9 +66,9 @@ class CycleHost {
                               wc.hInstance, nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     timer.emplace(window_, kTimerId, interval);
-    status.emplace(view, ui, pause);
-    job.emplace([this] { return source_(); }, *status, dispatcher);
-    cycle.emplace(*timer, ui, *status, *job);
+    status.emplace(view, passSide, pause);
+    job.emplace(*status);
+    cycle.emplace(*status, *job);
   }
   ~CycleHost() {
     worker.Stop();
@@ -78,6 +89,7 @@ class CycleHost {
   }
 
   EventLoop ui;
+  LoopPassSide passSide{ui, {}};
   RecordingView view;
   CommandDispatcher dispatcher;
   std::optional<WindowTimer> timer;
@@ -92,10 +104,15 @@ class CycleHost {
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* host = reinterpret_cast<CycleHost*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_TIMER && wParam == kTimerId && host) {
-      host->worker.Post([host](std::stop_token) {
+      host->OnWindow([host] { host->timer->SetEnabled(false); });
+      host->worker.Post([host, request = PassRequest{host->folder_,
+                                                     testing::Borrowed(host->dispatcher),
+                                                     {}}](std::stop_token) {
         std::exception_ptr error;
         try {
-          host->cycle->TimerMonitorArgoxTimer();
+          host->cycle->TimerMonitorArgoxTimer(request, [host] {
+            host->ui.Post([host] { host->OnWindow([host] { host->timer->SetEnabled(true); }); });
+          });
         } catch (...) {
           error = std::current_exception();
         }
@@ -110,7 +127,10 @@ class CycleHost {
     return DefWindowProcW(window, message, wParam, lParam);
   }
 
-  std::function<std::string()> source_;
+  // On the window's thread: its errors into the error box.
+  void OnWindow(const std::function<void()>& action) { Guarded(errorBox, action); }
+
+  std::string folder_;
   HWND window_ = nullptr;
 };
 
@@ -125,7 +145,7 @@ TEST(MonitorCycleWin, RealRhythmPrintsTheLabelAndComesBackTenSecondsAfterTheRest
   testing::TempFolder temp;
   testing::WriteFile(temp.path() / "Etiqueta_OS214Plus.txt", "^XA rhythm ^XZ");
   const std::string folder = TextFromPath(temp.path());
-  CycleHost host(kMonitorInterval, kStatusPause, [&] { return folder; });
+  CycleHost host(kMonitorInterval, kStatusPause, folder);
 
   const auto start = Clock::now();
   host.timer->SetEnabled(true);
@@ -156,11 +176,10 @@ TEST(MonitorCycleWin, RealRhythmPrintsTheLabelAndComesBackTenSecondsAfterTheRest
 
 TEST(MonitorCycleWin, AFailedPassIsReportedAfterDormindoAndTheTicksGoOn) {
   std::vector<std::string> boxes;
-  std::atomic<int> passes{0};
-  CycleHost host(milliseconds(100), milliseconds(10), [&]() -> std::string {
-    ++passes;
-    throw std::runtime_error("Pasta inacess\xc3\xadvel");
-  });
+  FailingPass failing;
+  const std::atomic<int>& passes = failing.passes;
+  CycleHost host(milliseconds(100), milliseconds(10), std::string());
+  host.job->SetPassObserver(&failing);
   host.errorBox = [&](const std::string& text) { boxes.push_back(text); };
 
   host.timer->SetEnabled(true);

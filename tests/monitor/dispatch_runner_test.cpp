@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -112,7 +113,7 @@ TEST(DispatchRunnerTest, WhenTheCopyTimeoutPassesTheDispatchIsAskedToStopAndItsR
   ScriptedDispatcher dispatcher(UntilStopped);
   DispatchRunner runner({.copyTimeout = 100ms});
 
-  EXPECT_EQ(runner.Run(dispatcher, kLabel),
+  EXPECT_EQ(runner.Run(testing::Borrowed(dispatcher), kLabel),
             (DispatchResult{DispatchOutcome::Failed, "a porta COM9 não respondeu em 100 ms"}));
   EXPECT_FALSE(runner.Busy());
 }
@@ -125,7 +126,7 @@ TEST(DispatchRunnerTest, AnEndRequestedDuringTheDispatchGivesTheLabelOnlyTheEndG
   });
   DispatchRunner runner({.copyTimeout = 10min, .endGrace = 100ms});
 
-  EXPECT_EQ(runner.Run(dispatcher, kLabel, end.get_token()),
+  EXPECT_EQ(runner.Run(testing::Borrowed(dispatcher), kLabel, end.get_token()),
             (DispatchResult{DispatchOutcome::Failed,
                             "a porta COM9 não terminou em 100 ms depois do pedido para sair"}));
 }
@@ -136,7 +137,7 @@ TEST(DispatchRunnerTest, AnEndRequestedBeforeTheLabelGivesItTheEndGraceFromItsSt
   ScriptedDispatcher dispatcher(UntilStopped);
   DispatchRunner runner({.copyTimeout = 10min, .endGrace = 100ms});
 
-  EXPECT_EQ(runner.Run(dispatcher, kLabel, end.get_token()).reason,
+  EXPECT_EQ(runner.Run(testing::Borrowed(dispatcher), kLabel, end.get_token()).reason,
             "a porta COM9 não terminou em 100 ms depois do pedido para sair");
 }
 
@@ -147,7 +148,7 @@ TEST(DispatchRunnerTest, ALabelPrintedAsItsTimeRanOutIsPrinted) {
   });
   DispatchRunner runner({.copyTimeout = 50ms});
 
-  EXPECT_EQ(runner.Run(dispatcher, kLabel), kPrinted);
+  EXPECT_EQ(runner.Run(testing::Borrowed(dispatcher), kLabel), kPrinted);
 }
 
 // A call inside a port driver cannot be interrupted: the label is given up without its answer,
@@ -160,20 +161,42 @@ TEST(DispatchRunnerTest, AJobThatIgnoresTheStopHoldsBackTheNextLabelsUntilItEnds
   });
   DispatchRunner runner({.copyTimeout = 100ms, .stopAnswer = 50ms});
 
-  EXPECT_EQ(runner.Run(dispatcher, kLabel),
+  EXPECT_EQ(runner.Run(testing::Borrowed(dispatcher), kLabel),
             (DispatchResult{DispatchOutcome::Failed,
                             "a porta COM9 não respondeu em 100 ms; o trabalho não pôde ser "
                             "cancelado e a etiqueta ainda pode sair na impressora"}));
   EXPECT_TRUE(runner.Busy());
-  EXPECT_EQ(runner.Run(dispatcher, kLabel),
+  EXPECT_EQ(runner.Run(testing::Borrowed(dispatcher), kLabel),
             (DispatchResult{DispatchOutcome::Deferred,
                             "a impressora ainda está com o trabalho anterior"}));
   EXPECT_EQ(dispatcher.calls, 1);
 
   gate.Open();
   while (runner.Busy()) std::this_thread::sleep_for(1ms);
-  EXPECT_EQ(runner.Run(dispatcher, kLabel), kPrinted);
+  EXPECT_EQ(runner.Run(testing::Borrowed(dispatcher), kLabel), kPrinted);
   EXPECT_EQ(dispatcher.calls, 2);
+}
+
+// The pass that handed the printer over ends, and a printer chosen meanwhile replaces it, while
+// the job given up still runs inside it: the job keeps that printer until it is over.
+TEST(DispatchRunnerTest, AJobGivenUpKeepsItsPrinterAfterThePassDroppedIt) {
+  Gate gate;
+  auto printer = std::make_shared<ScriptedDispatcher>([&](std::stop_token, const Deadline&) {
+    gate.Wait();
+    return kPrinted;
+  });
+  const std::weak_ptr<ScriptedDispatcher> held = printer;
+  DispatchRunner runner({.copyTimeout = 100ms, .stopAnswer = 50ms});
+
+  EXPECT_EQ(runner.Run(std::move(printer), kLabel).outcome, DispatchOutcome::Failed);
+  EXPECT_FALSE(held.expired()) << "the running job lost its printer";
+
+  gate.Open();
+  while (runner.Busy()) std::this_thread::sleep_for(1ms);
+  // No printer chosen for this one: it is not sent, and the ended job is let go.
+  EXPECT_EQ(runner.Run(nullptr, kLabel),
+            (DispatchResult{DispatchOutcome::NotStarted, kReasonNoPrinterYet}));
+  EXPECT_TRUE(held.expired());
 }
 
 TEST(DispatchRunnerTest, AnExceptionInTheDispatchBecomesAFailure) {
@@ -191,7 +214,8 @@ TEST(DispatchRunnerTest, AnExceptionInTheDispatchBecomesAFailure) {
       c.thrower();
       return kPrinted;
     });
-    EXPECT_EQ(runner.Run(dispatcher, kLabel), (DispatchResult{DispatchOutcome::Failed, c.reason}));
+    EXPECT_EQ(runner.Run(testing::Borrowed(dispatcher), kLabel),
+              (DispatchResult{DispatchOutcome::Failed, c.reason}));
   }
 }
 
@@ -206,7 +230,7 @@ TEST(DispatchRunnerTest, AnEndRequestedFromAnotherThreadAsTheDispatchEndsNeverHo
       ScriptedDispatcher dispatcher([](std::stop_token, const Deadline&) { return kPrinted; });
       DispatchRunner runner;
       std::thread ender([&] { end.request_stop(); });
-      EXPECT_EQ(runner.Run(dispatcher, kLabel, end.get_token()), kPrinted);
+      EXPECT_EQ(runner.Run(testing::Borrowed(dispatcher), kLabel, end.get_token()), kPrinted);
       ender.join();
     }
   });
@@ -219,7 +243,7 @@ TEST(DispatchRunnerTest, TheLabelJobsEndRequestReachesTheWait) {
   testing::TempFolder temp;
   testing::EventLog log;
   testing::FakeView view{log};
-  testing::FakeUi ui{log};
+  testing::FakePassSide ui{log};
   StatusIndicator status{view, ui};
   testing::FakeProcessTable processes;
   testing::FakeWriterCheck writers;
@@ -228,16 +252,11 @@ TEST(DispatchRunnerTest, TheLabelJobsEndRequestReachesTheWait) {
     end.request_stop();
     return UntilStopped(std::move(stop), deadline);
   });
-  LabelJob job{[&] { return TextFromPath(temp.path()); },
-               status,
-               dispatcher,
-               processes,
-               writers,
-               DispatchLimits{.copyTimeout = 10min, .endGrace = 100ms}};
+  LabelJob job{status, processes, writers, DispatchLimits{.copyTimeout = 10min, .endGrace = 100ms}};
   job.SetEndRequest(end.get_token());
   testing::WriteFile(temp.path() / kLabel, "label");
 
-  job.MonitorarPasta();
+  job.MonitorarPasta({TextFromPath(temp.path()), testing::Borrowed(dispatcher), {}});
 
   EXPECT_EQ(testing::ReadFile(temp.path() / "Erro" / kLabel), "label");
 }

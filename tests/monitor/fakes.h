@@ -7,12 +7,15 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "monitor/claim.h"
 #include "monitor/open_writers.h"
+#include "monitor/pass_request.h"
+#include "monitor/pass_side.h"
 #include "monitor/status.h"
 #include "printers/dispatcher.h"
 
@@ -20,21 +23,16 @@ namespace kalvero::testing {
 
 using EventLog = std::vector<std::string>;
 
-// The window's thread as a single-threaded test sees it: a posted task runs at once, unless the
-// test holds the posts back to run them itself.
-class FakeUi final : public UiThread {
+// The window's thread as a single-threaded test's pass sees it: a task shown runs at once, unless
+// the test holds them back to run them itself; a pause is only logged.
+class FakePassSide final : public PassSide {
  public:
-  explicit FakeUi(EventLog& log) : log_(log) {}
-  void ProcessMessages() override {
-    log_.push_back("events");
-    if (onProcessMessages) onProcessMessages();
-  }
-  bool Terminated() const override { return terminated; }
-  void Sleep(std::chrono::milliseconds duration) override {
+  explicit FakePassSide(EventLog& log) : log_(log) {}
+  void Pause(std::chrono::milliseconds duration) override {
     log_.push_back("pause " + std::to_string(duration.count()));
-    if (onSleep) onSleep();
+    if (onPause) onPause();
   }
-  void Post(std::function<void()> task) override {
+  void Show(std::function<void()> task) override {
     if (holdPosts) {
       held.push_back(std::move(task));
     } else {
@@ -46,9 +44,7 @@ class FakeUi final : public UiThread {
     tasks.swap(held);
     for (auto& task : tasks) task();
   }
-  std::function<void()> onProcessMessages;
-  std::function<void()> onSleep;
-  bool terminated = false;
+  std::function<void()> onPause;
   bool holdPosts = false;
   std::vector<std::function<void()>> held;
 
@@ -116,6 +112,11 @@ class FakeDispatcher final : public Dispatcher {
   EventLog& log_;
 };
 
+// A dispatcher the test owns, handed to a pass without giving it away: the test outlives the pass.
+inline std::shared_ptr<Dispatcher> Borrowed(Dispatcher& dispatcher) {
+  return std::shared_ptr<Dispatcher>(std::shared_ptr<Dispatcher>(), &dispatcher);
+}
+
 // The system's check of a label's writers, and a writer a test pretends.
 class FakeWriterCheck final : public WriterCheck {
  public:
@@ -143,11 +144,15 @@ class FakeProcessTable final : public ProcessTable {
 struct LabelJobDoubles {
   EventLog log;
   FakeView view{log};
-  FakeUi ui{log};
+  FakePassSide ui{log};
   FakeDispatcher dispatcher{log};
   StatusIndicator status{view, ui};
   FakeProcessTable processes;
   FakeWriterCheck writers;
+  // A pass over `folder` with this dispatcher.
+  PassRequest PassOver(std::string folder) {
+    return PassRequest{std::move(folder), Borrowed(dispatcher), {}};
+  }
 };
 
 }  // namespace kalvero::testing

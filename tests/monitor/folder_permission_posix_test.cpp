@@ -35,17 +35,17 @@ class Observer final : public PassObserver {
 std::string Pass(const std::string& folder, DispatchOutcome outcome) {
   EventLog log;
   testing::FakeView view{log};
-  testing::FakeUi ui{log};
+  testing::FakePassSide ui{log};
   testing::FakeDispatcher dispatcher{log};
   dispatcher.outcome = outcome;
   StatusIndicator status{view, ui};
   testing::FakeProcessTable processes;
-  LabelJob job([&] { return folder; }, status, dispatcher, processes);
+  LabelJob job(status, processes);
   Observer observer;
   job.SetPassObserver(&observer);
   std::string seen;
   for (int pass = 0; pass < 2; ++pass) {
-    job.MonitorarPasta();
+    job.MonitorarPasta({folder, testing::Borrowed(dispatcher), {}});
     const PassState& state = observer.last;
     seen += state.problem ? std::to_string(static_cast<int>(state.problem->kind)) + " " +
                                 state.problem->subject

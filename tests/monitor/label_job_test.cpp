@@ -37,7 +37,7 @@ class LabelJobTest : public ::testing::Test, protected testing::LabelJobDoubles 
 
   testing::TempFolder temp;
   std::string folderText;
-  LabelJob job{[this] { return folderText; }, status, dispatcher, processes, writers};
+  LabelJob job{status, processes, writers};
 };
 
 // The names in a folder, sorted.
@@ -64,7 +64,7 @@ TEST_F(LabelJobTest, FolderTextWithSpacesAndNoSeparatorFindsTheLabel) {
   folderText = "  " + folderText + " \t";
   WriteFile(Label(), "^XA label ^XZ");
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
 
   EXPECT_EQ(dispatcher.sent, std::vector<std::string>{"^XA label ^XZ"});
   EXPECT_EQ(ReadFile(Printed()), "^XA label ^XZ");
@@ -78,11 +78,11 @@ TEST_F(LabelJobTest, NothingHappensWithoutAFolderOrALabel) {
   for (const std::string& text :
        {std::string(), std::string(" \t\r\n"), TextFromPath(Folder() / "missing")}) {
     folderText = text;
-    job.MonitorarPasta();
+    job.MonitorarPasta(PassOver(folderText));
   }
   fs::remove(Label());
   folderText = TextFromPath(Folder());
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
 
   EXPECT_TRUE(log.empty());
   EXPECT_FALSE(fs::exists(Folder() / "Impressos"));
@@ -91,7 +91,7 @@ TEST_F(LabelJobTest, NothingHappensWithoutAFolderOrALabel) {
 
 TEST_F(LabelJobTest, ADirectoryNamedLikeTheLabelIsNotALabel) {
   fs::create_directory(Label());
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   EXPECT_TRUE(log.empty());
   EXPECT_TRUE(DirectoryExists(Label()));
   EXPECT_FALSE(fs::exists(Folder() / "Impressos"));
@@ -106,9 +106,9 @@ TEST_F(LabelJobTest, ALaterLabelReplacesTheFirstAndOtherFilesAreNeverTouched) {
   WriteFile(Failed(), "old failure");
 
   WriteFile(Label(), "first");
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   WriteFile(Label(), "second, longer");
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
 
   EXPECT_EQ(ReadFile(Printed()), "second, longer");
   EXPECT_EQ(ReadFile(Folder() / "outro.txt"), "other");
@@ -133,7 +133,7 @@ TEST_F(LabelJobTest, EachOutcomeFilesTheLabelWhereItBelongs) {
     WriteFile(Label(), "label");
     dispatcher.outcome = c.outcome;
 
-    job.MonitorarPasta();
+    job.MonitorarPasta(PassOver(folderText));
 
     const bool printed = c.folder && std::string(c.folder) == "Impressos";
     if (c.folder) {
@@ -157,12 +157,12 @@ TEST_F(LabelJobTest, TheLabelIsPrintedFromItsWorkingNameSoANewLabelWrittenMeanwh
     WriteFile(Label(), "second");
   };
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   EXPECT_EQ(ReadFile(Printed()), "first");
   EXPECT_EQ(ReadFile(Label()), "second");
 
   dispatcher.duringDispatch = nullptr;
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   EXPECT_EQ(dispatcher.sent, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(ReadFile(Printed()), "second");
 }
@@ -174,7 +174,7 @@ TEST_F(LabelJobTest, ErroKeepsEveryFailedLabelWithTheNewestUnderTheUsualName) {
     WriteFile(Label(), "label " + std::to_string(i));
     // Two labels of the same second get one name with the time and one numbered beside it.
     fs::last_write_time(Label(), base + std::chrono::seconds(i == 3 ? 2 : 0));
-    job.MonitorarPasta();
+    job.MonitorarPasta(PassOver(folderText));
   }
 
   EXPECT_EQ(ReadFile(Failed()), "label 3");
@@ -197,8 +197,8 @@ TEST_F(LabelJobTest, AFileForThePrintedFolderStopsTheDispatch) {
   WriteFile(Folder() / "Impressos", "I am a file");
   WriteFile(Label(), "label");
 
-  job.MonitorarPasta();
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
+  job.MonitorarPasta(PassOver(folderText));
 
   EXPECT_TRUE(dispatcher.sent.empty());
   EXPECT_EQ(ReadFile(Label()), "label");
@@ -211,8 +211,8 @@ TEST_F(LabelJobTest, APrintedLabelWhoseUsualNameIsTakenIsFiledUnderANumberedName
   fs::create_directories(Folder() / "Impressos" / "Etiqueta_OS214Plus (2).txt");
   WriteFile(Label(), "label");
 
-  job.MonitorarPasta();
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
+  job.MonitorarPasta(PassOver(folderText));
 
   EXPECT_EQ(dispatcher.sent.size(), 1u);
   EXPECT_FALSE(fs::exists(Label()));
@@ -242,12 +242,12 @@ TEST_F(UnfiledLabelTest, APrintedLabelThatCannotBeFiledIsRetriedAndNeverPrintedA
   BlockEveryName();
   WriteFile(Label(), "label");
 
-  job.MonitorarPasta();
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
+  job.MonitorarPasta(PassOver(folderText));
   EXPECT_FALSE(fs::exists(Label())) << "it stays claimed, out of the way of the next pass";
 
   UnblockEveryName();
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
 
   EXPECT_EQ(dispatcher.sent.size(), 1u);
   EXPECT_EQ(ReadFile(Printed()), "label");
@@ -257,7 +257,7 @@ TEST_F(UnfiledLabelTest, APrintedLabelThatCannotBeFiledIsRetriedAndNeverPrintedA
 TEST_F(UnfiledLabelTest, AfterARestartAnUnfiledLabelGoesToErroAndIsNotPrintedAgain) {
   BlockEveryName();
   WriteFile(Label(), "label");
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   UnblockEveryName();
 
   // The next run of the program: another process; the first one has ended.
@@ -265,8 +265,8 @@ TEST_F(UnfiledLabelTest, AfterARestartAnUnfiledLabelGoesToErroAndIsNotPrintedAga
   nextRun.self = processes.self;
   nextRun.self.pid += 1;
   nextRun.self.start += 50;
-  LabelJob restarted([this] { return folderText; }, status, dispatcher, nextRun);
-  restarted.MonitorarPasta();
+  LabelJob restarted(status, nextRun);
+  restarted.MonitorarPasta(PassOver(folderText));
 
   EXPECT_EQ(dispatcher.sent.size(), 1u);
   EXPECT_EQ(ReadFile(Failed()), "label");
@@ -296,7 +296,7 @@ TEST_F(LabelJobTest, ClaimsLeftBehindGoToErroOnlyWhenTheirOwnerHasGone) {
     const fs::path claim = Folder() / "Impressos" / PathFromText(ClaimName(c.owner, 3, kLabel));
     WriteFile(claim, c.what);
 
-    job.MonitorarPasta();
+    job.MonitorarPasta(PassOver(folderText));
 
     EXPECT_EQ(fs::exists(Failed()), c.toErro) << c.what;
     EXPECT_EQ(fs::exists(claim), !c.toErro) << c.what;
@@ -311,7 +311,7 @@ TEST_F(LabelJobTest, AtStartUpClaimsLeftBehindAreFiledAndNoLabelIsPrinted) {
             "killed while printing");
   WriteFile(Label(), "waiting label");
 
-  job.ArquivarPendentes();
+  job.ArquivarPendentes(PassOver(folderText));
 
   EXPECT_EQ(ReadFile(Failed()), "killed while printing");
   EXPECT_EQ(ReadFile(Label()), "waiting label");
@@ -326,7 +326,7 @@ TEST_F(LabelJobTest, AClaimLeftBehindDoesNotReplaceTheFailedLabelsAlreadyInErro)
             "killed while printing");
   WriteFile(Label(), "new label");
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
 
   EXPECT_EQ(dispatcher.sent, std::vector<std::string>{"new label"});
   EXPECT_EQ(ReadFile(Printed()), "new label");
@@ -362,12 +362,12 @@ TEST(ClaimNameTest, NamesItsOwnerAndReadsBackOnlyWellFormedNames) {
 TEST_F(LabelJobTest, ALabelStillOpenForWritingWaitsForALaterPass) {
   WriteFile(Label(), "half");
   writers.beingWritten = true;
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   EXPECT_TRUE(dispatcher.sent.empty());
   EXPECT_EQ(Count("status Imprimindo"), 0);
 
   writers.beingWritten = false;
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   EXPECT_EQ(ReadFile(Printed()), "half");
 }
 
@@ -417,13 +417,13 @@ TEST_F(LabelJobTest, ALabelItsWriterStillHoldsOpenIsNotClaimedWhateverThePrinter
   writers.beingWritten = false;
   TwoHalvesWriter writer(Label());
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   EXPECT_TRUE(dispatcher.sent.empty()) << "half a label reached the printer";
   EXPECT_TRUE(fs::exists(Label()));
   EXPECT_FALSE(fs::exists(Printed()));
 
   writer.Finish();
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   ASSERT_EQ(dispatcher.sent.size(), 1u);
   EXPECT_TRUE(dispatcher.sent[0] == TwoHalvesWriter::Bytes()) << dispatcher.sent[0].size();
   EXPECT_TRUE(ReadFile(Printed()) == TwoHalvesWriter::Bytes());
@@ -445,7 +445,7 @@ TEST_F(LabelJobTest, ALabelItsWriterWentOnWritingWhilePrintingIsNotPrintedButKep
     std::ofstream(ClaimIn(Folder()), std::ios::binary | std::ios::app) << rest;
   };
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
 
   EXPECT_EQ(dispatcher.sent, std::vector<std::string>{first});
   EXPECT_FALSE(fs::exists(Printed()));
@@ -472,15 +472,15 @@ TEST(MissingPermissionTest, OnlyARefusedPermissionIsTheOperatorsProblem) {
 
 TEST_F(LabelJobTest, ALabelChangedDuringThePauseWaitsForALaterPass) {
   WriteFile(Label(), "half");
-  ui.onSleep = [&] {
+  ui.onPause = [&] {
     WriteFile(Label(), "half and the rest");
-    ui.onSleep = nullptr;
+    ui.onPause = nullptr;
   };
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   EXPECT_TRUE(dispatcher.sent.empty());
   EXPECT_TRUE(fs::exists(Label()));
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   EXPECT_EQ(dispatcher.sent, std::vector<std::string>{"half and the rest"});
 }
 
@@ -488,9 +488,9 @@ TEST_F(LabelJobTest, ALabelGoneDuringThePauseIsNotDispatchedAndNothingIsReplaced
   fs::create_directories(Folder() / "Impressos");
   WriteFile(Printed(), "previous");
   WriteFile(Label(), "label");
-  ui.onSleep = [&] { fs::remove(Label()); };
+  ui.onPause = [&] { fs::remove(Label()); };
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
 
   EXPECT_TRUE(dispatcher.sent.empty());
   EXPECT_EQ(ReadFile(Printed()), "previous");
@@ -503,7 +503,7 @@ TEST_F(LabelJobTest, WorksInAUnicodeFolder) {
   folderText = TextFromPath(folder);
   WriteFile(folder / kLabel, "unicode");
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
 
   EXPECT_EQ(ReadFile(folder / "Impressos" / kLabel), "unicode");
 }
@@ -554,7 +554,7 @@ TEST_F(PassStateTest, EachPassTellsTheProblemThatStoppedIt) {
   };
   for (const auto& c : cases) {
     c.arrange();
-    job.MonitorarPasta();
+    job.MonitorarPasta(PassOver(folderText));
     ASSERT_FALSE(observer.states.empty());
     EXPECT_EQ(Last().problem, c.problem) << c.what;
     EXPECT_FALSE(Last().label) << c.what;
@@ -564,7 +564,7 @@ TEST_F(PassStateTest, EachPassTellsTheProblemThatStoppedIt) {
 TEST_F(PassStateTest, EachPassTellsWhatBecameOfTheLabelWithItsSizeAndReason) {
   WriteFile(Label(), "12345");
   writers.beingWritten = true;
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   ASSERT_TRUE(Last().label);
   EXPECT_EQ(Last().label->result.outcome, DispatchOutcome::Deferred);
   EXPECT_FALSE(Last().label->result.reason.empty());
@@ -573,7 +573,7 @@ TEST_F(PassStateTest, EachPassTellsWhatBecameOfTheLabelWithItsSizeAndReason) {
   writers.beingWritten = false;
   dispatcher.outcome = DispatchOutcome::Failed;
   dispatcher.reason = "cmd.exe terminou com código 1";
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   ASSERT_TRUE(Last().label);
   EXPECT_EQ(Last().label->result,
             (DispatchResult{DispatchOutcome::Failed, "cmd.exe terminou com código 1"}));
@@ -586,7 +586,7 @@ TEST_F(PassStateTest, ALabelChangedWhilePrintingIsToldAsFailedWithItsPrintedSize
   dispatcher.duringDispatch = [&] {
     std::ofstream(ClaimIn(Folder()), std::ios::binary | std::ios::app) << "67890";
   };
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   ASSERT_TRUE(Last().label);
   EXPECT_EQ(Last().label->result.outcome, DispatchOutcome::Failed);
   EXPECT_NE(Last().label->result.reason.find("continuou gravando"), std::string::npos);
@@ -597,18 +597,18 @@ TEST_F(PassStateTest, ALabelChangedWhilePrintingIsToldAsFailedWithItsPrintedSize
 TEST_F(PassStateTest, ALabelThatCannotBeFiledIsAProblemUntilItIsFiled) {
   BlockEveryName();
   WriteFile(Label(), "label");
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   const Problem notFiled{PassProblem::LabelNotFiled,
                          IncluirSeparador(folderText) + "Impressos" + kPathSeparator};
   EXPECT_EQ(Last().problem, notFiled);
   EXPECT_EQ(Last().label->result.outcome, DispatchOutcome::Printed);
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   EXPECT_EQ(Last().problem, notFiled);
   EXPECT_FALSE(Last().label);
 
   UnblockEveryName();
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   EXPECT_FALSE(Last().problem);
 }
 
@@ -617,7 +617,7 @@ TEST_F(PassStateTest, ALabelLeftBehindByARunThatEndedIsToldAsFailed) {
   WriteFile(Folder() / "Impressos" / PathFromText(ClaimName({"CAIXA-01", 1, 1}, 0, kLabel)),
             "1234567");
 
-  job.ArquivarPendentes();
+  job.ArquivarPendentes(PassOver(folderText));
 
   ASSERT_EQ(observer.states.size(), 1u);
   ASSERT_EQ(Last().leftBehind.size(), 1u);
@@ -639,7 +639,7 @@ TEST_F(PassStateTest, EachPassTellsWhereItFiledTheLabelAndWhatCanBePrintedAgain)
   const std::string failed = std::string("Erro") + kPathSeparator + kLabel;
 
   WriteFile(Label(), "first");
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   ASSERT_TRUE(Last().label);
   EXPECT_EQ(Last().label->filed, Printed());
   ASSERT_TRUE(Last().reprintable);
@@ -648,7 +648,7 @@ TEST_F(PassStateTest, EachPassTellsWhereItFiledTheLabelAndWhatCanBePrintedAgain)
   WriteFile(Label(), "second");
   dispatcher.outcome = DispatchOutcome::Failed;
   dispatcher.reason = "a porta não respondeu";
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   ASSERT_TRUE(Last().label);
   EXPECT_EQ(Last().label->filed, Failed());
   ASSERT_TRUE(Last().reprintable);
@@ -657,13 +657,13 @@ TEST_F(PassStateTest, EachPassTellsWhereItFiledTheLabelAndWhatCanBePrintedAgain)
   // Not filed: left at the usual name for a later pass.
   WriteFile(Label(), "third");
   writers.beingWritten = true;
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   ASSERT_TRUE(Last().label);
   EXPECT_TRUE(Last().label->filed.empty());
 
   // No monitored folder: nothing to offer.
   folderText = "";
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(folderText));
   ASSERT_TRUE(Last().reprintable);
   EXPECT_TRUE(Last().reprintable->empty());
 }
@@ -681,7 +681,7 @@ struct Desk : testing::LabelJobDoubles {
     job.SetPassObserver(&observer);
   }
   std::string folderText;
-  LabelJob job{[this] { return folderText; }, status, dispatcher, processes, writers};
+  LabelJob job{status, processes, writers};
   RecordingObserver observer;
 };
 
@@ -713,7 +713,7 @@ TEST(TwoDesksTest, ALabelTheOtherDeskTookIsNotThisDesksEvent) {
       }
       // Out of a thread an exception would end the test program without a word.
       try {
-        desk.job.MonitorarPasta();
+        desk.job.MonitorarPasta(desk.PassOver(desk.folderText));
       } catch (const std::exception& e) {
         const std::lock_guard lock(mutex);
         faults.push_back(e.what());

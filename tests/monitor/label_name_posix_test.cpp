@@ -50,7 +50,7 @@ class LabelNameTest : public ::testing::Test, protected testing::LabelJobDoubles
   }
 
   testing::TempFolder temp;
-  LabelJob job{[this] { return TextFromPath(Folder()); }, status, dispatcher, processes, writers};
+  LabelJob job{status, processes, writers};
   Observer observer;
 };
 
@@ -122,8 +122,8 @@ TEST_F(LabelNameTest, WhatIsNotAPlainFileGoesToErroAsItIsOnceAndNothingIsPrinted
       continue;
     }
 
-    job.MonitorarPasta();
-    job.MonitorarPasta();
+    job.MonitorarPasta(PassOver(TextFromPath(Folder())));
+    job.MonitorarPasta(PassOver(TextFromPath(Folder())));
 
     ASSERT_EQ(observer.states.size(), 2u);
     const PassState& first = observer.states[0];
@@ -151,7 +151,7 @@ TEST_F(LabelNameTest, ALinkAKilledRunLeftUnderItsWorkingNameIsToldAsALinkNotAsAP
   killed.pid += 1;
   fs::create_symlink("/etc/passwd", Folder() / PathFromText(ClaimName(killed, 0, kLabel)));
 
-  job.ArquivarPendentes();
+  job.ArquivarPendentes(PassOver(TextFromPath(Folder())));
 
   ASSERT_EQ(observer.states.size(), 1u);
   ASSERT_EQ(observer.states[0].leftBehind.size(), 1u);
@@ -168,13 +168,13 @@ TEST_F(LabelNameTest, ALinkPutAtTheNameBetweenTheLookAndTheClaimIsNotPrinted) {
   WriteFile(Label(), std::string(sizeof(kSecret) - 1, 'x'));
   WriteFile(secret, kSecret);
   fs::last_write_time(secret, fs::last_write_time(Label()));
-  ui.onSleep = [&] {
-    ui.onSleep = nullptr;
+  ui.onPause = [&] {
+    ui.onPause = nullptr;
     fs::remove(Label());
     fs::create_symlink(secret, Label());
   };
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(PassOver(TextFromPath(Folder())));
 
   EXPECT_TRUE(dispatcher.sent.empty()) << "the link's target reached the printer";
   ASSERT_EQ(observer.states.size(), 1u);
@@ -192,14 +192,14 @@ TEST_F(LabelNameTest, LinksAboveTheLabelAreFollowedAsAnyFolder) {
   fs::create_directory_symlink(real / "Impressos de verdade", Folder() / "Etiquetas" / "Impressos");
   fs::create_directory_symlink(real / "Erro de verdade", Folder() / "Etiquetas" / "Erro");
   fs::create_directory_symlink(Folder() / "Etiquetas", Folder() / "atalho");
-  LabelJob linked([this] { return TextFromPath(Folder() / "atalho"); }, status, dispatcher,
-                  processes, writers);
+  LabelJob linked(status, processes, writers);
+  const PassRequest throughLink = PassOver(TextFromPath(Folder() / "atalho"));
   WriteFile(Folder() / "Etiquetas" / kLabel, "label");
 
-  linked.MonitorarPasta();
+  linked.MonitorarPasta(throughLink);
   dispatcher.outcome = DispatchOutcome::Failed;
   WriteFile(Folder() / "Etiquetas" / kLabel, "failed label");
-  linked.MonitorarPasta();
+  linked.MonitorarPasta(throughLink);
 
   EXPECT_EQ(dispatcher.sent, (std::vector<std::string>{"label", "failed label"}));
   EXPECT_EQ(ReadFile(real / "Impressos de verdade" / kLabel), "label");
@@ -257,7 +257,8 @@ TEST_F(LabelNameTest, SubfoldersOnAnotherFileSystemGetTheirLabelsPrintedOnce) {
   fs::create_directories(other.folder() / "Erro");
   fs::create_directory_symlink(other.folder() / "Impressos", monitored / "Impressos");
   fs::create_directory_symlink(other.folder() / "Erro", monitored / "Erro");
-  LabelJob job([&] { return TextFromPath(monitored); }, status, dispatcher, processes, writers);
+  LabelJob job(status, processes, writers);
+  const PassRequest pass = PassOver(TextFromPath(monitored));
   job.SetPassObserver(&observer);
 
   const struct {
@@ -287,7 +288,7 @@ TEST_F(LabelNameTest, SubfoldersOnAnotherFileSystemGetTheirLabelsPrintedOnce) {
     dispatcher.outcome = c.outcome;
     const bool isFile = c.filedAs == fs::file_type::regular;
 
-    job.MonitorarPasta();
+    job.MonitorarPasta(pass);
 
     if (isFile) ++sent;
     ASSERT_EQ(dispatcher.sent.size(), sent);
@@ -314,7 +315,7 @@ TEST_F(LabelNameTest, SubfoldersOnAnotherFileSystemGetTheirLabelsPrintedOnce) {
   ASSERT_NE(failed, offered.end());
   EXPECT_EQ(PutBackForPrinting(failed->file, monitored), ReprintResult::Done);
   dispatcher.outcome = DispatchOutcome::Printed;
-  job.MonitorarPasta();
+  job.MonitorarPasta(pass);
   EXPECT_EQ(dispatcher.sent.back(), "again");
   EXPECT_EQ(ReadFile(other.folder() / "Impressos" / kLabel), "again");
 }
@@ -325,7 +326,8 @@ TEST_F(LabelNameTest, AClaimWhoseFolderWasSwappedForALinkIsFiledAndOfferedAgain)
   const fs::path other = Folder() / "Outra pasta";
   fs::create_directories(monitored);
   fs::create_directories(other);
-  LabelJob job([&] { return TextFromPath(monitored); }, status, dispatcher, processes, writers);
+  LabelJob job(status, processes, writers);
+  const PassRequest pass = PassOver(TextFromPath(monitored));
   job.SetPassObserver(&observer);
   WriteFile(monitored / kLabel, "label");
   dispatcher.outcome = DispatchOutcome::Failed;
@@ -337,7 +339,7 @@ TEST_F(LabelNameTest, AClaimWhoseFolderWasSwappedForALinkIsFiledAndOfferedAgain)
     fs::create_directory_symlink(other, monitored);
   };
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(pass);
 
   ASSERT_EQ(observer.states.size(), 1u);
   const PassState& state = observer.states[0];
@@ -358,7 +360,8 @@ TEST_F(LabelNameTest, AClaimThatCouldNotBeFiledIsFoundWhereItWasMadeAtTheNextPas
   const fs::path other = Folder() / "Outra pasta";
   fs::create_directories(monitored);
   fs::create_directories(other / "Erro");
-  LabelJob job([&] { return TextFromPath(monitored); }, status, dispatcher, processes, writers);
+  LabelJob job(status, processes, writers);
+  const PassRequest pass = PassOver(TextFromPath(monitored));
   job.SetPassObserver(&observer);
   WriteFile(monitored / kLabel, "label");
   dispatcher.outcome = DispatchOutcome::Failed;
@@ -373,14 +376,14 @@ TEST_F(LabelNameTest, AClaimThatCouldNotBeFiledIsFoundWhereItWasMadeAtTheNextPas
     }
   };
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(pass);
   ASSERT_TRUE(observer.states.back().problem);
   EXPECT_EQ(observer.states.back().problem->kind, PassProblem::LabelNotFiled);
   EXPECT_EQ(ClaimsIn(moved), 1);
 
   fs::remove_all(other / "Erro");
   dispatcher.duringDispatch = nullptr;
-  job.MonitorarPasta();
+  job.MonitorarPasta(pass);
 
   EXPECT_FALSE(observer.states.back().problem);
   EXPECT_EQ(ReadFile(other / "Erro" / kLabel), "label");

@@ -9,41 +9,58 @@ namespace {
 
 using testing::EventLog;
 
+// Where the pass ends: logs it, and fails as the test says.
+class EndOfPass final : public PassObserver {
+ public:
+  explicit EndOfPass(EventLog& log) : log_(log) {}
+  void PassFinished(const PassState&) override {
+    log_.push_back("pass");
+    if (fails) throw std::runtime_error("disk gone");
+  }
+  bool fails = false;
+
+ private:
+  EventLog& log_;
+};
+
 class MonitorCycleTest : public ::testing::Test {
  protected:
+  MonitorCycleTest() { job.SetPassObserver(&endOfPass); }
+  // The pass, and the owner of the timer switching it on when the job is over.
+  void Tick() {
+    cycle.TimerMonitorArgoxTimer(PassRequest{{}, testing::Borrowed(dispatcher), {}},
+                                 [this] { timer.SetEnabled(true); });
+  }
+
   EventLog log;
   testing::FakeView view{log};
-  testing::FakeUi ui{log};
+  testing::FakePassSide ui{log};
   testing::FakeTimer timer{log};
   testing::FakeDispatcher dispatcher{log};
   StatusIndicator status{view, ui};
-  std::function<std::string()> source = [] { return std::string(); };
-  LabelJob job{[this] { return source(); }, status, dispatcher};
-  MonitorCycle cycle{timer, ui, status, job};
+  EndOfPass endOfPass{log};
+  LabelJob job{status};
+  MonitorCycle cycle{status, job};
 };
 
 const EventLog kClosing{"timer on", "status Dormindo", "pause 1000"};
 
-TEST_F(MonitorCycleTest, ATickStopsTheTimerRunsThePassAndRestartsBeforeDormindo) {
-  source = [this] {
-    log.push_back("pass");
-    return std::string();
-  };
-  cycle.TimerMonitorArgoxTimer();
+TEST_F(MonitorCycleTest, ATickRunsThePassAndEndsTheJobBeforeDormindo) {
+  Tick();
 
-  EventLog expected{"timer off", "status Monitorando", "pause 1000", "pass"};
+  EventLog expected{"status Monitorando", "pause 1000", "pass"};
   expected.insert(expected.end(), kClosing.begin(), kClosing.end());
   EXPECT_EQ(log, expected);
   EXPECT_TRUE(timer.enabled);
 }
 
 TEST_F(MonitorCycleTest, AnErrorOfThePassComesAfterTheClosingStatus) {
-  source = []() -> std::string { throw std::runtime_error("disk gone"); };
+  endOfPass.fails = true;
 
   EXPECT_THROW(
       {
         try {
-          cycle.TimerMonitorArgoxTimer();
+          Tick();
         } catch (const std::runtime_error& e) {
           EXPECT_STREQ(e.what(), "disk gone");
           throw;
@@ -58,12 +75,9 @@ TEST_F(MonitorCycleTest, NoTimerLeftSkipsTheClosingStatusAndWinsOverThePassError
   timer.failOnEnable = true;
   for (bool passFails : {false, true}) {
     log.clear();
-    source = [passFails]() -> std::string {
-      if (passFails) throw std::runtime_error("disk gone");
-      return {};
-    };
+    endOfPass.fails = passFails;
     try {
-      cycle.TimerMonitorArgoxTimer();
+      Tick();
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), "Not enough timers available");

@@ -155,13 +155,15 @@ class WriterProcess {
 // A label job on `folder` with the given writer check and fakes of everything else.
 struct JobOnFolder {
   JobOnFolder(const fs::path& folder, WriterCheck& writers)
-      : job([folder] { return TextFromPath(folder); }, status, dispatcher, processes, writers) {}
+      : pass{TextFromPath(folder), testing::Borrowed(dispatcher), {}},
+        job(status, processes, writers) {}
   EventLog log;
   testing::FakeView view{log};
-  testing::FakeUi ui{log};
+  testing::FakePassSide ui{log};
   testing::FakeDispatcher dispatcher{log};
   StatusIndicator status{view, ui};
   testing::FakeProcessTable processes;
+  PassRequest pass;
   LabelJob job;
 };
 
@@ -177,12 +179,12 @@ TEST(OpenWritersTest, ALabelAnotherProcessStillWritesIsLeftForALaterPassEitherWa
 
     WriterProcess writer(label);
     ASSERT_TRUE(writer.WriteFirstHalf());
-    job.MonitorarPasta();
+    job.MonitorarPasta(parts.pass);
     EXPECT_TRUE(dispatcher.sent.empty()) << "half a label reached the printer";
     EXPECT_TRUE(fs::exists(label));
 
     ASSERT_TRUE(writer.Finish());
-    job.MonitorarPasta();
+    job.MonitorarPasta(parts.pass);
     ASSERT_EQ(dispatcher.sent.size(), 1u);
     EXPECT_TRUE(dispatcher.sent[0] == std::string(kHalf, 'A') + std::string(kHalf, 'B'))
         << dispatcher.sent[0].size() << " bytes";
@@ -299,13 +301,13 @@ TEST(OpenWritersTest, AWriterOfAnotherUserIsSeenUntilItClosesTheLabel) {
     testing::FakeDispatcher& dispatcher = parts.dispatcher;
     PassLine pass;
     job.SetPassObserver(&pass);
-    job.VigiarEscritores();
+    job.VigiarEscritores(parts.pass);
 
     if (!writer.WriteFirstHalf()) return std::string("the writer failed");
-    job.MonitorarPasta();
+    job.MonitorarPasta(parts.pass);
     std::string text = pass.line + ", " + std::to_string(dispatcher.sent.size()) + " sent";
     if (!writer.Finish()) return std::string("the writer failed");
-    job.MonitorarPasta();
+    job.MonitorarPasta(parts.pass);
     text += " | " + pass.line + ", sent " +
             (dispatcher.sent.empty() ? std::string("nothing")
                                      : std::to_string(dispatcher.sent.back().size()));

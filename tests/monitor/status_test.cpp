@@ -19,7 +19,7 @@ class StatusIndicatorTest : public ::testing::TestWithParam<StatusCase> {};
 TEST_P(StatusIndicatorTest, ShowsTextThenPausesOneSecond) {
   EventLog log;
   testing::FakeView view(log);
-  testing::FakeUi ui(log);
+  testing::FakePassSide ui(log);
   StatusIndicator status(view, ui);
 
   status.AtualizarSituacao(GetParam().code);
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, StatusIndicatorTest,
 TEST(StatusIndicator, SameCodeTwicePausesTwice) {
   EventLog log;
   testing::FakeView view(log);
-  testing::FakeUi ui(log);
+  testing::FakePassSide ui(log);
   StatusIndicator status(view, ui);
 
   status.AtualizarSituacao(sitImprimindo);
@@ -55,7 +55,7 @@ TEST(StatusIndicator, SameCodeTwicePausesTwice) {
 TEST(StatusIndicator, TheViewIsChangedOnlyByThePostedTasksInOrder) {
   EventLog log;
   testing::FakeView view(log);
-  testing::FakeUi ui(log);
+  testing::FakePassSide ui(log);
   ui.holdPosts = true;
   StatusIndicator status(view, ui);
 

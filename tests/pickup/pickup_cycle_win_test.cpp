@@ -46,16 +46,20 @@ class CountingView final : public StatusView {
   std::function<void()> onPassStart;  // once, inside the next pass
 };
 
-// Runs each pass on a worker thread, as the program does, and reports its end to the coordinator
-// on the window's thread.
+// Runs each pass over `request` on a worker thread, as the program does: the timer off meanwhile,
+// on again once the job is over, and the pass's end reported to the coordinator on the window's
+// thread.
 class CycleRunner final : public PassRunner {
  public:
-  CycleRunner(MonitorCycle& cycle, UiThread& ui) : cycle_(cycle), ui_(ui) {}
+  CycleRunner(MonitorCycle& cycle, UiThread& ui, MonitorTimer& timer, PassRequest request)
+      : cycle_(cycle), ui_(ui), timer_(timer), request_(std::move(request)) {}
   ~CycleRunner() override { worker_.Stop(); }
   void RunPass() override {
+    timer_.SetEnabled(false);
     worker_.Post([this](std::stop_token) {
       try {
-        cycle_.TimerMonitorArgoxTimer();
+        cycle_.TimerMonitorArgoxTimer(request_,
+                                      [this] { ui_.Post([this] { timer_.SetEnabled(true); }); });
       } catch (...) {
         // The test sees a failed pass by its label.
       }
@@ -69,6 +73,8 @@ class CycleRunner final : public PassRunner {
  private:
   MonitorCycle& cycle_;
   UiThread& ui_;
+  MonitorTimer& timer_;
+  const PassRequest request_;
   WorkerThread worker_;
 };
 
@@ -76,7 +82,8 @@ class CycleRunner final : public PassRunner {
 // the watcher and the one-shot timer.
 class PickupHost {
  public:
-  explicit PickupHost(const fs::path& folder) : folderText_(TextFromPath(folder)) {
+  explicit PickupHost(const fs::path& folder)
+      : runner{cycle, ui, timer, {TextFromPath(folder), testing::Borrowed(dispatcher), {}}} {
     runner.coordinator = &coordinator;
     watcher.Watch(folder);
     timer.SetEnabled(true);
@@ -95,15 +102,15 @@ class PickupHost {
   EventLoop ui;
   CountingView view;
   CommandDispatcher dispatcher;
-  StatusIndicator status{view, ui};
-  std::string folderText_;
-  LabelJob job{[this] { return folderText_; }, status, dispatcher};
+  LoopPassSide passSide{ui, {}};
+  StatusIndicator status{view, passSide};
+  LabelJob job{status};
   MessageWindow owner{[this](UINT message, WPARAM id, LPARAM) {
     if (message == WM_TIMER && id == kMonitorTimerId) coordinator.OnTimerTick();
   }};
   WindowTimer timer{owner.Get(), kMonitorTimerId, kMonitorInterval};
-  MonitorCycle cycle{timer, ui, status, job};
-  CycleRunner runner{cycle, ui};
+  MonitorCycle cycle{status, job};
+  CycleRunner runner;
   WindowOneShotTimer pickupTimer{[this] { coordinator.OnPickupDue(); }};
   PickupCoordinator coordinator{runner, pickupTimer};
   FolderWatcher watcher{[this] { coordinator.OnLabelChanged(); }};

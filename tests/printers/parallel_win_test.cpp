@@ -83,12 +83,14 @@ class WinDispatchTest : public ::testing::Test {
   testing::FakeView view{log};
   EventLoop ui;
   CommandDispatcher dispatcher;
-  StatusIndicator status{view, ui, kShortPause};
+  LoopPassSide passSide{ui, {}};
+  StatusIndicator status{view, passSide, kShortPause};
   testing::TempFolder temp;
   std::string folderText = TextFromPath(temp.path());
   DispatchLimits limits;
-  LabelJob job{[this] { return folderText; }, status, dispatcher, SystemProcessTable(),
-               SystemWriterCheck(),           limits};
+  LabelJob job{status, SystemProcessTable(), SystemWriterCheck(), limits};
+  // A pass over the folder with the test's dispatcher.
+  PassRequest Pass() { return {folderText, testing::Borrowed(dispatcher), {}}; }
   testing::CapturedPort port;
 };
 
@@ -96,7 +98,7 @@ TEST_F(WinDispatchTest, EveryByteReachesThePortUnchangedAndTheLabelIsFiled) {
   const std::string bytes = EveryByteValue();
   WriteFile(Label(), bytes);
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
 
   EXPECT_EQ(port.Captured(), bytes);
   EXPECT_EQ(ReadFile(In("Impressos")), bytes);
@@ -107,7 +109,7 @@ TEST_F(WinDispatchTest, AMissingPortSendsTheLabelToErro) {
   port.Unplug();
   WriteFile(Label(), "label");
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
 
   EXPECT_EQ(ReadFile(In("Erro")), "label");
   EXPECT_FALSE(fs::exists(In("Impressos")));
@@ -118,7 +120,7 @@ TEST_F(WinDispatchTest, AFolderWithPercentIsNeverHandedToTheShell) {
   port.Write("untouched");
   WriteFile(Label(), "label");
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
 
   EXPECT_EQ(ReadFile(In("Erro")), "label");
   EXPECT_EQ(port.Captured(), "untouched");
@@ -130,7 +132,7 @@ TEST_F(WinDispatchTest, ALabelHeldOpenForWritingWaitsUntilTheWriterCloses) {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
   EXPECT_TRUE(fs::exists(Label()));
   EXPECT_EQ(port.Captured(), "");
 
@@ -138,7 +140,7 @@ TEST_F(WinDispatchTest, ALabelHeldOpenForWritingWaitsUntilTheWriterCloses) {
   DWORD written = 0;
   ::WriteFile(writer, " and the rest", 13, &written, nullptr);
   CloseHandle(writer);
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
 
   EXPECT_EQ(port.Captured(), "half and the rest");
   EXPECT_EQ(ReadFile(In("Impressos")), "half and the rest");
@@ -148,7 +150,7 @@ TEST_F(WinDispatchTest, UnicodeFolderAndShellCharactersThatAreSafeInQuotes) {
   UseFolder(temp.path() / fs::path(u8"Usuários & Ação (1) ^ 日本"));
   WriteFile(Label(), "unicode");
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
 
   EXPECT_EQ(port.Captured(), "unicode");
   EXPECT_EQ(ReadFile(In("Impressos")), "unicode");
@@ -218,7 +220,7 @@ class UnstartableShellTest : public WinDispatchTest {
 TEST_F(UnstartableShellTest, SendsTheLabelToErroAfterShowingImprimindo) {
   WriteFile(Label(), "label");
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
   // The statuses reach the view through the loop.
   ui.ProcessMessages();
 
@@ -240,7 +242,7 @@ TEST_F(StuckPortTest, ACopyThatNeverEndsIsGivenUpAndTheLabelGoesToErro) {
   ASSERT_TRUE(port.MakeStuck());
   WriteFile(Label(), kLargeLabel);
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
 
   EXPECT_EQ(ReadFile(In("Erro")), kLargeLabel);
   EXPECT_FALSE(fs::exists(Label()));
@@ -297,7 +299,7 @@ TEST_F(EndRequestTest, AnEndRequestDuringAStuckCopyEndsTheWait) {
     end.request_stop();
   });
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
 
   EXPECT_EQ(ReadFile(In("Erro")), kLargeLabel);
 }
@@ -308,7 +310,7 @@ TEST_F(EndRequestTest, ALabelOnItsWayWhenTheEndIsAskedIsStillPrinted) {
   end.request_stop();
   job.SetEndRequest(end.get_token());
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
 
   EXPECT_EQ(port.Captured(), "last label");
   EXPECT_EQ(ReadFile(In("Impressos")), "last label");
@@ -350,7 +352,7 @@ TEST_F(WinBadInputTest, AFolderPathOf259CharactersKeepsTheLabel) {
   ASSERT_EQ(folderText.size(), 259u);
   WriteFile(Label(), "long path");
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
 
   // Too long for the command shell as it stands: its short form goes instead.
   EXPECT_EQ(WhereIsTheLabel("long path"), "Impressos");
@@ -362,7 +364,7 @@ TEST_F(WinBadInputTest, ControlCharactersInTheFolderTextTouchNothing) {
   WriteFile(label, "label");
   folderText = TextFromPath(temp.path()) + "\x01\x1b" + "x";
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
 
   EXPECT_EQ(ReadFile(label), "label");
   EXPECT_EQ(port.Captured(), "");
@@ -373,7 +375,7 @@ TEST_F(WinBadInputTest, A100MegabyteLabelArrivesWhole) {
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 16));
   WriteFile(Label(), bytes);
 
-  job.MonitorarPasta();
+  job.MonitorarPasta(Pass());
 
   EXPECT_EQ(WhereIsTheLabel(bytes), "Impressos");
   EXPECT_TRUE(port.Captured() == bytes) << "port differs from the label";

@@ -51,17 +51,6 @@ std::string EveryByteValue() {
   return bytes + "^XA\r\n\x1a\r\nline\n\r\x1a" + bytes;
 }
 
-// The printer "Porta" names, swapped between passes as the program's monitor does.
-class CurrentPrinter final : public Dispatcher {
- public:
-  DispatchResult Dispatch(const fs::path& file, std::stop_token stop,
-                          const Deadline& deadline) override {
-    return inner->Dispatch(file, std::move(stop), deadline);
-  }
-  std::string Subject() const override { return inner->Subject(); }
-  std::unique_ptr<Dispatcher> inner;
-};
-
 // What became of the label of the last pass, for the reasons.
 class LastLabel final : public PassObserver {
  public:
@@ -77,14 +66,16 @@ class PrintersWinTest : public ::testing::Test {
   // filed ("Impressos", "Erro", or "" when it stayed), and the dispatch's answer. One label job
   // for the whole test, as in the program, with the limits the test set before its first pass.
   std::string Print(std::string_view porta, const std::string& bytes, PrinterOptions options = {}) {
-    printer.inner = MakeDispatcher(porta, std::move(options));
+    // The printer "Porta" names, given to the pass as the program's monitor does: a job given up
+    // keeps it while the next pass has another.
+    const PassRequest request{
+        TextFromPath(temp.path()), MakeDispatcher(porta, std::move(options)), {}};
     if (!job) {
-      job.emplace([this] { return TextFromPath(temp.path()); }, status, printer,
-                  SystemProcessTable(), SystemWriterCheck(), limits);
+      job.emplace(status, SystemProcessTable(), SystemWriterCheck(), limits);
       job->SetPassObserver(&last);
     }
     WriteFile(Label(), bytes);
-    job->MonitorarPasta();
+    job->MonitorarPasta(request);
     result = last.result;
     for (const char* folder : {"Impressos", "Erro"}) {
       const fs::path filed = temp.path() / folder / std::string(kLabelFileName);
@@ -101,10 +92,10 @@ class PrintersWinTest : public ::testing::Test {
   testing::EventLog log;
   testing::FakeView view{log};
   EventLoop ui;
-  StatusIndicator status{view, ui, kShortPause};
+  LoopPassSide passSide{ui, {}};
+  StatusIndicator status{view, passSide, kShortPause};
   testing::TempFolder temp;
   DispatchLimits limits;
-  CurrentPrinter printer;
   LastLabel last;
   std::optional<LabelJob> job;
   DispatchResult result;

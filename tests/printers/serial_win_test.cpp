@@ -70,18 +70,13 @@ class SerialWinTest : public ::testing::Test {
   std::string Print(std::string_view porta, const std::string& bytes,
                     DispatchLimits limits = {.copyTimeout = kWorkingPortTimeout},
                     std::stop_token end = {}) {
-    const std::unique_ptr<Dispatcher> dispatcher = MakeDispatcher(porta);
+    const PassRequest request{TextFromPath(temp.path()), MakeDispatcher(porta), {}};
     LastLabel last;
-    LabelJob job{[this] { return TextFromPath(temp.path()); },
-                 status,
-                 *dispatcher,
-                 SystemProcessTable(),
-                 SystemWriterCheck(),
-                 limits};
+    LabelJob job{status, SystemProcessTable(), SystemWriterCheck(), limits};
     job.SetPassObserver(&last);
     job.SetEndRequest(std::move(end));
     WriteFile(temp.path() / std::string(kLabelFileName), bytes);
-    job.MonitorarPasta();
+    job.MonitorarPasta(request);
     result = last.result;
     for (const char* folder : {"Impressos", "Erro"}) {
       const fs::path filed = temp.path() / folder / std::string(kLabelFileName);
@@ -96,7 +91,8 @@ class SerialWinTest : public ::testing::Test {
   testing::EventLog log;
   testing::FakeView view{log};
   EventLoop ui;
-  StatusIndicator status{view, ui, kShortPause};
+  LoopPassSide passSide{ui, {}};
+  StatusIndicator status{view, passSide, kShortPause};
   testing::TempFolder temp;
   DispatchResult result;
 };

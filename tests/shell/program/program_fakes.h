@@ -40,8 +40,9 @@ class FakeLoop final : public ProgramLoop {
     const std::lock_guard lock(mutex_);
     return !posted_.empty();
   }
+  void RunPosted() override { RunAllPosted(); }
   // Runs the tasks posted so far, and those they post; false when there were none.
-  bool RunPosted() {
+  bool RunAllPosted() {
     bool ran = false;
     for (;;) {
       std::function<void()> task;
@@ -61,7 +62,6 @@ class FakeLoop final : public ProgramLoop {
     if (endRequested) terminated = true;
   }
   bool Terminated() const override { return terminated; }
-  void Sleep(std::chrono::milliseconds) override {}
   void Terminate() override {
     log_.push_back("end requested");
     endRequested = true;

@@ -35,7 +35,7 @@ inline void Settle(Program& program, FakeLoop& loop) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (!loop.RunPosted()) return;
+    if (!loop.RunAllPosted()) return;
   }
 }
 

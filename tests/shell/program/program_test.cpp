@@ -555,7 +555,8 @@ TEST_F(WorkerTest, TheWindowAnswersWhileAPrinterHoldsThePass) {
 }
 
 // What a pass has the window show arrives in the order the pass asked for it, with the texts of
-// the statuses, the timer off for the pass and on again before "Dormindo".
+// the statuses; the timer is off from the moment the pass is asked for and on again before
+// "Dormindo".
 TEST_F(WorkerTest, StatusesArriveInOrderWithTheirTexts) {
   const fs::path labels = temp.path() / "Etiquetas";
   fs::create_directories(labels);
@@ -567,7 +568,7 @@ TEST_F(WorkerTest, StatusesArriveInOrderWithTheirTexts) {
 
   Tick();
 
-  EXPECT_EQ(log, (EventLog{"dispatch to ", "timer off", "status Monitorando", "status Imprimindo",
+  EXPECT_EQ(log, (EventLog{"timer off", "dispatch to ", "status Monitorando", "status Imprimindo",
                            "history 1", "reprintable 1", "timer on", "status Dormindo"}));
 }
 

@@ -613,7 +613,8 @@ class ShellQtTest : public QObject {
     TfrmPrincipalQt window;
     window.show();
     QtProgramLoop loop;
-    StatusIndicator status(window, loop, kPausaCurta);
+    LoopPassSide passSide(loop, {});
+    StatusIndicator status(window, passSide, kPausaCurta);
     std::atomic<bool> paused{false};
     std::jthread worker([&] {
       status.AtualizarSituacao(sitMonitorando);

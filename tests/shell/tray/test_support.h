@@ -96,7 +96,6 @@ class CountingUiThread final : public UiThread {
     PumpMessages();
   }
   bool Terminated() const override { return false; }
-  void Sleep(std::chrono::milliseconds) override {}
   void Post(std::function<void()> task) override { task(); }
 
   int runs = 0;
