@@ -7,13 +7,13 @@ cd "$root"
 megabytes=${1:-100}
 
 cmake --preset native >/dev/null
-cmake --build --preset native --target tcp_sender_bench >/dev/null
+cmake --build --preset native --target network_bench >/dev/null
 echo "native:"
-build/native/bench/tcp_sender_bench "$megabytes"
+build/native/bench/network_bench "$megabytes"
 
 cmake --preset windows-x64 >/dev/null
-cmake --build --preset windows-x64 --target tcp_sender_bench >/dev/null
+cmake --build --preset windows-x64 --target network_bench >/dev/null
 export WINEPREFIX="$root/build/wineprefix"
 bash scripts/wine-prefix.sh start
 echo "Wine (Winsock):"
-bash scripts/wine-exec.sh build/windows-x64/bench/tcp_sender_bench.exe "$megabytes"
+bash scripts/wine-exec.sh build/windows-x64/bench/network_bench.exe "$megabytes"

@@ -70,8 +70,9 @@ struct ProgramOptions {
 //
 // Threads: the handlers run on the user-interface thread, which never waits for a printer. The
 // passes run on the pass's worker thread, one at a time; what they have the window show (the
-// statuses, the records, the balloons, the monitor timer) is posted back through a queue the
-// program owns, run on the user-interface thread from its loop. The printer catalog of the page
+// statuses, the records, the balloons, the monitor timer) is posted into the window loop's one
+// queue (ProgramLoop::Post), each task a boundary of the program's, run on the user-interface
+// thread from its loop. The printer catalog of the page
 // "Impressora" is gathered on a thread of its own the same way.
 class Program final : public MainWindowEvents,
                       public TrayMenuEvents,
@@ -189,7 +190,7 @@ class Program final : public MainWindowEvents,
     Program& program_;
   };
 
-  // PassRunner: hands the monitor cycle's tick handler to the pass's worker.
+  // PassRunner: switches the monitor timer off and hands the pass's request to the pass's worker.
   void RunPass() override;
   // PassObserver, on the pass's worker: has the window record the pass, update the page and tell
   // the tray what must be known now.

@@ -1,5 +1,5 @@
 // What the program layer needs of a shell, and what a shell reports to it. A shell (the Win32
-// window today, a Qt one later) implements the views and platform services below and forwards its
+// window, the Qt one on Linux) implements the views and platform services below and forwards its
 // events to the program; the program decides everything else. New pages and notices add methods
 // here; a shell that lacks a feature implements its method as nothing.
 #pragma once

@@ -34,7 +34,7 @@ constexpr char kSeparadorDeCaminhos = ':';
 // Room for the password entry when the system does not suggest a size.
 constexpr std::size_t kTamanhoEntradaSenha = 16384;
 
-std::filesystem::path HomeDoUsuario() {
+std::filesystem::path PastaPessoalDoUsuario() {
   if (const char* home = std::getenv(kVariavelHome); home && *home) return home;
   const long sugerido = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(sugerido > 0 ? static_cast<std::size_t>(sugerido)
@@ -51,7 +51,7 @@ std::filesystem::path HomeDoUsuario() {
 UserFolders CurrentUserFolders() {
   UserFolders folders;
   if (const char* config = std::getenv(kVariavelConfig)) folders.configHome = config;
-  folders.home = HomeDoUsuario();
+  folders.home = PastaPessoalDoUsuario();
   return folders;
 }
 

@@ -1,6 +1,6 @@
-// How fast the network printer's sender hands a large label to a listener on 127.0.0.1, and how
+// How fast the network printer's dispatcher hands a large label to a listener on 127.0.0.1, and how
 // soon it answers a stop while the listener takes the connection and never reads.
-// Usage: tcp_sender_bench [label MB]
+// Usage: network_bench [label MB]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
