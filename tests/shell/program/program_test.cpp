@@ -572,6 +572,25 @@ TEST_F(WorkerTest, StatusesArriveInOrderWithTheirTexts) {
                            "history 1", "reprintable 1", "timer on", "status Dormindo"}));
 }
 
+// Switched on again from the window's thread once the job is over, a timer that cannot be had is
+// shown in the error box there; the pass, already past its job, still ends with "Dormindo".
+TEST_F(WorkerTest, ATimerThatCannotBeHadAfterAPassReachesTheErrorBoxAndDormindoStillShows) {
+  const fs::path labels = temp.path() / "Etiquetas";
+  fs::create_directories(labels);
+  testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
+  settings.stored = Folder(labels);
+  Prog().FormCreate();
+  Settle();
+  timer.failOnEnable = true;
+  Mark();
+
+  Tick();
+
+  EXPECT_EQ(printers.sent, std::vector<std::string>{"^XA^XZ"});
+  EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Not enough timers available"});
+  EXPECT_EQ(window.status, "Dormindo");
+}
+
 // Each pass is given the folder and the printer in force when it was asked for: a choice made
 // during a pass takes effect from the next one.
 TEST_F(WorkerTest, AFolderChosenDuringAPassAppliesToTheNextPass) {
