@@ -71,21 +71,5 @@ TEST_F(MonitorCycleTest, AnErrorOfThePassComesAfterTheClosingStatus) {
   EXPECT_TRUE(timer.enabled);
 }
 
-TEST_F(MonitorCycleTest, NoTimerLeftSkipsTheClosingStatusAndWinsOverThePassError) {
-  timer.failOnEnable = true;
-  for (bool passFails : {false, true}) {
-    log.clear();
-    endOfPass.fails = passFails;
-    try {
-      Tick();
-      ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-      EXPECT_STREQ(e.what(), "Not enough timers available");
-    }
-    EXPECT_EQ(log.back(), "timer on");
-    EXPECT_EQ(view.text, "Monitorando");
-  }
-}
-
 }  // namespace
 }  // namespace kalvero

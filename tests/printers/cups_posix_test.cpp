@@ -15,6 +15,7 @@
 #include "print_result.h"
 #include "printers/cups_connection_posix.h"
 #include "private_cupsd.h"
+#include "tests/stop_after.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {
@@ -140,10 +141,7 @@ TEST_F(CupsDispatcherTest, APausedQueueIsWaitedForThenGivenUpAndItsJobCancelled)
 // same.
 TEST_F(CupsDispatcherTest, AStopIsAnsweredWhileTheQueueIsPaused) {
   WriteFile(label, "label");
-  std::jthread stopper([this] {
-    std::this_thread::sleep_for(300ms);
-    stop.request_stop();
-  });
+  const std::jthread stopper = testing::StopAfter(stop);
 
   EXPECT_EQ(Dispatch(kPausedQueue),
             (DispatchResult{DispatchOutcome::Failed,

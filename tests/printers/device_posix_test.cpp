@@ -15,6 +15,7 @@
 #include "fakes.h"
 #include "posix_doubles.h"
 #include "print_result.h"
+#include "tests/stop_after.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {
@@ -143,10 +144,7 @@ TEST_F(DeviceDispatcherTest, APrinterThatTakesNothingIsGivenUpAtTheDeadline) {
 TEST_F(DeviceDispatcherTest, AStopIsAnsweredWhileThePrinterTakesNothing) {
   WriteFile(label, EveryByteValue(1024));
   FifoReader printer(device, FifoReader::Mode::NeverRead);
-  std::jthread stopper([this] {
-    std::this_thread::sleep_for(200ms);
-    stop.request_stop();
-  });
+  const std::jthread stopper = testing::StopAfter(stop);
 
   EXPECT_EQ(Dispatch(),
             (DispatchResult{DispatchOutcome::Failed,

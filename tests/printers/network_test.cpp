@@ -9,6 +9,7 @@
 #include "fakes.h"
 #include "loopback_listener.h"
 #include "printers/deadline.h"
+#include "tests/stop_after.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {
@@ -119,10 +120,7 @@ TEST_F(TcpSenderTest, AStopIsAnsweredWhileThePrinterNeverReads) {
   LoopbackListener printer(LoopbackListener::kIpv4, LoopbackListener::Mode::NeverRead);
   ASSERT_TRUE(printer.ok());
   WriteFile(label, kLargeLabel);
-  std::jthread stopper([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    stop.request_stop();
-  });
+  const std::jthread stopper = testing::StopAfter(stop);
 
   EXPECT_EQ(Send("127.0.0.1", printer.port()),
             (DispatchResult{DispatchOutcome::Failed,

@@ -14,6 +14,7 @@
 #include "print_result.h"
 #include "printers/parallel_win.h"
 #include "support/handle_win.h"
+#include "tests/stop_after.h"
 #include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
 #include "win_port.h"
@@ -273,10 +274,7 @@ TEST_F(StuckPortTest, AStopDuringAStuckCopyIsAnswered) {
   ASSERT_TRUE(port.MakeStuck());
   WriteFile(Label(), kLargeLabel);
   std::stop_source stop;
-  std::jthread stopper([&] {
-    Sleep(300);
-    stop.request_stop();
-  });
+  const std::jthread stopper = testing::StopAfter(stop);
 
   EXPECT_EQ(dispatcher.Dispatch(Label(), stop.get_token(), Deadline()),
             (DispatchResult{DispatchOutcome::Failed, "a porta LPT1 não respondeu em 300 s"}));
@@ -294,10 +292,7 @@ TEST_F(EndRequestTest, AnEndRequestDuringAStuckCopyEndsTheWait) {
   WriteFile(Label(), kLargeLabel);
   std::stop_source end;
   job.SetEndRequest(end.get_token());
-  std::jthread ender([&] {
-    Sleep(300);
-    end.request_stop();
-  });
+  const std::jthread ender = testing::StopAfter(end);
 
   job.MonitorarPasta(Pass());
 

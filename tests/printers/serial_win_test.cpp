@@ -19,6 +19,7 @@
 #include "monitor/label_job.h"
 #include "print_result.h"
 #include "printers/factory.h"
+#include "tests/stop_after.h"
 #include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
 
@@ -125,10 +126,7 @@ TEST_F(SerialWinTest, AStopIsAnsweredWhileThePrinterDoesNotRead) {
   WriteFile(label, std::string(4u << 20, 'x'));
   const std::unique_ptr<Dispatcher> dispatcher = MakeDispatcher("COM2:");
   std::stop_source stop;
-  std::jthread stopper([&] {
-    Sleep(300);
-    stop.request_stop();
-  });
+  const std::jthread stopper = testing::StopAfter(stop);
 
   EXPECT_EQ(dispatcher->Dispatch(label, stop.get_token(), Deadline()),
             (DispatchResult{DispatchOutcome::Failed, "a porta COM2 não respondeu em 300 s"}));

@@ -48,8 +48,7 @@ constexpr std::chrono::seconds kMonitorInterval{10};
 // Room for the tick's status pauses ("Monitorando", "Imprimindo": a second each), the copy
 // through cmd.exe under Wine and a busy machine; well short of a second tick.
 constexpr std::chrono::seconds kTickSlack{8};
-// How long a program may take to start, react or end.
-constexpr std::chrono::seconds kPatience{20};
+using testing::kPatience;
 constexpr std::chrono::milliseconds kPoll{20};
 // How long a window that is not held by anything may take to answer a message on a busy machine;
 // far less than the end grace, for which a program that ends on the question held its window.
@@ -118,7 +117,7 @@ class Program {
   ~Program() {
     if (Running()) {
       TerminateProcess(process_.get(), 1);
-      WaitForSingleObject(process_.get(), static_cast<DWORD>(kPatience.count() * 1000));
+      WaitForSingleObject(process_.get(), static_cast<DWORD>(kPatience.count()));
     }
   }
   Program(const Program&) = delete;
@@ -129,7 +128,7 @@ class Program {
   bool Running() const { return WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
   // True when it ended in time with the exit code 0.
   bool EndsCleanly() const {
-    if (WaitForSingleObject(process_.get(), static_cast<DWORD>(kPatience.count() * 1000)) !=
+    if (WaitForSingleObject(process_.get(), static_cast<DWORD>(kPatience.count())) !=
         WAIT_OBJECT_0) {
       return false;
     }

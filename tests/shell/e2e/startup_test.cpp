@@ -31,8 +31,7 @@ using testing::Utf8;
 
 // The warning of a second copy, exactly as the user reads it.
 constexpr char kSecondCopyText[] = "O m\u00f3dulo Argox j\u00e1 est\u00e1 em execu\u00e7\u00e3o.";
-// Far longer than anything here takes; a program that has not ended by then never will.
-constexpr std::chrono::seconds kPatience{20};
+using testing::kPatience;
 // Short enough for ticks to come while a test waits for them.
 constexpr std::chrono::milliseconds kQuickTick{50};
 constexpr wchar_t kSpyClass[] = L"kalveroTestEventSpy";
@@ -89,7 +88,7 @@ class Watchdog {
  public:
   Watchdog() {
     fired_ = false;
-    timer_ = SetTimer(nullptr, 0, static_cast<UINT>(kPatience.count() * 1000), &Watchdog::Fire);
+    timer_ = SetTimer(nullptr, 0, static_cast<UINT>(kPatience.count()), &Watchdog::Fire);
   }
   ~Watchdog() { KillTimer(nullptr, timer_); }
   Watchdog(const Watchdog&) = delete;

@@ -21,11 +21,9 @@
 #include "program/program_ports.h"
 #include "settings/settings.h"
 #include "support/stop_wait.h"
+#include "tests/patience.h"
 
 namespace kalvero::testing {
-
-// Long enough for anything a test waits for on this machine; reaching it means it never came.
-inline constexpr std::chrono::seconds kPatience{20};
 
 // The loop of the window's thread, which is the test's own thread: posted tasks wait, from any
 // thread, until the test runs them.

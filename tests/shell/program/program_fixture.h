@@ -52,6 +52,14 @@ class ProgramTest : public ::testing::Test {
   }
 
   std::string Folder(const fs::path& path) const { return TextFromPath(path) + kPathSeparator; }
+  // A folder "Etiquetas" holding one label, stored as the folder to monitor.
+  fs::path StoreFolderWithALabel() {
+    const fs::path labels = temp.path() / "Etiquetas";
+    fs::create_directories(labels);
+    WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
+    settings.stored = Folder(labels);
+    return labels;
+  }
 
   void Settle() {
     if (program) testing::Settle(*program, loop);

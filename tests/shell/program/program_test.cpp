@@ -116,10 +116,7 @@ TEST_F(StartUpTest, ASecondCopyWarnsAsksToEndAndChangesNothing) {
 
 TEST_F(StartUpTest, TicksInsideTheSecondCopysWarningTouchNoLabel) {
   // A label where the stored folder points; the second copy never loads that folder.
-  const fs::path labels = temp.path() / "Etiquetas";
-  fs::create_directories(labels);
-  testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
-  settings.stored = Folder(labels);
+  const fs::path labels = StoreFolderWithALabel();
   instance.anotherCopyRuns = true;
   dialogs.duringWarning = [&] { Prog().TimerMonitorArgoxTimer(); };
 
@@ -322,10 +319,7 @@ TEST_F(FolderTest, OnlyAnExistingFolderIsHandedToTheFileManager) {
 }
 
 TEST_F(FolderTest, AnErrorOfAPassReachesTheErrorBoxAndTheMonitorGoesOn) {
-  const fs::path labels = temp.path() / "Etiquetas";
-  fs::create_directories(labels);
-  testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
-  settings.stored = Folder(labels);
+  StoreFolderWithALabel();
   Prog().FormCreate();
   // Thrown on the pass's own thread (a dispatch's exception stays on the dispatch's thread and
   // fails its label instead).
@@ -386,10 +380,7 @@ TEST_F(CommandTest, OnlyTheRequestsToEndEndTheProgram) {
 // The shell's loop ends on the request, then stops the program: the pass under way ends with its
 // label printed, filed and recorded, and its closing status shown.
 TEST_F(CommandTest, ACloseRequestDuringATickTakesEffectAfterTheTick) {
-  const fs::path labels = temp.path() / "Etiquetas";
-  fs::create_directories(labels);
-  testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
-  settings.stored = Folder(labels);
+  const fs::path labels = StoreFolderWithALabel();
   settings.folder = temp.path() / "programa";
   fs::create_directories(settings.folder);
   Prog().FormCreate();
@@ -526,10 +517,7 @@ using WorkerTest = ProgramTest;
 
 // A printer that never answers holds the pass's worker, never the window.
 TEST_F(WorkerTest, TheWindowAnswersWhileAPrinterHoldsThePass) {
-  const fs::path labels = temp.path() / "Etiquetas";
-  fs::create_directories(labels);
-  testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
-  settings.stored = Folder(labels);
+  StoreFolderWithALabel();
   Prog().FormCreate();
   Prog().TornarJanelaPrincipal();
   Settle();
@@ -558,10 +546,7 @@ TEST_F(WorkerTest, TheWindowAnswersWhileAPrinterHoldsThePass) {
 // the statuses; the timer is off from the moment the pass is asked for and on again before
 // "Dormindo".
 TEST_F(WorkerTest, StatusesArriveInOrderWithTheirTexts) {
-  const fs::path labels = temp.path() / "Etiquetas";
-  fs::create_directories(labels);
-  testing::WriteFile(labels / std::string(kLabelFileName), "^XA^XZ");
-  settings.stored = Folder(labels);
+  StoreFolderWithALabel();
   Prog().FormCreate();
   Settle();
   Mark();
@@ -570,6 +555,22 @@ TEST_F(WorkerTest, StatusesArriveInOrderWithTheirTexts) {
 
   EXPECT_EQ(log, (EventLog{"timer off", "dispatch to ", "status Monitorando", "status Imprimindo",
                            "history 1", "reprintable 1", "timer on", "status Dormindo"}));
+}
+
+// Switched on again from the window's thread once the job is over, a timer that cannot be had is
+// shown in the error box there; the pass, already past its job, still ends with "Dormindo".
+TEST_F(WorkerTest, ATimerThatCannotBeHadAfterAPassReachesTheErrorBoxAndDormindoStillShows) {
+  StoreFolderWithALabel();
+  Prog().FormCreate();
+  Settle();
+  timer.failOnEnable = true;
+  Mark();
+
+  Tick();
+
+  EXPECT_EQ(printers.sent, std::vector<std::string>{"^XA^XZ"});
+  EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Not enough timers available"});
+  EXPECT_EQ(window.status, "Dormindo");
 }
 
 // Each pass is given the folder and the printer in force when it was asked for: a choice made

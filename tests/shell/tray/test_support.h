@@ -14,13 +14,13 @@
 
 #include "support/handle_win.h"
 #include "support/ui_thread.h"
+#include "tests/patience.h"
 
 namespace kalvero::test {
 
 // How often the helpers look again while they wait for something.
 inline constexpr std::chrono::milliseconds kPollInterval{50};
-// How long a helper waits for something that normally takes a fraction of a second.
-inline constexpr std::chrono::milliseconds kPatience{10000};
+using testing::kPatience;
 // The window class Windows shows pop-up menus in.
 inline constexpr wchar_t kMenuWindowClass[] = L"#32768";
 

@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using testing::kPatience;
+using testing::kWindowPatience;
 using testing::ReadFile;
 using testing::WriteFile;
 
@@ -347,7 +347,7 @@ TEST_F(HistoryWindowTest, ALabelIsPrintedWhileTheTrayMenuStaysOpen) {
   ASSERT_TRUE(RunUntil([&] { return Form().Watcher()->Armed(); }));
   // How often the menu's loop looks whether the label was filed.
   constexpr UINT kLookMilliseconds = 100;
-  const auto end = Clock::now() + kPatience;
+  const auto end = Clock::now() + kWindowPatience;
   bool filedInsideTheMenu = false;
   insideTheMenu = [&] {
     filedInsideTheMenu = fs::exists(Printed());

@@ -18,6 +18,7 @@
 #include "settings/settings.h"
 #include "support/path_text.h"
 #include "support/utf16_win.h"
+#include "tests/patience.h"
 #include "tests/temp_folder.h"
 #include "win/dialogs_win.h"
 #include "win/event_loop_win.h"
@@ -27,9 +28,6 @@ namespace kalvero::testing {
 
 // No tick comes by itself during a test: the tests run ticks themselves.
 inline constexpr std::chrono::milliseconds kNoTick{std::chrono::hours(1)};
-// How long a test waits for what the window does by itself: far more than a pass takes, even
-// through cmd.exe under Wine.
-inline constexpr std::chrono::seconds kPatience{60};
 
 inline std::string Text(HWND window) {
   const int length = GetWindowTextLengthW(window);
@@ -91,10 +89,10 @@ class WindowTest : public ::testing::Test {
 
   void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
 
-  // Runs the window's events until `done` or the patience runs out.
+  // Runs the window's events until `done` or the window patience runs out.
   template <typename Done>
   bool RunUntil(Done done) {
-    const auto end = std::chrono::steady_clock::now() + kPatience;
+    const auto end = std::chrono::steady_clock::now() + kWindowPatience;
     while (!done() && std::chrono::steady_clock::now() < end) {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
       loop.ProcessMessages();
