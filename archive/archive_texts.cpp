@@ -35,6 +35,8 @@ constexpr RefusalText kRefusals[] = {
     {PlainFileError::NotRegular, "há algo que não é um arquivo comum no lugar"},
 };
 
+}  // namespace
+
 std::string CauseOf(const std::error_code& cause) {
   for (const RefusalText& refusal : kRefusals) {
     if (cause == refusal.refusal) return std::string(refusal.text);
@@ -44,8 +46,6 @@ std::string CauseOf(const std::error_code& cause) {
   }
   return std::string(kOtherCause.text) + std::to_string(cause.value());
 }
-
-}  // namespace
 
 std::string Failure(std::string_view what, const std::filesystem::path& where,
                     std::string_view cause) {

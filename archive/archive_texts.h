@@ -16,6 +16,9 @@ inline constexpr std::string_view kIndexNotWritten =
     "não foi possível gravar o índice do arquivo de etiquetas em ";
 inline constexpr std::string_view kNotOpened = "não foi possível abrir o arquivo de etiquetas em ";
 
+// A system error in words an operator can act on ("sem permissão"); any other by its number.
+std::string CauseOf(const std::error_code& cause);
+
 // "<what><where>: <cause>", the cause of a system error in words an operator can act on.
 std::string Failure(std::string_view what, const std::filesystem::path& where,
                     const std::error_code& cause);

@@ -219,6 +219,7 @@ class SqliteLabelArchive final : public LabelArchive {
   LabelStore store_;
   ArchiveJournal journal_;
   Database db_;
+  bool readOnly_ = false;
   std::int64_t nextId_ = 1;
   std::int64_t entryCount_ = 0;
   std::int64_t byteCount_ = 0;
@@ -227,16 +228,19 @@ class SqliteLabelArchive final : public LabelArchive {
 };
 
 std::string SqliteLabelArchive::SqliteCause() const {
+  // The system's own error says most (no permission, a full disk); SQLite's code when there is
+  // none.
+  if (const int system = db_ ? sqlite3_system_errno(db_.get()) : 0) {
+    return archive_texts::CauseOf(std::error_code(system, std::system_category()));
+  }
   const int code = db_ ? sqlite3_extended_errcode(db_.get()) : SQLITE_CANTOPEN;
   switch (code & 0xFF) {
     case SQLITE_FULL:
-      return archive_texts::Failure("", "", std::make_error_code(std::errc::no_space_on_device))
-          .substr(2);
+      return archive_texts::CauseOf(std::make_error_code(std::errc::no_space_on_device));
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_CANTOPEN:
-      return archive_texts::Failure("", "", std::make_error_code(std::errc::permission_denied))
-          .substr(2);
+      return archive_texts::CauseOf(std::make_error_code(std::errc::permission_denied));
     default:
       return std::string(kSqliteCause) + std::to_string(code);
   }
@@ -276,6 +280,11 @@ bool SqliteLabelArchive::OpenDatabase() {
   db_.reset(raw);
   if (opened != SQLITE_OK) return false;
   sqlite3_extended_result_codes(db_.get(), 1);
+  // An index this user may only read (another user's archive) cannot be kept, nor rebuilt.
+  if (sqlite3_db_readonly(db_.get(), "main") == 1) {
+    readOnly_ = true;
+    return false;
+  }
   return Exec(kConnectionSetup);
 }
 
@@ -455,7 +464,13 @@ bool SqliteLabelArchive::Open(ArchiveFailure& failure) {
     return false;
   }
   store_.RemoveTemporaries();
-  if (!OpenDatabase() || !Usable()) {
+  const bool opened = OpenDatabase();
+  if (readOnly_) {
+    failure.text = archive_texts::Failure(archive_texts::kNotOpened, databaseFile_,
+                                          std::make_error_code(std::errc::permission_denied));
+    return false;
+  }
+  if (!opened || !Usable()) {
     if (!Rebuild()) {
       failure.text = SqliteFailure(archive_texts::kNotOpened);
       return false;

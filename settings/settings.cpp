@@ -148,10 +148,9 @@ std::string SemEspacosNasPontas(std::string texto) {
 
 bool UmDe(std::string_view valor, std::span<const std::string_view> palavras) {
   return std::any_of(palavras.begin(), palavras.end(), [&](std::string_view palavra) {
-    return std::equal(valor.begin(), valor.end(), palavra.begin(), palavra.end(),
-                      [](char a, char b) {
-                        return (a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a) == b;
-                      });
+    return std::equal(
+        valor.begin(), valor.end(), palavra.begin(), palavra.end(),
+        [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a) == b; });
   });
 }
 
@@ -172,8 +171,8 @@ ArchiveLimits LimitesLidos(Ler ler) {
   const std::string ligado = SemEspacosNasPontas(ler(kChaveGuardarEtiquetas));
   if (UmDe(ligado, kLigado)) limites.enabled = true;
   if (UmDe(ligado, kDesligado)) limites.enabled = false;
-  if (const auto dias = NumeroPositivo(SemEspacosNasPontas(ler(kChaveGuardarEtiquetasDias)),
-                                       kMaximoDias)) {
+  if (const auto dias =
+          NumeroPositivo(SemEspacosNasPontas(ler(kChaveGuardarEtiquetasDias)), kMaximoDias)) {
     limites.maxAge = std::chrono::days(*dias);
   }
   if (const auto etiquetas = NumeroPositivo(

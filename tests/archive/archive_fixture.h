@@ -51,7 +51,9 @@ inline std::string PplaLabel(const std::string& text) {
   return "\x02L\nD11\n121100000200020" + Windows1252(text) + "\nE\n";
 }
 
-inline constexpr LocalTime kDay{2026, 12, 15, 10, 0, 0};
+// In the future: the bounds are applied from today's date when the archive opens, and a test's
+// entries must not age out of it on some later day.
+inline constexpr LocalTime kDay{2098, 12, 15, 10, 0, 0};
 
 inline LogEntry Printed(const LabelId& label, const LocalTime& time = kDay) {
   return {time, LogOutcome::Printed, "LPT1:", 100, "enviada à impressora", label};

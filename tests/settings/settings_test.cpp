@@ -419,8 +419,8 @@ TEST(LimitesDoArquivo, CadaChaveLidaEValoresRuinsFicamNoPadrao) {
       {"GuardarEtiquetasMegabytes=0x10", padrao},
   };
   for (const Caso& caso : casos) {
-    EscreverArquivo(ini, "[IniSistema]\r\nPastaLeituraArquivo=C:\\Etiquetas\r\n" + caso.linhas +
-                             "\r\n");
+    EscreverArquivo(ini,
+                    "[IniSistema]\r\nPastaLeituraArquivo=C:\\Etiquetas\r\n" + caso.linhas + "\r\n");
     EXPECT_EQ(LerLimitesDoArquivo(ini), caso.esperado) << caso.linhas;
   }
 }
