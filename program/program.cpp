@@ -302,26 +302,45 @@ void Program::ImprimirDeNovo() {
     return;
   }
   const ReprintableLabel label = reprintable_[*selected];
+  PorDeVolta(ReprintQuestion(label), [&](const std::filesystem::path& folder) {
+    const ReprintResult result = PutBackForPrinting(label.file, folder);
+    AtualizarReimpressao();
+    return result;
+  });
+}
+
+void Program::ImprimirDeNovoArquivada(const ArchivedEntry& entry, const std::string& bytes) {
+  const bool done = PorDeVolta(ReprintQuestion(entry), [&](const std::filesystem::path& folder) {
+    return PutBackKeptLabel(bytes, folder);
+  });
+  // Its record will name the entry it came from.
+  if (done) {
+    pendingReprint_ = PendingReprint{
+        entry.record.label, entry.id ? std::optional<std::int64_t>(entry.id) : std::nullopt,
+        HistoryRowOf(entry.record).time};
+  }
+}
+
+bool Program::PorDeVolta(const std::string& question,
+                         const std::function<ReprintResult(const std::filesystem::path&)>& move) {
   const std::string folderText(TrimControlAndSpace(pastaLeituraArquivo_));
   const std::filesystem::path folder = PathFromText(folderText);
   if (folderText.empty() || !DirectoryExists(folder)) {
     ports_.dialogs.ShowWarning(kReprintNoFolder);
-    return;
+    return false;
   }
   // Refused before the question too: the user need not confirm what cannot be done.
   if (FileExists(folder / PathFromText(kLabelFileName))) {
     ports_.dialogs.ShowWarning(kReprintLabelWaiting);
-    return;
+    return false;
   }
-  if (!ports_.dialogs.Confirm(ReprintQuestion(label))) return;
+  if (!ports_.dialogs.Confirm(question)) return false;
   // The question let events run (passes, a new label): the move looks at the folder again.
-  const ReprintResult result = PutBackForPrinting(label.file, folder);
-  AtualizarReimpressao();
-  switch (result) {
+  switch (move(folder)) {
     case ReprintResult::Done:
       // Printed at once, also where the folder's changes are not reported.
       pickup_.OnLabelChanged();
-      break;
+      return true;
     case ReprintResult::LabelWaiting:
       ports_.dialogs.ShowWarning(kReprintLabelWaiting);
       break;
@@ -335,39 +354,7 @@ void Program::ImprimirDeNovo() {
       ports_.dialogs.ShowWarning(kReprintNotMoved);
       break;
   }
-}
-
-void Program::ImprimirDeNovoArquivada(const ArchivedEntry& entry, const std::string& bytes) {
-  const std::string folderText(TrimControlAndSpace(pastaLeituraArquivo_));
-  const std::filesystem::path folder = PathFromText(folderText);
-  if (folderText.empty() || !DirectoryExists(folder)) {
-    ports_.dialogs.ShowWarning(kReprintNoFolder);
-    return;
-  }
-  // Today's rule: never while a label waits, and refused before the question.
-  if (FileExists(folder / PathFromText(kLabelFileName))) {
-    ports_.dialogs.ShowWarning(kReprintLabelWaiting);
-    return;
-  }
-  if (!ports_.dialogs.Confirm(ReprintQuestion(entry))) return;
-  switch (PutBackKeptLabel(bytes, folder)) {
-    case ReprintResult::Done:
-      pendingReprint_ = PendingReprint{
-          entry.record.label, entry.id ? std::optional<std::int64_t>(entry.id) : std::nullopt,
-          HistoryRowOf(entry.record).time};
-      pickup_.OnLabelChanged();
-      break;
-    case ReprintResult::LabelWaiting:
-      ports_.dialogs.ShowWarning(kReprintLabelWaiting);
-      break;
-    case ReprintResult::NoFolder:
-      ports_.dialogs.ShowWarning(kReprintNoFolder);
-      break;
-    case ReprintResult::Gone:
-    case ReprintResult::NotMoved:
-      ports_.dialogs.ShowWarning(kReprintNotMoved);
-      break;
-  }
+  return false;
 }
 
 void Program::CarregarPorta() {

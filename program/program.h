@@ -288,6 +288,11 @@ class Program final : public MainWindowEvents,
   void ImprimirDeNovo();
   // An archived label back into the monitored folder, under today's rule and question.
   void ImprimirDeNovoArquivada(const ArchivedEntry& entry, const std::string& bytes);
+  // The rule of putting a label back: a monitored folder, no label waiting there (refused
+  // before the question), the question, then `move` into the folder and the pick-up; a refusal
+  // told. True when the label is back.
+  bool PorDeVolta(const std::string& question,
+                  const std::function<ReprintResult(const std::filesystem::path&)>& move);
   // The session's end held by FormQueryEndSession goes free, if it was held.
   void LiberarFimDaSessao();
 

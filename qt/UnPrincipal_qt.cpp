@@ -412,13 +412,7 @@ void TfrmPrincipalQt::ShowHistoryPage() {
 }
 
 void TfrmPrincipalQt::ShowInFront() {
-  if (isMinimized()) {
-    showNormal();
-  } else {
-    show();
-  }
-  raise();
-  activateWindow();
+  MostrarNaFrente(*this);
 }
 
 void TfrmPrincipalQt::HideWindow() {

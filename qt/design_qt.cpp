@@ -68,4 +68,14 @@ QTreeWidget* CriarRelatorio(std::span<const window_design::ColumnDesign> colunas
   return list;
 }
 
+void MostrarNaFrente(QWidget& window) {
+  if (window.isMinimized()) {
+    window.showNormal();
+  } else {
+    window.show();
+  }
+  window.raise();
+  window.activateWindow();
+}
+
 }  // namespace kalvero

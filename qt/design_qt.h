@@ -16,6 +16,8 @@ inline constexpr QRgb kCorProblema = qRgb(192, 0, 0);
 
 // The design's font of `role`, or the nearest face a Linux desktop has.
 QFont CriarFonte(window_design::FontRole role);
+// Shows a window (restored when minimised) and brings it to the front.
+void MostrarNaFrente(QWidget& window);
 // A column's alignment as Qt draws it.
 Qt::Alignment Alinhamento(const window_design::ColumnDesign& coluna);
 // A report-style list: flat rows under a header with these columns, one row chosen at a time.

@@ -309,13 +309,7 @@ void TfrmEtiquetaQt::ReportarBusca() {
 }
 
 void TfrmEtiquetaQt::ShowLabelWindow() {
-  if (isMinimized()) {
-    showNormal();
-  } else {
-    show();
-  }
-  raise();
-  activateWindow();
+  MostrarNaFrente(*this);
   if (!shownOnce_) {
     shownOnce_ = true;
     edtProcurar_->setFocus();

@@ -61,6 +61,16 @@ namespace {
 constexpr std::chrono::milliseconds kPausaCurta{150};
 constexpr int kEsperaMaxima = 10000;
 
+// What Tab reaches from a widget, as QWidget::focusNextPrevChild walks the chain (a widget with a
+// focus proxy, the tab widget itself, stands aside for it).
+QWidget* ProximoNoTab(QWidget* widget) {
+  do {
+    widget = widget->nextInFocusChain();
+  } while (!(widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+             !widget->focusProxy()));
+  return widget;
+}
+
 QString TextOf(QWidget* control) {
   if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
   if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
@@ -363,15 +373,7 @@ class ShellQtTest : public QObject {
     window.show();
     QTabWidget* abas = window.Controls().pcPrincipal;
     abas->setCurrentIndex(pagina);
-    // What Tab reaches from a widget, as QWidget::focusNextPrevChild walks the chain (a widget
-    // with a focus proxy, the tab widget itself, stands aside for it).
-    const auto seguinte = [&](QWidget* widget) {
-      do {
-        widget = widget->nextInFocusChain();
-      } while (!(widget->isVisible() && widget->isEnabled() &&
-                 (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()));
-      return widget;
-    };
+    const auto seguinte = ProximoNoTab;
     const auto nome = [&](QWidget* widget) {
       return widget == abas->tabBar() ? QString("abas") : widget->objectName();
     };
@@ -1170,13 +1172,7 @@ class ShellQtTest : public QObject {
   void ordemDoTecladoDaEtiqueta() {
     TfrmEtiquetaQt janela;
     janela.show();
-    const auto seguinte = [&](QWidget* widget) {
-      do {
-        widget = widget->nextInFocusChain();
-      } while (!(widget->isVisible() && widget->isEnabled() &&
-                 (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()));
-      return widget;
-    };
+    const auto seguinte = ProximoNoTab;
     // The buttons that act on a label are disabled until one is shown.
     QStringList esperada;
     for (const char* name : label_window::kKeyboardOrder) {
