@@ -227,6 +227,7 @@ void TfrmPrincipalQt::CriarComponentes() {
 
   // A report's choice and its opened row (a double-click, Enter) are told as the design says.
   for (const ControlDesign& row : Design::kControls) {
+    if (!row.chosen && !row.open) continue;
     auto* list = static_cast<QTreeWidget*>(c.*row.member);
     if (const auto evento = row.chosen) {
       QObject::connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list, evento] {
