@@ -279,6 +279,9 @@ TEST_F(ArchiveTest, ACrashWhileKeepingNeverShowsAHalfLabel) {
   fs::resize_file(content, job.size() / 2);
   EXPECT_FALSE(archive_->LabelBytes(id));
   EXPECT_TRUE(archive_->Entry(entry));
+  // Printed again, the label is whole again.
+  Archive(job);
+  EXPECT_EQ(archive_->LabelBytes(id), job);
 }
 
 // The index is only an index: lost or damaged, it is made again from the journal and the kept
