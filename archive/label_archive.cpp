@@ -602,7 +602,8 @@ std::vector<ArchivedEntry> SqliteLabelArchive::Run(const ArchiveQuery& query, Di
   if (query.from) sqlite3_bind_int(run, 3, DayNumber(*query.from));
   if (query.to) sqlite3_bind_int(run, 4, DayNumber(*query.to));
   if (from) sqlite3_bind_int64(run, 5, *from);
-  sqlite3_bind_int64(run, 6, static_cast<sqlite3_int64>(std::min<std::size_t>(limit, INT64_MAX)));
+  sqlite3_bind_int64(run, 6,
+                     static_cast<sqlite3_int64>(std::min<std::uintmax_t>(limit, INT64_MAX)));
   while (sqlite3_step(run) == SQLITE_ROW) found.push_back(EntryFromRow(run));
   sqlite3_reset(run);
   return found;
