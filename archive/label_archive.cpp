@@ -448,8 +448,11 @@ bool SqliteLabelArchive::CatchUp() {
   return true;
 }
 
-// Contents a crash kept without their entry, or whose entry could not be added.
+// Contents a crash kept without their entry, or whose entry could not be added. An index with no
+// entry at all says nothing of the contents (its journal was lost, or moved away to be restored):
+// they are left.
 void SqliteLabelArchive::RemoveOrphans() {
+  if (entryCount_ == 0) return;
   std::set<std::string> named;
   Statement names = Prepare("SELECT name FROM labels");
   if (!names) return;

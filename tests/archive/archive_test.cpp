@@ -399,6 +399,24 @@ TEST_F(ArchiveTest, AContentNoEntryNamesIsRemovedAtTheNextStart) {
   EXPECT_TRUE(store_.Contains(archive_->Entry(kept)->record.label));
 }
 
+// Without its journal the index comes back empty, and the kept labels stay for the journal to be
+// put back.
+TEST_F(ArchiveTest, ALostJournalLosesNoKeptLabel) {
+  const std::int64_t kept = Archive(PplbLabel({"GUARDADA"}));
+  const LabelId id = archive_->Entry(kept)->record.label;
+  archive_.reset();
+  fs::rename(folder_ / "diario", temp_.path() / "diario");
+  fs::remove(folder_ / "indice.sqlite3");
+  Open();
+  EXPECT_TRUE(Found({}).empty());
+  EXPECT_TRUE(store_.Contains(id));
+  archive_.reset();
+  fs::rename(temp_.path() / "diario", folder_ / "diario");
+  fs::remove(folder_ / "indice.sqlite3");
+  Open();
+  EXPECT_EQ(Found({.text = "guardada"}), std::vector<std::int64_t>{kept});
+}
+
 TEST_F(ArchiveTest, AnEntryWhoseLabelIsGoneIsKeptWithoutIt) {
   const std::string job = PplbLabel({"SUMIU"});
   ArchiveFailure failure;
