@@ -21,7 +21,7 @@ if [ "${1:-}" = --inside ]; then
   # Entries of this run only: not the kernel's, and kept in memory.
   config=/run/systemd/journald-test.conf
   printf '[Journal]\nStorage=volatile\nReadKMsg=no\nForwardToSyslog=no\nForwardToWall=no\n' >"$config"
-  mount --bind "$config" /etc/systemd/journald.conf
+  [ -f /etc/systemd/journald.conf ] && mount --bind "$config" /etc/systemd/journald.conf
   # journald tells when it is ready on the service manager's notification socket: one of our own.
   notify=/run/systemd/notify-test
   ready=$(mktemp)
