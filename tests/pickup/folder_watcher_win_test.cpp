@@ -8,7 +8,7 @@
 
 #include "monitor/label_job.h"
 #include "support/handle_win.h"
-#include "tests/monitor/fakes.h"
+#include "tests/doubles/fakes.h"
 #include "tests/temp_folder.h"
 #include "win/folder_watcher_win.h"
 #include "win/one_shot_timer_win.h"

@@ -11,10 +11,10 @@
 #include <optional>
 #include <thread>
 
-#include "fakes.h"
-#include "print_result.h"
+#include "tests/doubles/fakes.h"
+#include "tests/doubles/print_result.h"
 #include "printers/cups_connection_posix.h"
-#include "private_cupsd.h"
+#include "tests/doubles/private_cupsd.h"
 #include "tests/stop_after.h"
 #include "tests/temp_folder.h"
 

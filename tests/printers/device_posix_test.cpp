@@ -12,9 +12,9 @@
 #include <functional>
 #include <thread>
 
-#include "fakes.h"
-#include "posix_doubles.h"
-#include "print_result.h"
+#include "tests/doubles/fakes.h"
+#include "tests/doubles/posix_doubles.h"
+#include "tests/doubles/print_result.h"
 #include "tests/stop_after.h"
 #include "tests/temp_folder.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "fakes.h"
-#include "loopback_listener.h"
+#include "tests/doubles/fakes.h"
+#include "tests/doubles/loopback_listener.h"
 #include "printers/deadline.h"
 #include "tests/stop_after.h"
 #include "tests/temp_folder.h"

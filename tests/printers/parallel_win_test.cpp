@@ -8,17 +8,17 @@
 #include <stop_token>
 #include <thread>
 
-#include "fakes.h"
+#include "tests/doubles/fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
-#include "print_result.h"
+#include "tests/doubles/print_result.h"
 #include "printers/parallel_win.h"
 #include "support/handle_win.h"
 #include "tests/stop_after.h"
 #include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
-#include "win_port.h"
-#include "win_process.h"
+#include "tests/doubles/win_port.h"
+#include "tests/doubles/win_process.h"
 
 namespace kalvero {
 namespace {

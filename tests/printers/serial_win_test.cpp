@@ -14,10 +14,10 @@
 #include <stop_token>
 #include <thread>
 
-#include "fakes.h"
+#include "tests/doubles/fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
-#include "print_result.h"
+#include "tests/doubles/print_result.h"
 #include "printers/factory.h"
 #include "tests/stop_after.h"
 #include "tests/temp_folder.h"

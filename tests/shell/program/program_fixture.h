@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "fakes.h"
+#include "tests/doubles/fakes.h"
 #include "history/local_time.h"
 #include "monitor/folder.h"
 #include "pickup/pickup.h"
