@@ -11,9 +11,9 @@
 #include <optional>
 #include <thread>
 
+#include "printers/cups_connection_posix.h"
 #include "tests/doubles/fakes.h"
 #include "tests/doubles/print_result.h"
-#include "printers/cups_connection_posix.h"
 #include "tests/doubles/private_cupsd.h"
 #include "tests/stop_after.h"
 #include "tests/temp_folder.h"
@@ -141,7 +141,7 @@ TEST_F(CupsDispatcherTest, APausedQueueIsWaitedForThenGivenUpAndItsJobCancelled)
 // same.
 TEST_F(CupsDispatcherTest, AStopIsAnsweredWhileTheQueueIsPaused) {
   WriteFile(label, "label");
-  const std::jthread stopper = testing::StopAfter(stop);
+  const std::jthread stopper = testing::StopWhen(stop, [] { return ActiveJobs(kPausedQueue) > 0; });
 
   EXPECT_EQ(Dispatch(kPausedQueue),
             (DispatchResult{DispatchOutcome::Failed,

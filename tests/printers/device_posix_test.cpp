@@ -144,7 +144,7 @@ TEST_F(DeviceDispatcherTest, APrinterThatTakesNothingIsGivenUpAtTheDeadline) {
 TEST_F(DeviceDispatcherTest, AStopIsAnsweredWhileThePrinterTakesNothing) {
   WriteFile(label, EveryByteValue(1024));
   FifoReader printer(device, FifoReader::Mode::NeverRead);
-  const std::jthread stopper = testing::StopAfter(stop);
+  const std::jthread stopper = testing::StopWhen(stop, [&] { return printer.HoldsBytes(); });
 
   EXPECT_EQ(Dispatch(),
             (DispatchResult{DispatchOutcome::Failed,
