@@ -10,13 +10,16 @@
 
 namespace kalvero {
 
-// Makes the program over the shell's ports and hands the window its events (until then its
-// controls report to nothing). Window: the shell's main window, with SetEvents(MainWindowEvents*).
-template <class Window>
+// Makes the program over the shell's ports and hands the window and the tray their events (until
+// then their controls report to nothing). Window: the shell's main window, with
+// SetEvents(MainWindowEvents*); Tray: the shell's tray, with SetEvents(TrayMenuEvents*), which maps
+// its menu and balloon to those events once.
+template <class Window, class Tray>
 Program& StartProgram(std::optional<Program>& program, const ProgramPorts& ports,
-                      const ProgramOptions& options, Window& window) {
+                      const ProgramOptions& options, Window& window, Tray& tray) {
   program.emplace(ports, options);
   window.SetEvents(&*program);
+  tray.SetEvents(&*program);
   return *program;
 }
 
@@ -24,7 +27,7 @@ Program& StartProgram(std::optional<Program>& program, const ProgramPorts& ports
 struct ShellTeardown {
   // The folder watcher goes: no change is reported from now on.
   std::function<void()> stopWatching;
-  // The tray's menu and balloon reach nothing.
+  // The tray's menu and balloon reach nothing (its SetEvents(nullptr)).
   std::function<void()> quietTray;
   // The window's controls report to nothing (its SetEvents(nullptr)).
   std::function<void()> quietWindow;

@@ -15,18 +15,23 @@ namespace {
 
 using ShellWiringTest = testing::ProgramTest;
 
-TEST_F(ShellWiringTest, TheWindowIsHandedTheProgramItWasMadeFor) {
+TEST_F(ShellWiringTest, TheWindowAndTheTrayAreHandedTheProgramTheyWereMadeFor) {
   struct Window {
     MainWindowEvents* handed = nullptr;
     void SetEvents(MainWindowEvents* events) { handed = events; }
   } shown;
+  struct Tray {
+    TrayMenuEvents* handed = nullptr;
+    void SetEvents(TrayMenuEvents* events) { handed = events; }
+  } icon;
   Program& made = StartProgram(program,
                                ProgramPorts{loop, timer, window, tray, dialogs, instance, settings,
                                             fileManager, executable, printers},
-                               ProgramOptions{}, shown);
+                               ProgramOptions{}, shown, icon);
   ASSERT_TRUE(program.has_value());
   EXPECT_EQ(&made, &*program);
   EXPECT_EQ(shown.handed, static_cast<MainWindowEvents*>(&*program));
+  EXPECT_EQ(icon.handed, static_cast<TrayMenuEvents*>(&*program));
   made.Stop();
 }
 
