@@ -54,11 +54,10 @@ QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
 }
 
 QtProgram::~QtProgram() {
-  TearDownProgram(program_, {.stopWatching = [this] { folderWatcher_.reset(); },
-                             .quietTray = [this] { trayIcon1_.SetEvents(nullptr); },
-                             .quietWindow = [this] { window_.SetEvents(nullptr); },
-                             .closeWindow = [this] { window_.hide(); },
-                             .removeTray = [this] { trayIcon1_.Icon().hide(); }});
+  TearDownProgram(program_, window_, trayIcon1_,
+                  {.stopWatching = [this] { folderWatcher_.reset(); },
+                   .closeWindow = [this] { window_.hide(); },
+                   .removeTray = [this] { trayIcon1_.Icon().hide(); }});
 }
 
 }  // namespace kalvero

@@ -154,10 +154,9 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
 
 Win32Program::~Win32Program() {
   // The icon itself leaves with trayIcon1_, after the window.
-  TearDownProgram(program_, {.stopWatching = [this] { folderWatcher_.reset(); },
-                             .quietTray = [this] { trayView_.SetEvents(nullptr); },
-                             .quietWindow = [this] { window_.SetEvents(nullptr); },
-                             .closeWindow = [this] { window_.Destroy(); }});
+  TearDownProgram(program_, window_, trayView_,
+                  {.stopWatching = [this] { folderWatcher_.reset(); },
+                   .closeWindow = [this] { window_.Destroy(); }});
 }
 
 }  // namespace kalvero

@@ -15,7 +15,7 @@ namespace {
 
 using ShellWiringTest = testing::ProgramTest;
 
-TEST_F(ShellWiringTest, TheWindowAndTheTrayAreHandedTheProgramTheyWereMadeFor) {
+TEST_F(ShellWiringTest, TheWindowAndTheTrayAreHandedTheProgramTheyWereMadeForAndTakenItBack) {
   struct Window {
     MainWindowEvents* handed = nullptr;
     void SetEvents(MainWindowEvents* events) { handed = events; }
@@ -32,7 +32,13 @@ TEST_F(ShellWiringTest, TheWindowAndTheTrayAreHandedTheProgramTheyWereMadeFor) {
   EXPECT_EQ(&made, &*program);
   EXPECT_EQ(shown.handed, static_cast<MainWindowEvents*>(&*program));
   EXPECT_EQ(icon.handed, static_cast<TrayMenuEvents*>(&*program));
-  made.Stop();
+
+  bool stoppedFirst = false;
+  TearDownProgram(program, shown, icon, {.closeWindow = [&] {
+                    stoppedFirst = program->EndRequest().stop_requested() &&
+                                   shown.handed == nullptr && icon.handed == nullptr;
+                  }});
+  EXPECT_TRUE(stoppedFirst) << "the window closed before the program stopped and both went quiet";
 }
 
 TEST_F(ShellWiringTest, TheProgramStopsAfterTheWatcherAndBeforeTheTrayAndTheWindowGo) {
