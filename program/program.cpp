@@ -312,7 +312,8 @@ void Program::RunPass() {
   OnWorker(Request(), [this](const PassRequest& request) {
     // On again once the job is over, before "Dormindo": posted ahead of the closing status and of
     // the error box of a failed pass, so ticks go on while that box is open.
-    monitor_.RunPass(request, [this] { Report([this] { ports_.timer.SetEnabled(true); }); });
+    monitor_.Ciclo().TimerMonitorArgoxTimer(
+        request, [this] { Report([this] { ports_.timer.SetEnabled(true); }); });
   });
   // Posted after the pass's own tasks: the coordinator hears of the end once its closing status
   // was shown.

@@ -51,23 +51,14 @@ QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
                ProgramPorts{loop, timer_, window_, trayIcon1_, dialogs_, instance_, settings_,
                             fileManager_, executable_, printers_, Watcher(), &pickupTimer_},
                ProgramOptions{.statusPause = options_.statusPause, .systemLog = options_.systemLog},
-               window_);
-  trayIcon1_.SetOnOpen([this] { program_->SobreokalveroAssistente1Click(); });
-  trayIcon1_.SetOnQuit([this] { program_->Sair1Click(); });
-  trayIcon1_.SetOnNoticeClicked([this] { program_->NoticeClicked(); });
+               window_, trayIcon1_);
 }
 
 QtProgram::~QtProgram() {
-  TearDownProgram(program_, {.stopWatching = [this] { folderWatcher_.reset(); },
-                             .quietTray =
-                                 [this] {
-                                   trayIcon1_.SetOnNoticeClicked({});
-                                   trayIcon1_.SetOnOpen({});
-                                   trayIcon1_.SetOnQuit({});
-                                 },
-                             .quietWindow = [this] { window_.SetEvents(nullptr); },
-                             .closeWindow = [this] { window_.hide(); },
-                             .removeTray = [this] { trayIcon1_.Icon().hide(); }});
+  TearDownProgram(program_, window_, trayIcon1_,
+                  {.stopWatching = [this] { folderWatcher_.reset(); },
+                   .closeWindow = [this] { window_.hide(); },
+                   .removeTray = [this] { trayIcon1_.Icon().hide(); }});
 }
 
 }  // namespace kalvero

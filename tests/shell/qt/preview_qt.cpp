@@ -15,7 +15,7 @@
 #include <string>
 
 #include "history/label_log.h"
-#include "private_cupsd.h"
+#include "tests/doubles/private_cupsd.h"
 #include "qt/program_qt.h"
 #include "settings/settings.h"
 #include "tests/shell/sample_labels.h"

@@ -31,13 +31,13 @@
 #include <thread>
 #include <vector>
 
-#include "fakes.h"
+#include "tests/doubles/fakes.h"
 #include "history/label_log.h"
 #include "history/pass_journal.h"
-#include "loopback_listener.h"
+#include "tests/doubles/loopback_listener.h"
 #include "monitor/label_job.h"
 #include "monitor/status.h"
-#include "posix_doubles.h"
+#include "tests/doubles/posix_doubles.h"
 #include "qt/application_qt.h"
 #include "qt/program_qt.h"
 #include "settings/settings.h"

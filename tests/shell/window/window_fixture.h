@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes.h"
+#include "tests/doubles/fakes.h"
 #include "settings/settings.h"
 #include "support/path_text.h"
 #include "support/utf16_win.h"
