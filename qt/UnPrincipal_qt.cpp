@@ -159,10 +159,10 @@ class RecuoDasColunas final : public QProxyStyle {
 QTreeWidget* CriarRelatorio(std::span<const window_design::ColumnDesign> colunas,
                             const DesignScale& scale, QWidget* parent) {
   auto* list = new QTreeWidget(parent);
-  // A style is not handed down to a widget's children: the header and the rows' area take it
-  // too. It goes with the list.
+  // A style is not handed down to a widget's children: the header takes it too. It goes with the
+  // window, whose children are deleted in the order they were made: after the lists that use it.
   auto* recuo = new RecuoDasColunas(scale(window_design::kColumnTextInset));
-  recuo->setParent(list);
+  recuo->setParent(parent->window());
   list->setStyle(recuo);
   list->header()->setStyle(recuo);
   // Flat rows, as a report-style list view draws them.
