@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -44,7 +45,7 @@ void Program::Stop() {
 }
 
 bool Program::Settled() const {
-  return passWorker_.Idle() && catalogWorker_.Idle();
+  return passWorker_.Idle() && catalogWorker_.Idle() && systemLog_.Idle();
 }
 
 void Program::Report(std::function<void()> task) {
@@ -338,6 +339,12 @@ void Program::RecordPass(const PassState& state) {
   if (!recording_) return;
   const LocalTime now = options_.clock();
   PassReport report = journal_.Judge(state, now);
+  // That the system's log did not take an entry is said once, here only: before this pass's.
+  const std::optional<std::string> systemLogFailure = systemLog_.TakeFailure();
+  if (systemLogFailure) {
+    report.records.insert(report.records.begin(),
+                          {now, LogOutcome::ProblemStarted, {}, std::nullopt, *systemLogFailure});
+  }
   if (!report.records.empty()) {
     // A record that cannot be written is lost; printing goes on, and the operator is told once
     // (the page keeps the events of this run meanwhile).
@@ -356,6 +363,7 @@ void Program::RecordPass(const PassState& state) {
       // A failed label's own notice comes first; the record's problem is on the page either way.
       if (!report.notice) report.notice = std::move(writing.notice);
     }
+    systemLog_.Write(std::span(report.records).subspan(systemLogFailure ? 1 : 0));
     history_.insert(history_.begin(), report.records.rbegin(), report.records.rend());
     if (history_.size() > kHistoryEntries) history_.resize(kHistoryEntries);
     std::vector<HistoryRow> rows;

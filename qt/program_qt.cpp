@@ -50,7 +50,8 @@ QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
   StartProgram(program_,
                ProgramPorts{loop, timer_, window_, trayIcon1_, dialogs_, instance_, settings_,
                             fileManager_, executable_, printers_, Watcher(), &pickupTimer_},
-               ProgramOptions{.statusPause = options_.statusPause}, window_);
+               ProgramOptions{.statusPause = options_.statusPause, .systemLog = options_.systemLog},
+               window_);
   trayIcon1_.SetOnOpen([this] { program_->SobreokalveroAssistente1Click(); });
   trayIcon1_.SetOnQuit([this] { program_->Sair1Click(); });
   trayIcon1_.SetOnNoticeClicked([this] { program_->NoticeClicked(); });

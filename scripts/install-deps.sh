@@ -23,6 +23,9 @@ packages=(
   # Printer queues on Linux: libcups for the program, and a scheduler (cupsd) and its admin
   # tools for the tests, which start a private scheduler and never use the system's.
   libcups2-dev cups cups-client
+  # The journal on Linux: the failed labels and the monitor's problems go there for IT (libsystemd);
+  # its tests read them back from a journal of their own (systemd-journald, journalctl).
+  libsystemd-dev systemd
   # The Windows Installer packages: wixl builds them, msitools finishes and inspects them.
   wixl msitools
   # The label renderer's zlib inflater (stb_image) for ZPL's compressed graphics.

@@ -125,7 +125,8 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
   StartProgram(program_,
                ProgramPorts{loop, timer_, window_, trayView_, dialogs_, instance_, settings_,
                             fileManager_, executable_, printers_, Watcher(), &pickupTimer_},
-               ProgramOptions{.statusPause = options_.statusPause}, window_);
+               ProgramOptions{.statusPause = options_.statusPause, .systemLog = options_.systemLog},
+               window_);
   trayIcon1_.SetOnBalloonClick([this] { program_->NoticeClicked(); });
   trayIcon1_.SetOnCommand([this](UINT id) {
     switch (id) {

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "history/system_log.h"
 #include "monitor/monitor_cycle.h"
 #include "printers/catalog_win.h"
 #include "printers/factory.h"
@@ -73,6 +75,8 @@ struct Win32ProgramOptions {
   std::function<bool()> jaEstaEmExecucao = [] { return JaEstaEmExecucao(); };
   // How the tray icon talks to the notification area; empty: Shell_NotifyIconW.
   TrayIcon::ShellNotify trayNotify;
+  // Where the failed labels and the problems go for IT besides the record; null: nowhere.
+  std::shared_ptr<SystemLog> systemLog = MakeSystemLog();
 };
 
 // The dialogs through Win32: the warning, the error box and the shell's folder browser, modal to

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -46,7 +47,8 @@ class ProgramTest : public ::testing::Test {
       program.emplace(ProgramPorts{loop, timer, window, tray, dialogs, instance, settings,
                                    fileManager, executable, printers, folderWatch, pickupTimer},
                       ProgramOptions{.statusPause = std::chrono::milliseconds(0),
-                                     .clock = [this] { return now; }});
+                                     .clock = [this] { return now; },
+                                     .systemLog = systemLog});
     }
     return *program;
   }
@@ -88,6 +90,8 @@ class ProgramTest : public ::testing::Test {
   // Pick-up parts a test hands the program; none by default.
   FolderWatch* folderWatch = nullptr;
   OneShotTimer* pickupTimer = nullptr;
+  // The system's log a test hands the program; none by default.
+  std::shared_ptr<SystemLog> systemLog;
   LocalTime now{2026, 12, 15, 10, 31, 2};
   std::optional<Program> program;
 };

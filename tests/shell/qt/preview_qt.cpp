@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
   QtProgramLoop loop;
   QtProgramOptions options;
   options.settingsFile = settings;
+  // Its sample passes are no desk's: nothing goes into the machine's journal.
+  options.systemLog = nullptr;
   std::optional<testing::PrivateCupsd> cups;
   if (testing::PrivateCupsd::Missing().empty()) {
     cups.emplace(settings.parent_path() / "cups");

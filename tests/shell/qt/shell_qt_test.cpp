@@ -174,6 +174,8 @@ struct ProgramFixture {
     options.executable = ini;
     options.jaEstaEmExecucao = [anotherCopy] { return anotherCopy; };
     options.trayAvailable = [trayAvailable] { return trayAvailable; };
+    // The shell's tests write nothing into the machine's journal.
+    options.systemLog = nullptr;
     options.dialogs.warning = [this](QWidget*, const std::string& text) {
       warnings.push_back(text);
     };
