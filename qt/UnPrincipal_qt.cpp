@@ -1,5 +1,6 @@
 #include "qt/UnPrincipal_qt.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QFrame>
@@ -9,8 +10,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStringList>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -65,7 +70,10 @@ const Substitutas kSubstitutas[] = {
 // The height of the etched line a bevel draws along its top edge.
 constexpr int kAlturaBevel = 2;
 
-QFont CriarFonte(window_design::FontRole role) {
+// A point is 1/72 inch.
+constexpr double kPontosPorPolegada = 72.0;
+
+QFont CriarFonte(window_design::FontRole role, const DesignScale& scale) {
   const window_design::FontDesign& desenho = window_design::kFonts[static_cast<int>(role)];
   QFont font;
   QStringList faces{desenho.face};
@@ -74,7 +82,7 @@ QFont CriarFonte(window_design::FontRole role) {
   }
   font.setFamilies(faces);
   font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(desenho.pixels);
+  font.setPixelSize(scale(desenho.pixels));
   font.setBold(desenho.bold);
   return font;
 }
@@ -112,8 +120,51 @@ Qt::Alignment Alinhamento(const window_design::ColumnDesign& coluna) {
          Qt::AlignVCenter;
 }
 
-QTreeWidget* CriarRelatorio(std::span<const window_design::ColumnDesign> colunas, QWidget* parent) {
+// A report's texts `inset` from its columns' edges, in the header as in the rows, wherever the
+// desktop's style would draw them closer; everything else as the style draws it.
+class RecuoDasColunas final : public QProxyStyle {
+ public:
+  explicit RecuoDasColunas(int inset) : inset_(inset) {}
+
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+    if (element != CE_HeaderLabel || !header) {
+      QProxyStyle::drawControl(element, option, painter, widget);
+      return;
+    }
+    QStyleOptionHeader inset = *header;
+    const int extra = Extra(pixelMetric(PM_HeaderMargin, option, widget));
+    inset.rect.adjust(extra, 0, -extra, 0);
+    QProxyStyle::drawControl(element, &inset, painter, widget);
+  }
+
+  QRect subElementRect(SubElement element, const QStyleOption* option,
+                       const QWidget* widget) const override {
+    QRect rect = QProxyStyle::subElementRect(element, option, widget);
+    if (element == SE_ItemViewItemText) {
+      // The item's text is drawn this far inside its rectangle already.
+      const int extra = Extra(pixelMetric(PM_FocusFrameHMargin, option, widget) + 1);
+      rect.adjust(extra, 0, -extra, 0);
+    }
+    return rect;
+  }
+
+ private:
+  int Extra(int styleMargin) const { return std::max(0, inset_ - styleMargin); }
+
+  int inset_;
+};
+
+QTreeWidget* CriarRelatorio(std::span<const window_design::ColumnDesign> colunas,
+                            const DesignScale& scale, QWidget* parent) {
   auto* list = new QTreeWidget(parent);
+  // A style is not handed down to a widget's children: the header takes it too. It goes with the
+  // window, whose children are deleted in the order they were made: after the lists that use it.
+  auto* recuo = new RecuoDasColunas(scale(window_design::kColumnTextInset));
+  recuo->setParent(parent->window());
+  list->setStyle(recuo);
+  list->header()->setStyle(recuo);
   // Flat rows, as a report-style list view draws them.
   list->setRootIsDecorated(false);
   list->setItemsExpandable(false);
@@ -129,10 +180,27 @@ QTreeWidget* CriarRelatorio(std::span<const window_design::ColumnDesign> colunas
   }
   list->setHeaderItem(header);
   list->header()->setStretchLastSection(false);
-  for (int index = 0; index < static_cast<int>(colunas.size()); ++index) {
-    list->setColumnWidth(index, colunas[index].width);
-  }
   return list;
+}
+
+// A report's columns fitted to their texts in its font, once it has its font and its size: the
+// list's width inside its frame and beside its scroll bar is theirs.
+void AjustarColunas(QTreeWidget* list, std::span<const window_design::ColumnDesign> colunas,
+                    const DesignScale& scale) {
+  QStyle* style = list->style();
+  const int room =
+      list->width() - 2 * list->frameWidth() -
+      style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list->verticalScrollBar());
+  const int padding = 2 * scale(window_design::kColumnTextInset);
+  const QFontMetrics metrics(list->header()->font());
+  const std::vector<int> widths =
+      FitColumns(colunas, scale, room, padding, [&metrics](std::string_view text) {
+        return metrics.horizontalAdvance(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+      });
+  for (int index = 0; index < static_cast<int>(widths.size()); ++index) {
+    list->setColumnWidth(index, widths[static_cast<std::size_t>(index)]);
+  }
 }
 
 // Fills a report list with one row per entry, the texts `celulas` gives, aligned as the columns.
@@ -156,7 +224,7 @@ void PreencherRelatorio(QWidget* control, std::span<const window_design::ColumnD
   list->addTopLevelItems(items);
 }
 
-QWidget* Criar(const ControlDesign& row, QWidget* parent) {
+QWidget* Criar(const ControlDesign& row, const DesignScale& scale, QWidget* parent) {
   switch (row.kind) {
     case Kind::Label:
     case Kind::CentredLabel: {
@@ -188,7 +256,7 @@ QWidget* Criar(const ControlDesign& row, QWidget* parent) {
     case Kind::List:
       return new QListWidget(parent);
     case Kind::Report:
-      return CriarRelatorio(row.columns, parent);
+      return CriarRelatorio(row.columns, scale, parent);
     case Kind::Message: {
       auto* label = new QLabel(parent);
       label->setTextFormat(Qt::PlainText);
@@ -207,16 +275,45 @@ QWidget* Criar(const ControlDesign& row, QWidget* parent) {
   return nullptr;
 }
 
+// The margins the desktop's style gives a window's contents.
+QMargins MargensDaJanela(const QWidget& window) {
+  const QStyle* style = window.style();
+  return {style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &window),
+          style->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, &window),
+          style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, &window),
+          style->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, &window)};
+}
+
 }  // namespace
 
-TfrmPrincipalQt::TfrmPrincipalQt() : appIcon_(kImagemIcone) {
+DesignScale DesktopDesignScale(const QWidget& window) {
+  // The font Qt's own dialogs, menus and boxes take from the desktop.
+  const QFont desktop = QApplication::font();
+  double points = desktop.pointSizeF();
+  const QScreen* screen = window.screen();
+  if (points <= 0 && desktop.pixelSize() > 0 && screen) {
+    points = desktop.pixelSize() * kPontosPorPolegada / screen->logicalDotsPerInchY();
+  }
+  ScreenRoom room;
+  if (screen) {
+    // What the margins and the title bar leave of the screen.
+    const QSize available = screen->availableSize();
+    const QMargins margens = MargensDaJanela(window);
+    room = {available.width() - margens.left() - margens.right(),
+            available.height() - margens.top() - margens.bottom() -
+                window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window)};
+  }
+  return DesignScale::ForDesktopFont(points, room);
+}
+
+TfrmPrincipalQt::TfrmPrincipalQt(std::optional<DesignScale> scale)
+    : scale_(scale ? *scale : DesktopDesignScale(*this)), appIcon_(kImagemIcone) {
   setObjectName(kNomeFrmPrincipal);
   setWindowTitle(QString::fromUtf8(kApplicationTitle));
   setWindowIcon(appIcon_);
   // A fixed single border with only the close box, as on Windows.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
-  setFixedSize(window_design::kClientWidth, window_design::kClientHeight);
   CriarComponentes();
 }
 
@@ -224,8 +321,14 @@ void TfrmPrincipalQt::CriarComponentes() {
   auto& c = controls_;
   c.pcPrincipal = new QTabWidget(this);
   c.pcPrincipal->setObjectName(window_design::kTabStripName);
-  c.pcPrincipal->setGeometry(0, 0, window_design::kClientWidth, window_design::kClientHeight);
-  c.pcPrincipal->setFont(CriarFonte(window_design::kTabStripFont));
+  // The design's client area inside the margins the desktop's style gives a window's contents:
+  // the tab strip never touches the window's edge.
+  const QMargins margens = MargensDaJanela(*this);
+  const QRect area(margens.left(), margens.top(), scale_(window_design::kClientWidth),
+                   scale_(window_design::kClientHeight));
+  c.pcPrincipal->setGeometry(area);
+  setFixedSize(area.marginsAdded(margens).size());
+  c.pcPrincipal->setFont(CriarFonte(window_design::kTabStripFont, scale_));
   for (const window_design::PageDesign<QWidget*>& pagina : Design::kPages) {
     auto* page = new QWidget;
     page->setObjectName(pagina.name);
@@ -236,9 +339,9 @@ void TfrmPrincipalQt::CriarComponentes() {
   QWidget* grupo = nullptr;
   for (const ControlDesign& row : Design::kControls) {
     QWidget* parent = row.inGroup ? grupo : c.*Design::kPages[row.page].member;
-    QWidget* control = Criar(row, parent);
+    QWidget* control = Criar(row, scale_, parent);
     control->setObjectName(row.name);
-    if (row.font != window_design::FontRole::None) control->setFont(CriarFonte(row.font));
+    if (row.font != window_design::FontRole::None) control->setFont(CriarFonte(row.font, scale_));
     if (row.picture != window_design::Picture::None) {
       auto* button = static_cast<QPushButton*>(control);
       button->setIcon(Icone(row.picture));
@@ -249,17 +352,21 @@ void TfrmPrincipalQt::CriarComponentes() {
     if (!InKeyboardOrder(row.kind) && (control->focusPolicy() & Qt::TabFocus)) {
       control->setFocusPolicy(Qt::ClickFocus);
     }
+    const DesignBounds lugar = scale_(row.place);
     switch (row.kind) {
       case Kind::Label:
-        control->move(row.place.left, row.place.top);
+        control->move(lugar.left, lugar.top);
         control->adjustSize();
         break;
       case Kind::Bevel:
-        control->setGeometry(row.place.left, row.place.top, row.place.width, kAlturaBevel);
+        control->setGeometry(lugar.left, lugar.top, lugar.width, kAlturaBevel);
         break;
       default:
-        control->setGeometry(row.place.left, row.place.top, row.place.width, row.place.height);
+        control->setGeometry(lugar.left, lugar.top, lugar.width, lugar.height);
         break;
+    }
+    if (row.kind == Kind::Report) {
+      AjustarColunas(static_cast<QTreeWidget*>(control), row.columns, scale_);
     }
     if (row.kind == Kind::GroupBox) grupo = control;
     c.*row.member = control;
@@ -349,19 +456,16 @@ void TfrmPrincipalQt::ShowMonitoredFolder(const std::string& folder) {
 void TfrmPrincipalQt::ShowPrintTarget(const std::string& sentence) {
   auto* label = static_cast<QLabel*>(controls_.Label1);
   const QFontMetrics metrics = label->fontMetrics();
-  const Label1Text fitted =
-      FitLabel1(sentence, window_design::kLabel1Widest, [&metrics](std::string_view text) {
-        return metrics.horizontalAdvance(
-            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-      });
+  const Label1Text fitted = FitLabel1(sentence, LarguraLabel1(), [&metrics](std::string_view text) {
+    return metrics.horizontalAdvance(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  });
   label->setText(QString::fromStdString(fitted.text));
   // What a line cannot show stays under the mouse; "Porta" on "Impressora" names it too.
   label->setToolTip(QString::fromStdString(fitted.tip));
   label->adjustSize();
   // A word no line holds is cut at the box's edge.
-  if (label->width() > window_design::kLabel1Widest) {
-    label->resize(window_design::kLabel1Widest, label->height());
-  }
+  if (label->width() > LarguraLabel1()) label->resize(LarguraLabel1(), label->height());
 }
 
 void TfrmPrincipalQt::ShowPrinterChoices(const std::vector<std::string>& descriptions) {

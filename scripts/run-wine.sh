@@ -4,10 +4,11 @@
 #
 # Builds the 64-bit Windows program (preset windows-x64), copies it into build/run/ (a folder of
 # its own: its INI sits beside it) and starts it under Wine in a virtual desktop named "kalvero"
-# (1024x768), whose taskbar has a notification area. The program starts hidden there: right-click
-# its icon at the bottom right for "Abrir kalvero Monitor Argox" and "Sair". With no DISPLAY the
-# desktop runs on a private Xvfb, and a screenshot is saved to build/run-screenshot.png after 15
-# seconds. The program runs until "Sair" or Ctrl+C.
+# (1024x768), whose taskbar has a notification area, in Brazilian Portuguese as a Brazilian
+# Windows (scripts/wine-language.sh). The program starts hidden there: right-click its icon at the
+# bottom right for "Abrir kalvero Monitor Argox" and "Sair". With no DISPLAY the desktop runs on a
+# private Xvfb, and a screenshot is saved to build/run-screenshot.png after 15 seconds. The
+# program runs until "Sair" or Ctrl+C.
 #
 # On the first run build/run/kalveroMonitorArgox.ini names build/run/Etiquetas as the monitored
 # folder, and LPT1 writes to build/run/LPT1.out: drop a file named Etiqueta_OS214Plus.txt into
@@ -51,6 +52,9 @@ cp "build/windows-x64/win/$program" "$run_dir/"
 
 export WINEPREFIX="${WINEPREFIX:-$root/build/run-prefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
+# The prefix made and run in Brazilian Portuguese, as a Brazilian Windows: Wine's own boxes say
+# "Sim" and "Não", its folder browser "Procurar pasta".
+source scripts/wine-language.sh
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Making the Wine prefix $WINEPREFIX (once)..."
   wineboot -i >/dev/null 2>&1 </dev/null

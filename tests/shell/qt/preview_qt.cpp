@@ -1,8 +1,9 @@
 // Shows the Linux program's window as the user sees it, with a sample folder, record and labels,
 // and saves a picture of each page: controle.png, impressora.png and historico.png in the folder
-// given as the only argument. The page "Impressora" lists a raw queue of a CUPS scheduler of the
-// preview's own when the cups packages are there. For the pictures of the guide
-// (scripts/screenshots.sh); not a test.
+// given as the first argument. A second argument is the desktop's font size in points, as a
+// desktop's settings give it to Qt (GNOME's is 11, KDE's 10); without it, the platform's. The page
+// "Impressora" lists a raw queue of a CUPS scheduler of the preview's own when the cups packages
+// are there. For the pictures of the guide (scripts/screenshots.sh); not a test.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTabWidget>
@@ -72,13 +73,24 @@ void Settle() {
 
 int main(int argc, char** argv) {
   using namespace kalvero;
-  if (argc != 2) {
-    std::cerr << "usage: " << argv[0] << " <folder for the pictures>\n";
+  if (argc != 2 && argc != 3) {
+    std::cerr << "usage: " << argv[0] << " <folder for the pictures> [desktop font points]\n";
     return 2;
   }
   const fs::path pictures = argv[1];
   fs::create_directories(pictures);
   QApplication application(argc, argv);
+  if (argc == 3) {
+    bool number = false;
+    const double points = QString::fromLocal8Bit(argv[2]).toDouble(&number);
+    if (!number || points <= 0) {
+      std::cerr << "not a font size: " << argv[2] << '\n';
+      return 2;
+    }
+    QFont desktop = QApplication::font();
+    desktop.setPointSizeF(points);
+    QApplication::setFont(desktop);
+  }
 
   const fs::path settings =
       fs::temp_directory_path() / "kalvero-preview" / "kalveroMonitorArgox.ini";
