@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -112,7 +113,7 @@ void Program::EsperarArquivo() {
 
 bool Program::Settled() const {
   return passWorker_.Idle() && catalogWorker_.Idle() && archiveWorker_.Idle() &&
-         renderWorker_.Idle();
+         renderWorker_.Idle() && systemLog_.Idle();
 }
 
 void Program::Report(std::function<void()> task) {
@@ -439,7 +440,8 @@ void Program::RunPass() {
   OnWorker(Request(), [this](const PassRequest& request) {
     // On again once the job is over, before "Dormindo": posted ahead of the closing status and of
     // the error box of a failed pass, so ticks go on while that box is open.
-    monitor_.RunPass(request, [this] { Report([this] { ports_.timer.SetEnabled(true); }); });
+    monitor_.Ciclo().TimerMonitorArgoxTimer(
+        request, [this] { Report([this] { ports_.timer.SetEnabled(true); }); });
   });
   // Posted after the pass's own tasks: the coordinator hears of the end once its closing status
   // was shown.
@@ -535,6 +537,12 @@ void Program::RecordPass(const KeptPass& pass) {
       }
     }
   }
+  // That the system's log did not take an entry is said once, here only: before this pass's.
+  const std::optional<std::string> systemLogFailure = systemLog_.TakeFailure();
+  if (systemLogFailure) {
+    report.records.insert(report.records.begin(),
+                          {now, LogOutcome::ProblemStarted, {}, std::nullopt, *systemLogFailure});
+  }
   if (!report.records.empty()) {
     // A record that cannot be written is lost; printing goes on, and the operator is told once
     // (the page keeps the events of this run meanwhile).
@@ -553,6 +561,7 @@ void Program::RecordPass(const KeptPass& pass) {
       // A failed label's own notice comes first; the record's problem is on the page either way.
       if (!report.notice) report.notice = std::move(writing.notice);
     }
+    systemLog_.Write(std::span(report.records).subspan(systemLogFailure ? 1 : 0));
     history_.insert(history_.begin(), report.records.rbegin(), report.records.rend());
     if (history_.size() > kHistoryEntries) history_.resize(kHistoryEntries);
     MostrarHistorico();
@@ -588,6 +597,7 @@ std::optional<Notice> Program::ArchiveWriting() {
     // A record that cannot be written either is the record's problem, told on its own.
     for (const LogEntry& entry : records) registro_->Append(entry);
   }
+  systemLog_.Write(records);
   history_.insert(history_.begin(), records.rbegin(), records.rend());
   if (history_.size() > kHistoryEntries) history_.resize(kHistoryEntries);
   MostrarHistorico();

@@ -1,9 +1,10 @@
 // Shows the Linux program's window as the user sees it, with a sample folder, record and labels,
 // and saves a picture of each page: controle.png, impressora.png and historico.png in the folder
-// given as the only argument; then the window "Etiqueta" on an archived label (etiqueta.png) and
-// on a search (etiqueta-busca.png). The page "Impressora" lists a raw queue of a CUPS scheduler of
-// the preview's own when the cups packages are there. For the pictures of the guide
-// (scripts/screenshots.sh); not a test.
+// given as the first argument; then the window "Etiqueta" on an archived label (etiqueta.png) and
+// on a search (etiqueta-busca.png). A second argument is the desktop's font size in points, as a
+// desktop's settings give it to Qt (GNOME's is 11, KDE's 10); without it, the platform's. The
+// page "Impressora" lists a raw queue of a CUPS scheduler of the preview's own when the cups
+// packages are there. For the pictures of the guide (scripts/screenshots.sh); not a test.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -18,9 +19,9 @@
 
 #include "archive/label_archive.h"
 #include "history/label_log.h"
-#include "private_cupsd.h"
 #include "qt/program_qt.h"
 #include "settings/settings.h"
+#include "tests/doubles/private_cupsd.h"
 #include "tests/shell/sample_labels.h"
 
 namespace {
@@ -111,13 +112,24 @@ void Settle() {
 
 int main(int argc, char** argv) {
   using namespace kalvero;
-  if (argc != 2) {
-    std::cerr << "usage: " << argv[0] << " <folder for the pictures>\n";
+  if (argc != 2 && argc != 3) {
+    std::cerr << "usage: " << argv[0] << " <folder for the pictures> [desktop font points]\n";
     return 2;
   }
   const fs::path pictures = argv[1];
   fs::create_directories(pictures);
   QApplication application(argc, argv);
+  if (argc == 3) {
+    bool number = false;
+    const double points = QString::fromLocal8Bit(argv[2]).toDouble(&number);
+    if (!number || points <= 0) {
+      std::cerr << "not a font size: " << argv[2] << '\n';
+      return 2;
+    }
+    QFont desktop = QApplication::font();
+    desktop.setPointSizeF(points);
+    QApplication::setFont(desktop);
+  }
 
   const fs::path settings =
       fs::temp_directory_path() / "kalvero-preview" / "kalveroMonitorArgox.ini";
@@ -154,6 +166,8 @@ int main(int argc, char** argv) {
   QtProgramLoop loop;
   QtProgramOptions options;
   options.settingsFile = settings;
+  // Its sample passes are no desk's: nothing goes into the machine's journal.
+  options.systemLog = nullptr;
   std::optional<testing::PrivateCupsd> cups;
   if (testing::PrivateCupsd::Missing().empty()) {
     cups.emplace(settings.parent_path() / "cups");

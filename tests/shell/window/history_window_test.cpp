@@ -22,7 +22,7 @@
 #include "program/history_page.h"
 #include "settings/settings.h"
 #include "tests/shell/tray/test_support.h"
-#include "win_port.h"
+#include "tests/doubles/win_port.h"
 #include "window_fixture.h"
 
 namespace kalvero {
