@@ -1,6 +1,7 @@
 // Prints what the window "Etiqueta" makes the user wait for, through its logic (LabelViewer) over
-// a real archive, with the workers the program gives it: opening the window on an entry (its
-// entry found by its record line, its label read and drawn), moving to the next entry of the list,
+// a real archive, with the workers the program gives it: opening the window on an entry of any
+// day and on one of the history's latest (its entry found by its record line, its label read and
+// drawn), moving to the next entry of the list,
 // and a search over everything, each from the request to what the window is shown. The window's
 // own thread never waits: these are the times until the answer is posted back to it.
 // Run by hand:
@@ -197,7 +198,20 @@ int main(int argc, char** argv) {
     queue.RunUntil([&] { return view.drawn > before && view.searches > searchesBefore; });
     opens.push_back(Milliseconds(Clock::now() - start));
   }
-  Print("opening the window on an entry", opens);
+  Print("opening the window on an entry of any day", opens);
+
+  // Opening it on one of the history's latest entries (the page lists 200), as from the page.
+  std::vector<double> latest;
+  for (int n = 0; n < kOpens; ++n) {
+    const LogEntry& record = records[records.size() - 1 - static_cast<std::size_t>(n)];
+    const int before = view.drawn;
+    const int searchesBefore = view.searches;
+    const auto start = Clock::now();
+    viewer.Open(record);
+    queue.RunUntil([&] { return view.drawn > before && view.searches > searchesBefore; });
+    latest.push_back(Milliseconds(Clock::now() - start));
+  }
+  Print("opening the window on a latest entry", latest);
 
   // Moving down the list of the latest entries (the arrows in the window).
   std::vector<double> moves;

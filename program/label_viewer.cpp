@@ -151,6 +151,13 @@ void LabelViewer::LabelWindowClosed() {
 }
 
 void LabelViewer::Load(const LogEntry& record, std::optional<ArchivedEntry> known) {
+  // The history's latest entries are usually in the list already: no need to look for them.
+  if (!known) {
+    const auto listed = std::find_if(found_.begin(), found_.end(), [&](const ArchivedEntry& entry) {
+      return SameRecord(entry.record, record);
+    });
+    if (listed != found_.end()) known = *listed;
+  }
   // Shown at once as the record has it; the archive completes it.
   if (known) {
     shown_ = *known;
