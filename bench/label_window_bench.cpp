@@ -187,31 +187,26 @@ int main(int argc, char** argv) {
   });
   viewer.PictureAreaResized(560, 420);
 
-  // Opening the window on entries spread over the whole archive (the history's double-click).
-  std::vector<double> opens;
-  for (int n = 0; n < kOpens; ++n) {
-    const LogEntry& record = records[(records.size() - 1) * n / (kOpens - 1)];
-    const int before = view.drawn;
-    const int searchesBefore = view.searches;
-    const auto start = Clock::now();
-    viewer.Open(record);
-    queue.RunUntil([&] { return view.drawn > before && view.searches > searchesBefore; });
-    opens.push_back(Milliseconds(Clock::now() - start));
-  }
-  Print("opening the window on an entry of any day", opens);
-
-  // Opening it on one of the history's latest entries (the page lists 200), as from the page.
-  std::vector<double> latest;
-  for (int n = 0; n < kOpens; ++n) {
-    const LogEntry& record = records[records.size() - 1 - static_cast<std::size_t>(n)];
-    const int before = view.drawn;
-    const int searchesBefore = view.searches;
-    const auto start = Clock::now();
-    viewer.Open(record);
-    queue.RunUntil([&] { return view.drawn > before && view.searches > searchesBefore; });
-    latest.push_back(Milliseconds(Clock::now() - start));
-  }
-  Print("opening the window on a latest entry", latest);
+  // The window opened on each record `pick` names, until it shows the label and the list.
+  const auto timeOpens = [&](const std::function<const LogEntry&(int)>& pick) {
+    std::vector<double> times;
+    for (int n = 0; n < kOpens; ++n) {
+      const int before = view.drawn;
+      const int searchesBefore = view.searches;
+      const auto start = Clock::now();
+      viewer.Open(pick(n));
+      queue.RunUntil([&] { return view.drawn > before && view.searches > searchesBefore; });
+      times.push_back(Milliseconds(Clock::now() - start));
+    }
+    return times;
+  };
+  // Entries spread over the whole archive, then the history's latest (the page lists 200).
+  Print("opening the window on an entry of any day", timeOpens([&](int n) -> const LogEntry& {
+          return records[(records.size() - 1) * static_cast<std::size_t>(n) / (kOpens - 1)];
+        }));
+  Print("opening the window on a latest entry", timeOpens([&](int n) -> const LogEntry& {
+          return records[records.size() - 1 - static_cast<std::size_t>(n)];
+        }));
 
   // Moving down the list of the latest entries (the arrows in the window).
   std::vector<double> moves;
