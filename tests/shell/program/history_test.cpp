@@ -533,6 +533,8 @@ TEST_F(ReprintTest, NothingIsMovedWithoutAYesOrWhileALabelWaits) {
     dialogs.questions.clear();
     dialogs.warnings.clear();
     Prog().FormCreate();
+    // The start-up's own look at the folder is over: Windows renames no folder held open.
+    Settle();
     window.selected = 0;
     c.arrange();
 
