@@ -571,10 +571,8 @@ std::vector<ArchivedEntry> SqliteLabelArchive::Run(const ArchiveQuery& query, Di
                                                    std::optional<std::int64_t> from,
                                                    std::size_t limit) {
   std::vector<ArchivedEntry> found;
+  // Only spaces: no words to look for, every entry.
   const std::string match = MatchExpression(query.text);
-  if (!query.text.empty() && match.empty()) {
-    // Only spaces: no words to look for.
-  }
   // Words on few labels: their entries are looked up by label and sorted. Words on many (every
   // label says "PEDIDO"): the entries are walked newest first until the page is full, each looked
   // up in the set of matching labels; looking up and sorting them all would take longer.
