@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <set>
-#include <unordered_map>
 
 #include "archive/archive_journal.h"
 #include "archive/archive_texts.h"
@@ -22,7 +20,7 @@ constexpr std::string_view kDatabaseName = "indice.sqlite3";
 // What SQLite leaves beside the database while it writes; removed with it when it is rebuilt.
 constexpr std::string_view kDatabaseCompanions[] = {"-journal", "-wal", "-shm"};
 // Raised when the tables change: an index of another layout is rebuilt from the journal.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 constexpr char kSchema[] = R"sql(
 CREATE TABLE labels(
   num INTEGER PRIMARY KEY,
@@ -43,7 +41,15 @@ CREATE TABLE entries(
 CREATE INDEX entries_by_label ON entries(label);
 CREATE INDEX entries_by_day ON entries(day);
 CREATE INDEX entries_by_outcome ON entries(outcome);
+CREATE TABLE upkeep(
+  id INTEGER PRIMARY KEY CHECK (id = 0),
+  next_fan_out INTEGER NOT NULL);
+INSERT INTO upkeep VALUES(0, 0);
 )sql";
+// The contents' subfolders looked through for contents without an entry at each opening: all of
+// them in 32 openings. Listing a folder costs far more than the index (under Wine, 100 000
+// labels take 20 s to list).
+constexpr unsigned kFanOutsSweptPerOpening = 8;
 // One program uses its archive at a time (the single-instance guard): the lock is held for the
 // whole run, so the write-ahead log needs no shared-memory file; and a commit that a power cut
 // loses is added again from the journal at the next start.
@@ -56,7 +62,7 @@ constexpr std::string_view kEntryColumns =
     "e.reprint_of FROM entries e LEFT JOIN labels l ON l.num = e.label";
 constexpr std::string_view kSqliteCause = "erro do banco de dados ";
 // From this many matching labels on, a search walks the entries newest first (see Run).
-constexpr int kDenseLabels = 2000;
+constexpr int kDenseLabels = 500;
 
 int DayNumber(const LocalTime& time) {
   return time.year * 10000 + time.month * 100 + time.day;
@@ -453,13 +459,21 @@ bool SqliteLabelArchive::CatchUp() {
 // they are left.
 void SqliteLabelArchive::RemoveOrphans() {
   if (entryCount_ == 0) return;
-  std::set<std::string> named;
-  Statement names = Prepare("SELECT name FROM labels");
-  if (!names) return;
-  while (sqlite3_step(names.get()) == SQLITE_ROW) named.insert(ColumnText(names.get(), 0));
-  for (const LabelId& id : store_.List()) {
-    if (!named.contains(id)) store_.Remove(id);
+  Statement position = Prepare("SELECT next_fan_out FROM upkeep WHERE id = 0");
+  Statement advance = Prepare("UPDATE upkeep SET next_fan_out = ?1 WHERE id = 0");
+  Statement named = Prepare("SELECT 1 FROM labels WHERE name = ?1");
+  if (!position || !advance || !named || sqlite3_step(position.get()) != SQLITE_ROW) return;
+  const unsigned first = static_cast<unsigned>(sqlite3_column_int(position.get(), 0));
+  for (unsigned i = 0; i < kFanOutsSweptPerOpening; ++i) {
+    for (const LabelId& id : store_.List((first + i) % kLabelFanOuts)) {
+      sqlite3_reset(named.get());
+      sqlite3_bind_text(named.get(), 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+      if (sqlite3_step(named.get()) != SQLITE_ROW) store_.Remove(id);
+    }
   }
+  sqlite3_bind_int(advance.get(), 1,
+                   static_cast<int>((first + kFanOutsSweptPerOpening) % kLabelFanOuts));
+  sqlite3_step(advance.get());
 }
 
 bool SqliteLabelArchive::Open(ArchiveFailure& failure) {
@@ -557,10 +571,8 @@ std::vector<ArchivedEntry> SqliteLabelArchive::Run(const ArchiveQuery& query, Di
                                                    std::optional<std::int64_t> from,
                                                    std::size_t limit) {
   std::vector<ArchivedEntry> found;
+  // Only spaces: no words to look for, every entry.
   const std::string match = MatchExpression(query.text);
-  if (!query.text.empty() && match.empty()) {
-    // Only spaces: no words to look for.
-  }
   // Words on few labels: their entries are looked up by label and sorted. Words on many (every
   // label says "PEDIDO"): the entries are walked newest first until the page is full, each looked
   // up in the set of matching labels; looking up and sorting them all would take longer.

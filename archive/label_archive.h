@@ -38,6 +38,9 @@ std::filesystem::path ArchiveFolderBeside(const std::filesystem::path& logFile);
 using LabelId = std::string;
 bool IsLabelId(std::string_view text);
 
+// The contents' subfolders, named by the first two hex digits of the labels' names.
+inline constexpr unsigned kLabelFanOuts = 256;
+
 // A job larger than this is not kept (the renderer reads no further either).
 inline constexpr std::uintmax_t kMaxArchivedLabelBytes = 64ull * 1024 * 1024;
 
@@ -69,7 +72,8 @@ class LabelStore {
   // (for the content a crash left without its entry), and the temporaries a crash left behind
   // (only while nothing keeps a label: OpenLabelArchive calls it before the first pass).
   bool Remove(const LabelId& id) const noexcept;
-  std::vector<LabelId> List() const noexcept;
+  // All of them, or those of one subfolder (0 to kLabelFanOuts - 1: the name's first byte).
+  std::vector<LabelId> List(std::optional<unsigned> fanOut = std::nullopt) const noexcept;
   void RemoveTemporaries() const noexcept;
 
   const std::filesystem::path& Folder() const { return folder_; }
@@ -127,8 +131,9 @@ class LabelArchive {
 // Opens the archive in `folder` (made when missing), its index opened or, when missing or
 // damaged, rebuilt from the kept labels and the journal (the files "diario/AAAA-MM.txt": one line
 // per entry, its number, the entry it printed again and its record line with the label's field).
-// Entries the journal holds and the index lacks (a crash between the two) are added, kept
-// contents no entry names are removed, and the bounds applied. Call it before the first Keep.
+// Entries the journal holds and the index lacks (a crash between the two) are added, the kept
+// contents no entry names are removed (those of a few subfolders at each opening, so that a large
+// archive opens as fast as a small one), and the bounds applied. Call it before the first Keep.
 // Opening takes a few milliseconds (under 0.2 s with 100 000 entries); a rebuild renders every
 // kept label again to read its texts (about 18 s for 100 000 labels).
 // Nothing, with the reason, when even that fails (the program then goes on without an archive and

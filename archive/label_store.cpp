@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 
 #include "archive/archive_texts.h"
 #include "archive/label_archive.h"
@@ -153,20 +154,30 @@ bool LabelStore::Remove(const LabelId& id) const noexcept {
   }
 }
 
-std::vector<LabelId> LabelStore::List() const noexcept {
+std::vector<LabelId> LabelStore::List(std::optional<unsigned> fanOut) const noexcept {
   std::vector<LabelId> ids;
   try {
     std::error_code error;
     const fs::path contents = ContentsFolder(folder_);
-    if (!fs::is_directory(fs::symlink_status(contents, error))) return ids;
-    for (fs::directory_iterator sub(contents, error), end; !error && sub != end;
-         sub.increment(error)) {
-      if (!sub->is_directory(error) || sub->is_symlink(error)) continue;
-      std::error_code inner;
-      for (fs::directory_iterator item(sub->path(), inner); !inner && item != end;
-           item.increment(inner)) {
+    std::vector<fs::path> subfolders;
+    if (fanOut) {
+      char name[8];
+      std::snprintf(name, sizeof name, "%02x", *fanOut % kLabelFanOuts);
+      subfolders.push_back(contents / name);
+    } else {
+      for (fs::directory_iterator sub(contents, error), end; !error && sub != end;
+           sub.increment(error)) {
+        subfolders.push_back(sub->path());
+      }
+    }
+    for (const fs::path& subfolder : subfolders) {
+      // A link in place of a subfolder is not the store's.
+      if (!fs::is_directory(fs::symlink_status(subfolder, error))) continue;
+      for (fs::directory_iterator item(subfolder, error), end; !error && item != end;
+           item.increment(error)) {
         std::string name = item->path().filename().string();
-        if (IsLabelId(name) && item->is_regular_file(inner) && !item->is_symlink(inner)) {
+        std::error_code type;
+        if (IsLabelId(name) && fs::is_regular_file(item->symlink_status(type))) {
           ids.push_back(std::move(name));
         }
       }

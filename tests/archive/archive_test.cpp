@@ -133,10 +133,10 @@ TEST_F(ArchiveTest, OutcomeAndDayFilterNewestFirstAndPage) {
   EXPECT_EQ(archive_->Next(c, {}, false)->id, d);
 }
 
-// A word on thousands of labels is searched another way than a rare one (the entries walked
+// A word on hundreds of labels is searched another way than a rare one (the entries walked
 // newest first): the same answers, pages and arrows.
-TEST_F(ArchiveTest, AWordOnThousandsOfLabelsFindsTheSameAsARareOne) {
-  constexpr int kLabels = 2100;
+TEST_F(ArchiveTest, AWordOnHundredsOfLabelsFindsTheSameAsARareOne) {
+  constexpr int kLabels = 520;
   std::vector<std::int64_t> ids;
   for (int n = 0; n < kLabels; ++n) {
     LogEntry record = Printed({});
@@ -149,13 +149,13 @@ TEST_F(ArchiveTest, AWordOnThousandsOfLabelsFindsTheSameAsARareOne) {
             (std::vector<std::int64_t>{newest, newest - 1, newest - 2}));
   EXPECT_EQ(Found({.text = "pedido", .limit = 2, .olderThan = ids[1]}),
             std::vector<std::int64_t>{ids[0]});
-  // Failed: every third from the first; the newest of them is n = 2097.
+  // Failed: every third from the first; the newest of them is n = 519.
   EXPECT_EQ(Found({.text = "pedido", .outcome = LogOutcome::Failed, .limit = 2}),
-            (std::vector<std::int64_t>{ids[2097], ids[2094]}));
-  EXPECT_EQ(Found({.text = "pedido 2099"}), std::vector<std::int64_t>{ids[2099]});
-  EXPECT_EQ(archive_->Next(ids[1000], {.text = "pedido"}, true)->id, ids[999]);
-  EXPECT_EQ(archive_->Next(ids[1000], {.text = "pedido"}, false)->id, ids[1001]);
-  EXPECT_EQ(Found({.text = "pedido par", .limit = 1}), std::vector<std::int64_t>{ids[2099]});
+            (std::vector<std::int64_t>{ids[519], ids[516]}));
+  EXPECT_EQ(Found({.text = "pedido 518"}), std::vector<std::int64_t>{ids[518]});
+  EXPECT_EQ(archive_->Next(ids[300], {.text = "pedido"}, true)->id, ids[299]);
+  EXPECT_EQ(archive_->Next(ids[300], {.text = "pedido"}, false)->id, ids[301]);
+  EXPECT_EQ(Found({.text = "pedido par", .limit = 1}), std::vector<std::int64_t>{ids[519]});
 }
 
 TEST_F(ArchiveTest, EventsWithoutALabelAreKeptAndNeverFoundByText) {
@@ -394,7 +394,8 @@ TEST_F(ArchiveTest, AContentNoEntryNamesIsRemovedAtTheNextStart) {
   ArchiveFailure failure;
   const LabelId orphan = *store_.Keep(PplbLabel({"SEM ENTRADA"}), failure);
   const std::int64_t kept = Archive(PplbLabel({"COM ENTRADA"}));
-  Open();
+  // A few subfolders at each opening; all of them within 32.
+  for (int opening = 0; opening < 32 && store_.Contains(orphan); ++opening) Open();
   EXPECT_FALSE(store_.Contains(orphan));
   EXPECT_TRUE(store_.Contains(archive_->Entry(kept)->record.label));
 }
