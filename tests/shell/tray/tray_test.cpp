@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "win/dialogs_win.h"
 #include "support/utf16_win.h"
 #include "tests/shell/tray/test_support.h"
+#include "win/dialogs_win.h"
 
 namespace kalvero {
 namespace {
@@ -317,6 +317,72 @@ TEST_F(TrayIconMouseTest, AClickOnTheBalloonReachesItsHandlerAndOpensNoMenu) {
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(watch.MenusSeen(), 0);
   EXPECT_TRUE(commands_.empty());
+}
+
+// Wine's notification area sends nothing when its balloon is clicked: the user then clicks the
+// icon, which counts as the balloon's click while the balloon is up, once.
+TEST_F(TrayIconMouseTest, ALeftClickOnTheIconWhileTheBalloonIsUpCountsAsItsClick) {
+  MenuWatch watch;
+  int clicks = 0;
+  tray_.SetOnBalloonClick([&] { ++clicks; });
+  tray_.SetVisible(true);
+  Mouse(WM_LBUTTONUP);
+  EXPECT_EQ(clicks, 0) << "no balloon";
+
+  tray_.ShowBalloon("Etiqueta não impressa", "a porta LPT1 não respondeu");
+  Mouse(WM_LBUTTONDOWN);
+  Mouse(WM_LBUTTONUP);
+  EXPECT_EQ(clicks, 1);
+  Mouse(WM_LBUTTONUP);
+  EXPECT_EQ(clicks, 1) << "told once";
+
+  // Gone, as the shell says or as its time ends: a left click is only a left click again.
+  for (const UINT end : {UINT{NIN_BALLOONTIMEOUT}, UINT{NIN_BALLOONHIDE}, UINT{WM_TIMER}}) {
+    SCOPED_TRACE(end);
+    tray_.ShowBalloon("Etiqueta não impressa", "a porta LPT1 não respondeu");
+    if (end == WM_TIMER) {
+      SendMessageW(tray_.Window(), WM_TIMER, kBalloonTimerId, 0);
+    } else {
+      Mouse(end);
+    }
+    Mouse(WM_LBUTTONUP);
+    EXPECT_EQ(clicks, 1);
+  }
+
+  // The balloon's own click in the version 4 form of the notifications: the icon's id beside it.
+  tray_.ShowBalloon("Etiqueta não impressa", "a porta LPT1 não respondeu");
+  SendMessageW(tray_.Window(), kTrayCallbackMessage, MAKEWPARAM(10, 20),
+               MAKELPARAM(NIN_BALLOONUSERCLICK, kTrayIconId));
+  EXPECT_EQ(clicks, 2);
+  Mouse(WM_LBUTTONUP);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(watch.MenusSeen(), 0);
+  EXPECT_TRUE(commands_.empty());
+}
+
+// The icon's tooltip, up while the mouse rested on the icon, would stand over the menu's rows
+// (Wine shows it again over "Sair"): off while the menu is open, back once it closed.
+TEST(TrayIconTip, IsOffWhileTheMenuIsOpen) {
+  RecordingShell shell;
+  CountingUiThread ui;
+  PopupMenu menu = CreateTrayPopupMenu();
+  FakeMainWindow main;
+  TrayIcon tray(ui, shell.Notify());
+  tray.SetHint("kalvero Monitor Argox");
+  tray.SetPopupMenu(&menu);
+  tray.SetMainWindow(main.Handle());
+  tray.SetVisible(true);
+  std::optional<std::wstring> tipWhileOpen;
+  MenuWatch watch([&](HWND open) {
+    tipWhileOpen = shell.calls.back().data.szTip;
+    MenuWatch::CloseWithEscape(open);
+  });
+  SendMessageW(tray.Window(), kTrayCallbackMessage, kTrayIconId, WM_RBUTTONDOWN);
+  PumpMessages();
+  ASSERT_EQ(watch.MenusSeen(), 1);
+  EXPECT_EQ(tipWhileOpen, std::wstring());
+  EXPECT_EQ(shell.calls.back().message, DWORD{NIM_MODIFY});
+  EXPECT_EQ(std::wstring(shell.calls.back().data.szTip), L"kalvero Monitor Argox");
 }
 
 TEST_F(TrayIconMouseTest, OtherMouseEventsOpenNothing) {
