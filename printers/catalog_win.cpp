@@ -120,8 +120,10 @@ bool WindowsPrinterCatalog::Has(const std::string& porta) {
   if (!parsed.target) return false;
   return std::visit(
       Overloaded{
+          // LPT1 as the list offers it: always (see PortChoices).
           [](const ParallelPort& port) {
-            return DevicePresent(std::wstring(kParallelPrefix) + std::to_wstring(port.number));
+            return port.number == 1 ||
+                   DevicePresent(std::wstring(kParallelPrefix) + std::to_wstring(port.number));
           },
           [](const SerialPort& port) {
             return DevicePresent(std::wstring(kSerialPrefix) + std::to_wstring(port.number));

@@ -20,7 +20,8 @@ class WindowsPrinterCatalog final : public PrinterCatalog {
  public:
   // The ports, then the printers. Quick: nothing here waits for a printer.
   std::vector<PrinterChoice> Available() override;
-  // A port: one the system has (LPT1 too: the list offers it even when it is not there yet). A
+  // A port: one the system has, and LPT1 always, as the list offers it (a printer shared with
+  // `net use LPT1:` may be mapped only later). A
   // Windows printer: one the spooler opens, which may ask a connected printer's server.
   bool Has(const std::string& porta) override;
 };
