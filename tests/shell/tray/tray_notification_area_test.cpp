@@ -204,24 +204,22 @@ TEST_F(TrayNotificationAreaTest, LeftClicksOnTheIconOpenNothing) {
   EXPECT_TRUE(commands_.empty());
 }
 
+BOOL CALLBACK FindBalloon(HWND window, LPARAM found) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (!IsWindowVisible(window) || std::wstring(name) != TOOLTIPS_CLASSW ||
+      !(GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON)) {
+    return TRUE;
+  }
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
 // The visible balloon of the notification area, whichever process shows it; null while none is.
 HWND VisibleBalloon() {
-  struct Search {
-    HWND found = nullptr;
-  } search;
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        if (!IsWindowVisible(window) || std::wstring(name) != TOOLTIPS_CLASSW ||
-            !(GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON)) {
-          return TRUE;
-        }
-        reinterpret_cast<Search*>(data)->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  HWND found = nullptr;
+  EnumWindows(FindBalloon, reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 // The user clicks the balloon, then the icon if that did nothing: the program hears of it once.

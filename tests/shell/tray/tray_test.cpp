@@ -306,22 +306,10 @@ TEST_F(TrayIconMouseTest, CommandsPostedToTheTrayWindowReachTheHandler) {
   EXPECT_EQ(commands_, std::vector<UINT>{kSair1Id});
 }
 
-TEST_F(TrayIconMouseTest, AClickOnTheBalloonReachesItsHandlerAndOpensNoMenu) {
-  MenuWatch watch;
-  int clicks = 0;
-  tray_.SetOnBalloonClick([&] { ++clicks; });
-  Mouse(NIN_BALLOONUSERCLICK);
-  // Shown and timed-out balloons are not clicks.
-  Mouse(NIN_BALLOONSHOW);
-  Mouse(NIN_BALLOONTIMEOUT);
-  EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(watch.MenusSeen(), 0);
-  EXPECT_TRUE(commands_.empty());
-}
-
-// Wine's notification area sends nothing when its balloon is clicked: the user then clicks the
-// icon, which counts as the balloon's click while the balloon is up, once.
-TEST_F(TrayIconMouseTest, ALeftClickOnTheIconWhileTheBalloonIsUpCountsAsItsClick) {
+// A click on the balloon reaches its handler and opens no menu. Wine's notification area sends
+// nothing when its balloon is clicked: the user then clicks the icon, which counts as the
+// balloon's click while the balloon is up, once.
+TEST_F(TrayIconMouseTest, AClickOnTheBalloonOrOnTheIconWhileItIsUpReachesItsHandler) {
   MenuWatch watch;
   int clicks = 0;
   tray_.SetOnBalloonClick([&] { ++clicks; });
@@ -349,19 +337,24 @@ TEST_F(TrayIconMouseTest, ALeftClickOnTheIconWhileTheBalloonIsUpCountsAsItsClick
     EXPECT_EQ(clicks, 1);
   }
 
-  // The balloon's own click in the version 4 form of the notifications: the icon's id beside it.
+  // The balloon's own click, in both forms of the notifications (version 4 puts the icon's id
+  // beside it); shown balloons are not clicks.
   tray_.ShowBalloon("Etiqueta não impressa", "a porta LPT1 não respondeu");
+  Mouse(NIN_BALLOONSHOW);
+  EXPECT_EQ(clicks, 1);
+  Mouse(NIN_BALLOONUSERCLICK);
+  EXPECT_EQ(clicks, 2);
   SendMessageW(tray_.Window(), kTrayCallbackMessage, MAKEWPARAM(10, 20),
                MAKELPARAM(NIN_BALLOONUSERCLICK, kTrayIconId));
-  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(clicks, 3);
   Mouse(WM_LBUTTONUP);
-  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(clicks, 3);
   EXPECT_EQ(watch.MenusSeen(), 0);
   EXPECT_TRUE(commands_.empty());
 }
 
-// The icon's tooltip, up while the mouse rested on the icon, would stand over the menu's rows
-// (Wine shows it again over "Sair"): off while the menu is open, back once it closed.
+// The icon's tooltip, up while the mouse rested on the icon, would stand over the menu's rows (seen
+// over "Sair" under Wine): off while the menu is open, back once it closed.
 TEST(TrayIconTip, IsOffWhileTheMenuIsOpen) {
   RecordingShell shell;
   CountingUiThread ui;
