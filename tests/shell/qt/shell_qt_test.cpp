@@ -736,6 +736,27 @@ class ShellQtTest : public QObject {
     QCOMPARE(LerPorta(f.ini), std::string("/dev/usb/lp0"));
     QCOMPARE(TextOf(c.Label1), QString("A impressão será feita pelo dispositivo /dev/usb/lp0 em "
                                        "uma impressora Argox OS 214 Plus ou compatível."));
+
+    // Nothing found here: the list says where to look, a line each.
+    auto* lista = static_cast<QListWidget*>(c.lstImpressoras);
+    QTRY_COMPARE_WITH_TIMEOUT(lista->count(), static_cast<int>(1 + NoPrinterFoundAdvice().size()),
+                              kEsperaMaxima);
+    QCOMPARE(lista->item(0)->text(), QString::fromUtf8(kNenhumaImpressoraEncontrada));
+    // A device that is not there now is stored all the same, and the line says so once the
+    // system was asked; one that is there keeps "Escolha gravada".
+    const std::string ausente = (f.folder.path() / "usb" / "lp9").string();
+    static_cast<QLineEdit*>(c.edtPorta)->setText(QString::fromStdString(ausente));
+    QTest::mouseClick(c.btnGravarPorta, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(TextOf(c.lblMensagemPorta), QString::fromUtf8(kPortaNaoEncontrada),
+                              kEsperaMaxima);
+    QCOMPARE(LerPorta(f.ini), ausente);
+    const std::filesystem::path presente = f.folder.path() / "lp0.bin";
+    WriteFile(presente, "");
+    static_cast<QLineEdit*>(c.edtPorta)->setText(QString::fromStdString(presente.string()));
+    QTest::mouseClick(c.btnGravarPorta, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(program.Programa().Settled(), kEsperaMaxima);
+    QCoreApplication::processEvents();
+    QVERIFY(TextOf(c.lblMensagemPorta).startsWith("Escolha gravada. "));
     QVERIFY(f.errors.empty());
   }
 
