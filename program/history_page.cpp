@@ -17,9 +17,11 @@ namespace {
 
 // Day first, as the operator reads dates.
 constexpr char kTimeFormat[] = "%02d/%02d/%04d %02d:%02d:%02d";
-constexpr char kReprintQuestionStart[] = "Imprimir de novo a etiqueta \"";
+// The label's name on a line of its own: a message box breaks a line that does not fit at any
+// punctuation, the backslash of "Erro\Etiqueta_OS214Plus.txt" too, and a line of its own fits.
+constexpr char kReprintQuestionStart[] = "Imprimir de novo esta etiqueta?\n\n";
 constexpr char kReprintQuestionEnd[] =
-    "\"?\n\nEla volta para a pasta monitorada e é impressa na próxima passagem.";
+    "\n\nEla volta para a pasta monitorada e é impressa na próxima passagem.";
 // The parts of a history row's tip.
 constexpr char kTipOutcomeSeparator[] = " — ";
 constexpr char kTipLineBreak[] = "\n";

@@ -64,7 +64,13 @@ inline constexpr char kHistoryNoneChosen[] =
     "Escolha um registro na lista (com o mouse ou com as setas do teclado) para lê-lo inteiro "
     "aqui.";
 
-// The question asked before a label is put back, and the texts of the refusals.
+// The question asked before a label is put back, the label's name on a line of its own:
+//   Imprimir de novo esta etiqueta?
+//
+//   Erro\Etiqueta_OS214Plus.txt
+//
+//   Ela volta para a pasta monitorada e é impressa na próxima passagem.
+// And the texts of the refusals.
 std::string ReprintQuestion(const ReprintableLabel& label);
 inline constexpr char kReprintLabelWaiting[] =
     "Já existe uma etiqueta esperando na pasta monitorada. Imprima de novo depois que ela for "

@@ -133,6 +133,7 @@ void Program::AbrirRegistro() {
   }
   recording_ = true;
   if (registro_) history_ = registro_->ReadLatest(kHistoryEntries);
+  registrosMostrados_ = history_.size();
   std::vector<HistoryRow> rows;
   for (const LogEntry& entry : history_) rows.push_back(HistoryRowOf(entry));
   ports_.view.ShowHistory(rows);
@@ -244,7 +245,10 @@ void Program::UsarPorta() {
   if (dispatcher) {
     // Told on the pass's worker; the balloon belongs to the window's thread.
     dispatcher->SetPrinterNoticeSink([this](const std::string& text) {
-      Report([this, text] { ports_.tray.ShowNotice(kNoticePrinterWaitingTitle, text); });
+      Report([this, text] {
+        aviso_ = {};
+        ports_.tray.ShowNotice(kNoticePrinterWaitingTitle, text);
+      });
     });
   }
   // The pass under way keeps the one it was given.
@@ -264,6 +268,16 @@ void Program::GravarPorta() {
   porta_ = *choice;
   UsarPorta();
   paginaImpressora_.ChoiceStored(porta_);
+  // Kept either way (the printer may be switched off, or installed later); whether it is there
+  // may take the print system's time, so it is asked away from the window and said when known,
+  // unless another choice was stored meanwhile.
+  const std::uint64_t escolha = ++escolhasGravadas_;
+  catalogWorker_.Post([this, escolha, porta = porta_](std::stop_token) {
+    if (ports_.printers.Present(porta)) return;
+    Report([this, escolha] {
+      if (escolha == escolhasGravadas_) paginaImpressora_.ChoiceNotFound();
+    });
+  });
 }
 
 OwnFiles Program::ArquivosProprios() {
@@ -340,11 +354,13 @@ void Program::RecordPass(const PassState& state) {
   if (!recording_) return;
   const LocalTime now = options_.clock();
   PassReport report = journal_.Judge(state, now);
+  const std::uint64_t firstRecord = registrosMostrados_;
   // That the system's log did not take an entry is said once, here only: before this pass's.
   const std::optional<std::string> systemLogFailure = systemLog_.TakeFailure();
   if (systemLogFailure) {
     report.records.insert(report.records.begin(),
                           {now, LogOutcome::ProblemStarted, {}, std::nullopt, *systemLogFailure});
+    if (report.notice && report.notice->record) ++*report.notice->record;
   }
   if (!report.records.empty()) {
     // A record that cannot be written is lost; printing goes on, and the operator is told once
@@ -357,14 +373,19 @@ void Program::RecordPass(const PassState& state) {
         }
       }
       PassReport writing = journal_.JudgeRecordWriting(failure, now);
+      const std::size_t firstWriting = report.records.size();
       for (LogEntry& entry : writing.records) {
         registro_->Append(entry);
         report.records.push_back(std::move(entry));
       }
       // A failed label's own notice comes first; the record's problem is on the page either way.
-      if (!report.notice) report.notice = std::move(writing.notice);
+      if (!report.notice && writing.notice) {
+        report.notice = std::move(writing.notice);
+        if (report.notice->record) *report.notice->record += firstWriting;
+      }
     }
     systemLog_.Write(std::span(report.records).subspan(systemLogFailure ? 1 : 0));
+    registrosMostrados_ += report.records.size();
     history_.insert(history_.begin(), report.records.rbegin(), report.records.rend());
     if (history_.size() > kHistoryEntries) history_.resize(kHistoryEntries);
     std::vector<HistoryRow> rows;
@@ -372,7 +393,31 @@ void Program::RecordPass(const PassState& state) {
     for (const LogEntry& entry : history_) rows.push_back(HistoryRowOf(entry));
     ports_.view.ShowHistory(rows);
   }
-  if (report.notice) ports_.tray.ShowNotice(report.notice->title, report.notice->text);
+  if (report.notice) Avisar(*report.notice, firstRecord);
+}
+
+void Program::Avisar(const Notice& notice, std::uint64_t firstRecord) {
+  aviso_ = {};
+  if (notice.record) aviso_.record = firstRecord + *notice.record;
+  std::string text = notice.text;
+  if (notice.problem) {
+    switch (*notice.problem) {
+      case PassProblem::NoFolder:
+      case PassProblem::FolderMissing:
+      case PassProblem::NotAFolder:
+        aviso_.click = NoticeClick::ChooseFolder;
+        text.append(kNoticeLineBreak).append(kNoticeChooseFolder);
+        break;
+      case PassProblem::SubfolderNotCreated:
+      case PassProblem::NoWritePermission:
+        aviso_.click = NoticeClick::Folder;
+        text.append(kNoticeLineBreak).append(kNoticeSeeFolder);
+        break;
+      case PassProblem::LabelNotFiled:
+        break;
+    }
+  }
+  ports_.tray.ShowNotice(notice.title, text);
 }
 
 void Program::spPastaMonitorArgoxClick() {
@@ -464,8 +509,26 @@ void Program::Sair1Click() {
 void Program::NoticeClicked() {
   Reported([&] {
     if (!janelaPrincipal_) return;
-    ports_.view.ShowHistoryPage();
-    ports_.view.ShowInFront();
+    switch (aviso_.click) {
+      case NoticeClick::History:
+        ports_.view.ShowHistoryPage();
+        // The entry the balloon told of, unless the page no longer keeps it.
+        if (aviso_.record && registrosMostrados_ - *aviso_.record <= history_.size()) {
+          ports_.view.SelectHistoryEntry(
+              static_cast<std::size_t>(registrosMostrados_ - 1 - *aviso_.record));
+        }
+        ports_.view.ShowInFront();
+        break;
+      case NoticeClick::Folder:
+        ports_.view.ShowControlPage();
+        ports_.view.ShowInFront();
+        break;
+      case NoticeClick::ChooseFolder:
+        ports_.view.ShowControlPage();
+        ports_.view.ShowInFront();
+        SelecionarPastaMonitorada();
+        break;
+    }
   });
 }
 

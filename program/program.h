@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,11 @@ inline constexpr char kTituloSelecaoPasta[] = "Selecione a pasta de monitorament
 inline constexpr char kTextoJaEmExecucao[] = "O módulo Argox já está em execução.";
 // The balloon's title over what holds the printer up while a label waits for it.
 inline constexpr char kNoticePrinterWaitingTitle[] = "Etiqueta aguardando a impressora";
+// What a balloon about the monitored folder adds on a line of its own: what its click does.
+inline constexpr char kNoticeChooseFolder[] = "Clique aqui para escolher a pasta.";
+inline constexpr char kNoticeSeeFolder[] =
+    "Clique aqui para ver a pasta monitorada ou escolher outra.";
+inline constexpr char kNoticeLineBreak[] = "\n";
 // What the system shows the user while the session's end waits for the label being printed.
 inline constexpr char kMotivoEsperaFimDaSessao[] = "Terminando de imprimir uma etiqueta";
 
@@ -178,7 +184,9 @@ class Program final : public MainWindowEvents,
   void SobreokalveroAssistente1Click() override;
   // "&Sair": asks the loop to end, as the close box does.
   void Sair1Click() override;
-  // The balloon: the window in front, on "Histórico".
+  // The balloon: the window in front, on what it told of. A label's or the record's: "Histórico"
+  // with its entry chosen. A folder that is missing or not one: "Controle" and the folder
+  // browser. One the program may not write into: "Controle".
   void NoticeClicked() override;
 
  private:
@@ -215,6 +223,9 @@ class Program final : public MainWindowEvents,
   // Runs `work` on the pass's worker with `request`, the pass's snapshot.
   void OnWorker(PassRequest request, std::function<void(const PassRequest&)> work);
   void RecordPass(const PassState& state);
+  // Shows `notice` in the balloon and remembers what its click shows; `firstRecord` numbers the
+  // first record of its report.
+  void Avisar(const Notice& notice, std::uint64_t firstRecord);
 
   void CriarPrograma();
   void MostrarVersao();
@@ -266,6 +277,18 @@ class Program final : public MainWindowEvents,
   PassJournal journal_;
   SystemLogWriter systemLog_{options_.systemLog};
   std::vector<LogEntry> history_;
+  // How many entries the page was ever given: an entry's number finds it in history_, however
+  // many came after it.
+  std::uint64_t registrosMostrados_ = 0;
+  // What a click on the balloon shown last shows.
+  enum class NoticeClick { History, Folder, ChooseFolder };
+  struct NoticeTarget {
+    NoticeClick click = NoticeClick::History;
+    std::optional<std::uint64_t> record;  // the entry's number
+  };
+  NoticeTarget aviso_;
+  // Counts the choices stored on "Impressora": a late answer about an earlier one is dropped.
+  std::uint64_t escolhasGravadas_ = 0;
   std::vector<ReprintableLabel> reprintable_;
   // The printers as the program uses them: never into one of its own files.
   OwnFilesGuard impressoras_;
