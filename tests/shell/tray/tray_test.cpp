@@ -361,7 +361,7 @@ TEST_F(TrayIconMouseTest, AClickOnTheBalloonOrOnTheIconWhileItIsUpReachesItsHand
 // over "Sair" under Wine): off while the menu is open, back once it closed.
 TEST(TrayIconTip, IsOffWhileTheMenuIsOpen) {
   RecordingShell shell;
-  CountingUiThread ui;
+  testing::FakeUiThread ui{PumpMessages};
   PopupMenu menu = CreateTrayPopupMenu();
   FakeMainWindow main;
   TrayIcon tray(ui, shell.Notify());
