@@ -182,6 +182,9 @@ Reply ReadReply(http_t* http) {
   if (ippReadIO(http, &ReadAnswerPart, 1, nullptr, answer.get()) != IPP_STATE_DATA) {
     return Unanswered(HTTP_STATUS_ERROR);
   }
+  // What may follow the attributes (the last chunk of an answer sent in chunks) goes, so the
+  // connection takes the next request.
+  if (httpGetState(http) != HTTP_STATE_WAITING) httpFlush(http);
   const ipp_status_t code = ippGetStatusCode(answer.get());
   ipp_attribute_t* message = ippFindAttribute(answer.get(), "status-message", IPP_TAG_TEXT);
   const char* text = message ? ippGetString(message, 0, nullptr) : nullptr;
