@@ -30,6 +30,7 @@ constexpr char kAttributeStateMessage[] = "job-printer-state-message";
 constexpr char kAttributeAccepting[] = "printer-is-accepting-jobs";
 constexpr char kAttributePrinterState[] = "printer-state";
 constexpr char kAttributeJobId[] = "job-id";
+constexpr char kAttributeStatusMessage[] = "status-message";
 // The printer-state of a paused (disabled) queue: its jobs wait until someone resumes it.
 constexpr int kPrinterStopped = 5;
 // Any host: the scheduler finds the job by the number in the path.
@@ -186,7 +187,7 @@ Reply ReadReply(http_t* http) {
   // connection takes the next request.
   if (httpGetState(http) != HTTP_STATE_WAITING) httpFlush(http);
   const ipp_status_t code = ippGetStatusCode(answer.get());
-  ipp_attribute_t* message = ippFindAttribute(answer.get(), "status-message", IPP_TAG_TEXT);
+  ipp_attribute_t* message = ippFindAttribute(answer.get(), kAttributeStatusMessage, IPP_TAG_TEXT);
   const char* text = message ? ippGetString(message, 0, nullptr) : nullptr;
   return {.message = std::move(answer),
           .silent = false,

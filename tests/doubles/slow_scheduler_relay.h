@@ -43,7 +43,7 @@ class SlowSchedulerRelay {
 
   ~SlowSchedulerRelay() {
     acceptor_.request_stop();
-    // Wakes the blocked accept and reads.
+    // Wakes the blocked accept, then the blocked reads.
     shutdown(listener_.get(), SHUT_RDWR);
     acceptor_.join();
     const std::lock_guard lock(mutex_);
@@ -59,6 +59,7 @@ class SlowSchedulerRelay {
 
  private:
   static constexpr int kBacklog = 8;
+  static constexpr std::size_t kCopyChunk = 16 * 1024;
   static constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 
   static sockaddr_un AddressOf(const std::filesystem::path& path) {
@@ -93,7 +94,7 @@ class SlowSchedulerRelay {
   // Copies until `from` ends, then ends `to` for writing; with `pauseAfterHeaders`, holds what
   // follows each header's blank line for kPauseAfterHeader.
   static void Copy(int from, int to, const std::stop_token& ended, bool pauseAfterHeaders) {
-    char buffer[16 * 1024];
+    char buffer[kCopyChunk];
     std::size_t matched = 0;
     for (;;) {
       const ssize_t got = recv(from, buffer, sizeof(buffer), 0);
