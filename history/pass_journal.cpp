@@ -115,7 +115,7 @@ PassReport PassJournal::JudgeRecordWriting(const std::optional<std::string>& fai
   }
   if (failure) {
     report.records.push_back({now, LogOutcome::ProblemStarted, {}, std::nullopt, *failure});
-    report.notice = Notice{kNoticeRecordTitle, *failure};
+    report.notice = Notice{kNoticeRecordTitle, *failure, std::nullopt, report.records.size() - 1};
   }
   recordFailure_ = failure;
   return report;
@@ -135,6 +135,8 @@ PassReport PassJournal::Judge(const PassState& state, const LocalTime& now) {
     if (GoesToErro(label.result.outcome)) report.notice = Notice{kNoticeLabelFailedTitle, reason};
     report.records.push_back(
         {now, outcome, label.target, label.size, std::move(reason), label.label});
+    // A click on the balloon shows this label's record.
+    if (GoesToErro(label.result.outcome)) report.notice->record = report.records.size() - 1;
   };
   // Filed before the pass looked for a new label.
   for (const LabelHandled& label : state.leftBehind) record(label);
@@ -146,7 +148,10 @@ PassReport PassJournal::Judge(const PassState& state, const LocalTime& now) {
   if (problemChanged && state.problem) {
     report.records.push_back(ProblemEntry(*state.problem, LogOutcome::ProblemStarted, now));
     // A failed label's own notice says more; the problem is in the record either way.
-    if (!report.notice) report.notice = Notice{kNoticeProblemTitle, ProblemText(*state.problem)};
+    if (!report.notice) {
+      report.notice = Notice{kNoticeProblemTitle, ProblemText(*state.problem), state.problem->kind,
+                             report.records.size() - 1};
+    }
   }
   problem_ = state.problem;
   return report;

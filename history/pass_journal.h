@@ -7,6 +7,7 @@
 // meets it every ten seconds, and a record of thousands of identical lines hides the labels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -34,6 +35,10 @@ std::string CauseText(const std::error_code& cause);
 struct Notice {
   std::string title;
   std::string text;
+  // The problem it tells of; none for a label's or the record's notice.
+  std::optional<PassProblem> problem = std::nullopt;
+  // The record it tells of, an index into its report's records: what a click on it shows.
+  std::optional<std::size_t> record = std::nullopt;
   bool operator==(const Notice&) const = default;
 };
 inline constexpr char kNoticeLabelFailedTitle[] = "Etiqueta não impressa";

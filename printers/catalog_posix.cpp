@@ -7,10 +7,14 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <variant>
 
 #include "printers/cups_connection_posix.h"
 #include "printers/cups_posix.h"
 #include "printers/target.h"
+#include "support/ascii_text.h"
+#include "support/overloaded.h"
+#include "support/path_text.h"
 
 namespace kalvero {
 
@@ -26,6 +30,15 @@ constexpr char kPrinterStateStopped[] = "5";
 constexpr char kValueFalse[] = "false";
 constexpr char kQueueStopped[] = "parada";
 constexpr char kQueueRejecting[] = "recusando trabalhos";
+
+// Where to look when nothing is found: the printer itself, the cable, the group that may write
+// the device files, and how a queue is named.
+constexpr const char* kAdviceLines[] = {
+    "Confira se a impressora está ligada e se o cabo USB está conectado.",
+    "Para usar /dev/usb/lp0, seu usuário precisa estar no grupo lp (entre de novo na sessão "
+    "depois de incluí-lo).",
+    "Uma fila do CUPS é escrita no campo abaixo como cups:NOME_DA_FILA (os nomes: lpstat -e).",
+};
 
 struct Kind {
   std::filesystem::path folder;
@@ -127,6 +140,36 @@ std::vector<PrinterChoice> PosixPrinterCatalog::Available() {
   choices.insert(choices.end(), std::make_move_iterator(queues.begin()),
                  std::make_move_iterator(queues.end()));
   return choices;
+}
+
+std::vector<std::string> NoPrinterFoundAdvice() {
+  return {std::begin(kAdviceLines), std::end(kAdviceLines)};
+}
+
+bool PosixPrinterCatalog::Has(const std::string& porta) {
+  const ParsedPorta parsed = ParseLinuxPorta(porta);
+  if (!parsed.target) return false;
+  return std::visit(
+      Overloaded{
+          // Whatever is at the path: a device that is not a printer fails at the first label
+          // with its own reason.
+          [](const DeviceFile& device) {
+            std::error_code error;
+            return std::filesystem::exists(PathFromText(device.path), error);
+          },
+          // The scheduler takes queue names in any case.
+          [&](const CupsQueue& queue) {
+            const std::string wanted = PortaText(queue);
+            const std::vector<PrinterChoice> queues =
+                CupsQueues(options_.cupsServer, options_.queueListTimeout);
+            return std::any_of(queues.begin(), queues.end(), [&](const PrinterChoice& choice) {
+              return EqualsIgnoringAsciiCase(choice.target, wanted);
+            });
+          },
+          [](const NetworkPrinter&) { return true; },
+          [](const auto&) { return false; },
+      },
+      *parsed.target);
 }
 
 }  // namespace kalvero

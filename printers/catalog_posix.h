@@ -39,6 +39,9 @@ class PosixPrinterCatalog final : public PrinterCatalog {
   // The device files, then the queues. May block up to the queue list timeout: the caller asks
   // from a worker thread when the window must stay responsive meanwhile.
   std::vector<PrinterChoice> Available() override;
+  // A device file: anything at its path. A queue: one the print service lists, asked as
+  // Available asks (up to the queue list timeout).
+  bool Has(const std::string& porta) override;
 
  private:
   PosixPrinterCatalogOptions options_;

@@ -6,10 +6,12 @@
 #include <iterator>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "printers/spooler_handle_win.h"
 #include "printers/spooler_state.h"
 #include "printers/target.h"
+#include "support/overloaded.h"
 #include "support/utf16_win.h"
 
 namespace kalvero {
@@ -21,6 +23,14 @@ constexpr std::wstring_view kSerialPrefix = L"COM";
 constexpr char kParallelDescription[] = "porta paralela ";
 constexpr char kSerialDescription[] = "porta serial ";
 constexpr char kSpoolerDescription[] = "impressora do Windows ";
+
+// Where to look when nothing is found: the printer itself, and the driver that passes the
+// label's bytes through unchanged.
+constexpr const char* kAdviceLines[] = {
+    "Confira se a impressora está ligada e conectada ao computador.",
+    "Instale-a no Windows com o driver \"Generic / Text Only\" e escreva o nome dela no campo "
+    "abaixo.",
+};
 
 // Room for one device's target list; a longer one still shows the device as present.
 constexpr DWORD kTargetListSize = 1024;
@@ -99,6 +109,37 @@ std::vector<PrinterChoice> WindowsPrinterCatalog::Available() {
   choices.insert(choices.end(), std::make_move_iterator(printers.begin()),
                  std::make_move_iterator(printers.end()));
   return choices;
+}
+
+std::vector<std::string> NoPrinterFoundAdvice() {
+  return {std::begin(kAdviceLines), std::end(kAdviceLines)};
+}
+
+bool WindowsPrinterCatalog::Has(const std::string& porta) {
+  const ParsedPorta parsed = ParsePorta(porta);
+  if (!parsed.target) return false;
+  return std::visit(
+      Overloaded{
+          // LPT1 as the list offers it: always (see PortChoices).
+          [](const ParallelPort& port) {
+            return port.number == 1 ||
+                   DevicePresent(std::wstring(kParallelPrefix) + std::to_wstring(port.number));
+          },
+          [](const SerialPort& port) {
+            return DevicePresent(std::wstring(kSerialPrefix) + std::to_wstring(port.number));
+          },
+          // Installed, or connected and its server answering: the spooler opens it.
+          [](const SpoolerPrinter& printer) {
+            const std::wstring name = Widen(printer.name);
+            HANDLE opened = nullptr;
+            if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &opened, nullptr)) return false;
+            const PrinterHandle closed(opened);
+            return true;
+          },
+          [](const NetworkPrinter&) { return true; },
+          [](const auto&) { return false; },
+      },
+      *parsed.target);
 }
 
 }  // namespace kalvero

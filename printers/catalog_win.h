@@ -20,6 +20,10 @@ class WindowsPrinterCatalog final : public PrinterCatalog {
  public:
   // The ports, then the printers. Quick: nothing here waits for a printer.
   std::vector<PrinterChoice> Available() override;
+  // A port: one the system has, and LPT1 always, as the list offers it (a printer shared with
+  // `net use LPT1:` may be mapped only later). A
+  // Windows printer: one the spooler opens, which may ask a connected printer's server.
+  bool Has(const std::string& porta) override;
 };
 
 }  // namespace kalvero

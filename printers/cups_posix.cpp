@@ -30,6 +30,7 @@ constexpr char kAttributeStateMessage[] = "job-printer-state-message";
 constexpr char kAttributeAccepting[] = "printer-is-accepting-jobs";
 constexpr char kAttributePrinterState[] = "printer-state";
 constexpr char kAttributeJobId[] = "job-id";
+constexpr char kAttributeStatusMessage[] = "status-message";
 // The printer-state of a paused (disabled) queue: its jobs wait until someone resumes it.
 constexpr int kPrinterStopped = 5;
 // Any host: the scheduler finds the job by the number in the path.
@@ -72,14 +73,6 @@ std::string QueueSubject(const std::string& queue) {
 std::string LastError() {
   const char* text = cupsLastErrorString();
   return text ? text : "";
-}
-
-// After a request that brought no response: true when the scheduler never answered (refused or
-// closed connection, timeout), false when it answered with a refusal (authentication and the
-// like).
-bool SchedulerSilent() {
-  const ipp_status_t error = cupsLastError();
-  return error == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || error == IPP_STATUS_ERROR_INTERNAL;
 }
 
 // The calling thread's connection to the scheduler, whose every request gives up at its own
@@ -131,6 +124,85 @@ class SchedulerLink {
   bool stopEndsIt_ = true;
 };
 
+// What the scheduler answered to one request.
+struct Reply {
+  // The IPP answer; null when none came.
+  cups::IppMessage message;
+  // True when the scheduler never answered (refused or closed connection, the request's time ran
+  // out, a server error); false without a message when it refused the request at the HTTP level
+  // (authentication and the like).
+  bool silent = false;
+  // The answer's IPP status and its text (for a refusal at the HTTP level, that status's text).
+  ipp_status_t status = IPP_STATUS_ERROR_INTERNAL;
+  std::string text;
+
+  bool Refused() const { return !silent && (!message || status > IPP_STATUS_OK_CONFLICTING); }
+};
+
+// A request that got no IPP answer, by the HTTP status it ended with.
+Reply Unanswered(http_status_t status) {
+  const bool silent =
+      status == HTTP_STATUS_ERROR ||
+      (status >= HTTP_STATUS_SERVER_ERROR && status < HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED);
+  return {.message = nullptr,
+          .silent = silent,
+          .status = IPP_STATUS_ERROR_INTERNAL,
+          .text = httpStatus(status)};
+}
+
+// ippReadIO's reader: all of `length`, or what came before the answer ended or its wait gave up.
+// httpRead2 waits in the connection's slices and asks KeepWaiting between them.
+ssize_t ReadAnswerPart(void* http, ipp_uchar_t* buffer, size_t length) noexcept {
+  std::size_t total = 0;
+  while (total < length) {
+    const ssize_t got = httpRead2(static_cast<http_t*>(http),
+                                  reinterpret_cast<char*>(buffer) + total, length - total);
+    if (got <= 0) return total > 0 ? static_cast<ssize_t>(total) : got;
+    total += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(total);
+}
+
+// The answer to the request just sent on `http`. libcups' own reading (cupsGetResponse, and so
+// cupsDoRequest and cupsFinishDocument) waits a single slice of the connection's timeout for each
+// part of the answer's IPP content and gives up without asking KeepWaiting: a scheduler that sends
+// the header and then its content a slice later, as a busy one does on a loaded machine, lost the
+// answer, and a label taken whole was counted as not sent. Here every wait asks.
+Reply ReadReply(http_t* http) {
+  http_status_t status = HTTP_STATUS_CONTINUE;
+  // httpUpdate has nothing to read once the connection waits for a new request.
+  while (status == HTTP_STATUS_CONTINUE && httpGetState(http) != HTTP_STATE_WAITING) {
+    status = httpUpdate(http);
+  }
+  if (status != HTTP_STATUS_OK) {
+    if (status != HTTP_STATUS_ERROR && status != HTTP_STATUS_CONTINUE) httpFlush(http);
+    return Unanswered(status == HTTP_STATUS_CONTINUE ? HTTP_STATUS_ERROR : status);
+  }
+  cups::IppMessage answer(ippNew());
+  // Blocking: ippReadIO reads until the attributes end.
+  if (ippReadIO(http, &ReadAnswerPart, 1, nullptr, answer.get()) != IPP_STATE_DATA) {
+    return Unanswered(HTTP_STATUS_ERROR);
+  }
+  // What may follow the attributes (the last chunk of an answer sent in chunks) goes, so the
+  // connection takes the next request.
+  if (httpGetState(http) != HTTP_STATE_WAITING) httpFlush(http);
+  const ipp_status_t code = ippGetStatusCode(answer.get());
+  ipp_attribute_t* message = ippFindAttribute(answer.get(), kAttributeStatusMessage, IPP_TAG_TEXT);
+  const char* text = message ? ippGetString(message, 0, nullptr) : nullptr;
+  return {.message = std::move(answer),
+          .silent = false,
+          .status = code,
+          .text = text ? text : ippErrorString(code)};
+}
+
+// Sends `request` about `resource` on `http` and reads the answer.
+Reply Exchange(http_t* http, const cups::IppMessage& request, const char* resource) {
+  const http_status_t sent =
+      cupsSendRequest(http, request.get(), resource, ippLength(request.get()));
+  if (sent != HTTP_STATUS_CONTINUE && sent != HTTP_STATUS_OK) return Unanswered(sent);
+  return ReadReply(http);
+}
+
 // The answer to a request; `silent` when the scheduler gave none, `lost` when it no longer
 // knows the job.
 struct JobAnswer {
@@ -173,22 +245,21 @@ JobAnswer AskJobState(SchedulerLink& link, int job, std::chrono::milliseconds ti
   cups::IppMessage request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, job);
   static const char* const kWanted[] = {kAttributeJobState, kAttributeStateMessage};
   AskOnlyFor(request, kWanted);
-  // cupsDoRequest takes the request over.
-  const cups::IppMessage response(cupsDoRequest(http, request.release(), "/"));
-  if (!response) {
-    if (!SchedulerSilent()) return {};
+  const Reply reply = Exchange(http, request, "/");
+  if (reply.silent) {
     link.Drop();
     return {.silent = true, .lost = false, .job = {}};
   }
-  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return {.lost = true, .job = {}};
-  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) return {};
-  ipp_attribute_t* state = ippFindAttribute(response.get(), kAttributeJobState, IPP_TAG_ENUM);
+  if (!reply.message) return {};
+  if (reply.status == IPP_STATUS_ERROR_NOT_FOUND) return {.lost = true, .job = {}};
+  if (reply.Refused()) return {};
+  ipp_t* response = reply.message.get();
+  ipp_attribute_t* state = ippFindAttribute(response, kAttributeJobState, IPP_TAG_ENUM);
   if (!state) return {};
   JobAnswer answer;
   answer.job.known = true;
   answer.job.state = ippGetInteger(state, 0);
-  if (ipp_attribute_t* message =
-          ippFindAttribute(response.get(), kAttributeStateMessage, IPP_TAG_TEXT)) {
+  if (ipp_attribute_t* message = ippFindAttribute(response, kAttributeStateMessage, IPP_TAG_TEXT)) {
     if (const char* text = ippGetString(message, 0, nullptr)) answer.job.message = text;
   }
   return answer;
@@ -234,34 +305,40 @@ QueueAnswer AskQueue(SchedulerLink& link, const std::string& queue,
       RequestFor(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", QueueUri(queue));
   static const char* const kWanted[] = {kAttributeAccepting, kAttributePrinterState};
   AskOnlyFor(request, kWanted);
-  const cups::IppMessage response(cupsDoRequest(http, request.release(), "/"));
-  if (!response) {
-    if (!SchedulerSilent()) return {};
+  const Reply reply = Exchange(http, request, "/");
+  if (reply.silent) {
     link.Drop();
     return {.silent = true};
   }
-  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) return {};
+  if (reply.Refused()) return {};
+  ipp_t* response = reply.message.get();
   QueueAnswer answer{.found = true};
   if (ipp_attribute_t* accepting =
-          ippFindAttribute(response.get(), kAttributeAccepting, IPP_TAG_BOOLEAN)) {
+          ippFindAttribute(response, kAttributeAccepting, IPP_TAG_BOOLEAN)) {
     answer.accepting = ippGetBoolean(accepting, 0) != 0;
   }
-  if (ipp_attribute_t* state =
-          ippFindAttribute(response.get(), kAttributePrinterState, IPP_TAG_ENUM)) {
+  if (ipp_attribute_t* state = ippFindAttribute(response, kAttributePrinterState, IPP_TAG_ENUM)) {
     answer.paused = ippGetInteger(state, 0) == kPrinterStopped;
   }
   return answer;
 }
 
-// A new job on `queue`, its number; 0 when refused (the reason in cupsLastError) or unanswered.
+// A new job on `queue`: the answer, and the job's number (0 when refused or unanswered).
 // libcups' cupsCreateJob looks the queue up first, with the same wait as cupsGetNamedDest.
-int CreateJob(http_t* http, const std::string& queue, const std::string& title) {
+struct NewJob {
+  Reply reply;
+  int id = 0;
+};
+
+NewJob CreateJob(http_t* http, const std::string& queue, const std::string& title) {
   cups::IppMessage request = RequestFor(IPP_OP_CREATE_JOB, "printer-uri", QueueUri(queue));
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
-  const cups::IppMessage response(cupsDoRequest(http, request.release(), "/"));
-  if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return 0;
-  ipp_attribute_t* id = ippFindAttribute(response.get(), kAttributeJobId, IPP_TAG_INTEGER);
-  return id ? ippGetInteger(id, 0) : 0;
+  NewJob created{.reply = Exchange(http, request, "/")};
+  if (created.reply.Refused() || created.reply.silent) return created;
+  ipp_attribute_t* id =
+      ippFindAttribute(created.reply.message.get(), kAttributeJobId, IPP_TAG_INTEGER);
+  if (id) created.id = ippGetInteger(id, 0);
+  return created;
 }
 
 // The result of a job that has ended; none while it still waits or prints.
@@ -289,10 +366,9 @@ CancelEnd CancelJob(SchedulerLink& link, int job) {
   link.Drop();
   http_t* http = link.ForRequest(kFinalRequestTimeout, false);
   if (!http) return CancelEnd::NoAnswer;
-  const cups::IppMessage response(
-      cupsDoRequest(http, JobRequest(IPP_OP_CANCEL_JOB, job).release(), "/jobs/"));
-  if (!response) return SchedulerSilent() ? CancelEnd::NoAnswer : CancelEnd::Refused;
-  return cupsLastError() == IPP_STATUS_OK ? CancelEnd::Confirmed : CancelEnd::Refused;
+  const Reply reply = Exchange(http, JobRequest(IPP_OP_CANCEL_JOB, job), "/jobs/");
+  if (reply.silent) return CancelEnd::NoAnswer;
+  return reply.message && reply.status == IPP_STATUS_OK ? CancelEnd::Confirmed : CancelEnd::Refused;
 }
 
 // A job given up at a deadline or a refusal: cancelled, or said to be able to print still.
@@ -397,10 +473,12 @@ DispatchResult PrintThroughQueue(const std::filesystem::path& file,
   const std::string title = file.filename().string();
   http_t* http = link.ForRequest(options.requestTimeout);
   if (!http) return {DispatchOutcome::NotStarted, kReasonServiceDown};
-  const int job = CreateJob(http, options.queue, title);
+  const NewJob created = CreateJob(http, options.queue, title);
+  const int job = created.id;
   if (job == 0) {
-    if (SchedulerSilent()) return {DispatchOutcome::NotStarted, kReasonServiceDown};
-    return {DispatchOutcome::NotStarted, "a fila " + queue + " recusou a etiqueta: " + LastError()};
+    if (created.reply.silent) return {DispatchOutcome::NotStarted, kReasonServiceDown};
+    return {DispatchOutcome::NotStarted,
+            "a fila " + queue + " recusou a etiqueta: " + created.reply.text};
   }
   // From here on the job exists: each step has the request timeout of its own.
   link.StartRequest(options.requestTimeout);
@@ -421,9 +499,12 @@ DispatchResult PrintThroughQueue(const std::filesystem::path& file,
   }
   if (!label.eof()) return Cancelled(link, job, kReasonUnreadable);
   link.StartRequest(options.requestTimeout);
-  if (cupsFinishDocument(http, options.queue.c_str()) > IPP_STATUS_OK_CONFLICTING) {
-    if (SchedulerSilent()) return SendBroken(link, job, notWhole);
-    return Cancelled(link, job, "a fila " + queue + " não aceitou a etiqueta: " + LastError());
+  // The empty chunk that ends the document, then the answer (what cupsFinishDocument does).
+  if (httpWrite2(http, "", 0) < 0) return SendBroken(link, job, notWhole);
+  const Reply accepted = ReadReply(http);
+  if (accepted.silent) return SendBroken(link, job, notWhole);
+  if (accepted.Refused()) {
+    return Cancelled(link, job, "a fila " + queue + " não aceitou a etiqueta: " + accepted.text);
   }
 
   // Accepted is not printed: follow the job until it ends.

@@ -17,11 +17,15 @@ namespace {
 
 // Day first, as the operator reads dates.
 constexpr char kTimeFormat[] = "%02d/%02d/%04d %02d:%02d:%02d";
-constexpr char kReprintQuestionStart[] = "Imprimir de novo a etiqueta ";
+// The label's name on a line of its own: a message box breaks a line that does not fit at any
+// punctuation, the backslash of "Erro\Etiqueta_OS214Plus.txt" too, and a line of its own fits.
+constexpr char kReprintQuestionStart[] = "Imprimir de novo esta etiqueta?\n\n";
+constexpr char kReprintQuestionEnd[] =
+    "\n\nEla volta para a pasta monitorada e é impressa na próxima passagem.";
+// An archived label is named by its first text and its record's time.
 constexpr char kReprintQuestionQuote[] = "\"";
 constexpr char kReprintQuestionDay[] = "de ";
-constexpr char kReprintQuestionEnd[] =
-    "?\n\nEla volta para a pasta monitorada e é impressa na próxima passagem.";
+constexpr char kReprintQuestionUnnamed[] = "Etiqueta de ";
 // The parts of a history row's tip.
 constexpr char kTipOutcomeSeparator[] = " — ";
 constexpr char kTipLineBreak[] = "\n";
@@ -114,17 +118,17 @@ std::string HistoryEntryText(const std::vector<HistoryRow>& rows,
 }
 
 std::string ReprintQuestion(const ReprintableLabel& label) {
-  return kReprintQuestionStart + (kReprintQuestionQuote + label.name + kReprintQuestionQuote) +
-         kReprintQuestionEnd;
+  return kReprintQuestionStart + label.name + kReprintQuestionEnd;
 }
 
 std::string ReprintQuestion(const ArchivedEntry& entry) {
-  std::string question = kReprintQuestionStart;
-  if (!entry.firstText.empty()) {
-    question.append(kReprintQuestionQuote).append(entry.firstText).append(kReprintQuestionQuote);
-    question.append(" ");
-  }
-  return question + kReprintQuestionDay + HistoryRowOf(entry.record).time + kReprintQuestionEnd;
+  const std::string time = HistoryRowOf(entry.record).time;
+  if (entry.firstText.empty())
+    return kReprintQuestionStart + (kReprintQuestionUnnamed + time) + kReprintQuestionEnd;
+  return kReprintQuestionStart +
+         (kReprintQuestionQuote + entry.firstText + kReprintQuestionQuote + " " +
+          kReprintQuestionDay + time) +
+         kReprintQuestionEnd;
 }
 
 }  // namespace kalvero

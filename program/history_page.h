@@ -65,7 +65,13 @@ inline constexpr char kHistoryNoneChosen[] =
     "Escolha um registro na lista (com o mouse ou com as setas do teclado) para lê-lo inteiro "
     "aqui.";
 
-// The question asked before a label is put back, and the texts of the refusals.
+// The question asked before a label is put back, the label's name on a line of its own:
+//   Imprimir de novo esta etiqueta?
+//
+//   Erro\Etiqueta_OS214Plus.txt
+//
+//   Ela volta para a pasta monitorada e é impressa na próxima passagem.
+// And the texts of the refusals.
 std::string ReprintQuestion(const ReprintableLabel& label);
 // The same for a label of the archive, named by its first text and its record's time.
 std::string ReprintQuestion(const ArchivedEntry& entry);

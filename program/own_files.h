@@ -51,6 +51,7 @@ class OwnFilesGuard final : public Printers {
     return printers_.FileOf(porta);
   }
   std::vector<PrinterChoice> Available() override { return printers_.Available(); }
+  bool Present(const std::string& porta) override { return printers_.Present(porta); }
 
  private:
   std::string Fault(const std::string& porta);

@@ -32,6 +32,7 @@ class PlatformPrinters final : public Printers {
   // The print system's list, asked on the caller's thread, which is never the window's: it may
   // wait on a print server or a print service that does not answer at once.
   std::vector<PrinterChoice> Available() override { return catalog_.Available(); }
+  bool Present(const std::string& porta) override { return catalog_.Has(porta); }
 
  private:
   PrinterCatalog& catalog_;

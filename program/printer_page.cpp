@@ -19,7 +19,10 @@ void PrinterPage::ShowChoices(std::vector<PrinterChoice> choices) {
   std::vector<std::string> descriptions;
   descriptions.reserve(choices_.size());
   for (const PrinterChoice& choice : choices_) descriptions.push_back(choice.description);
-  if (descriptions.empty()) descriptions.emplace_back(kNenhumaImpressoraEncontrada);
+  if (descriptions.empty()) {
+    descriptions.emplace_back(kNenhumaImpressoraEncontrada);
+    for (const std::string& line : NoPrinterFoundAdvice()) descriptions.push_back(line);
+  }
   view_.ShowPrinterChoices(descriptions);
 }
 
@@ -52,6 +55,10 @@ std::optional<std::string> PrinterPage::CheckedChoice() {
 
 void PrinterPage::ChoiceStored(const std::string& porta) {
   view_.ShowPortaMessage(kPortaGravada + printers_.Meaning(porta).sentence, false);
+}
+
+void PrinterPage::ChoiceNotFound() {
+  view_.ShowPortaMessage(kPortaNaoEncontrada, true);
 }
 
 }  // namespace kalvero

@@ -18,10 +18,15 @@ inline constexpr char kPortaGravada[] = "Escolha gravada. ";
 // "Controle" and the message line alike).
 inline constexpr char kImpressaoImpossivel[] = "A impressão não será feita: ";
 
-// The list's only line when this computer has no port or printer to offer (a Linux machine with
-// no printer device and no print queue): it says what to do instead. Picking it does nothing.
-inline constexpr char kNenhumaImpressoraEncontrada[] =
-    "(nenhuma porta ou impressora encontrada: digite-a no campo abaixo)";
+// The list's first line when this computer has no port or printer to offer (a Linux machine with
+// no printer device and no print queue), followed by where to look (NoPrinterFoundAdvice).
+// Picking them does nothing.
+inline constexpr char kNenhumaImpressoraEncontrada[] = "(nenhuma porta ou impressora encontrada)";
+// A choice stored for a printer that is not there now: it is kept (the printer may be switched
+// off, or installed later), and the line says so.
+inline constexpr char kPortaNaoEncontrada[] =
+    "Escolha gravada, mas esta impressora não foi encontrada neste computador agora: confira o "
+    "nome";
 
 class PrinterPage {
  public:
@@ -42,6 +47,8 @@ class PrinterPage {
   std::optional<std::string> CheckedChoice();
   // The choice was stored: the message line says where labels go now.
   void ChoiceStored(const std::string& porta);
+  // The choice stored last names no printer found on this computer (Printers::Present).
+  void ChoiceNotFound();
 
  private:
   MainWindowView& view_;

@@ -201,6 +201,7 @@ void Program::AbrirRegistro() {
   }
   recording_ = true;
   if (registro_) history_ = registro_->ReadLatest(kHistoryEntries);
+  registrosMostrados_ = history_.size();
   MostrarHistorico();
   AbrirArquivo();
 }
@@ -235,10 +236,7 @@ void Program::AbrirArquivo() {
     if (archive_ || failure.text.empty()) return;
     Report([this, text = failure.text] {
       indexFailure_ = text;
-      if (const std::optional<Notice> notice = ArchiveWriting()) {
-        failedNotice_.reset();
-        ports_.tray.ShowNotice(notice->title, notice->text);
-      }
+      ArchiveWriting(true);
     });
   });
 }
@@ -370,7 +368,7 @@ void Program::UsarPorta() {
     // Told on the pass's worker; the balloon belongs to the window's thread.
     dispatcher->SetPrinterNoticeSink([this](const std::string& text) {
       Report([this, text] {
-        failedNotice_.reset();
+        aviso_ = {};
         ports_.tray.ShowNotice(kNoticePrinterWaitingTitle, text);
       });
     });
@@ -392,6 +390,16 @@ void Program::GravarPorta() {
   porta_ = *choice;
   UsarPorta();
   paginaImpressora_.ChoiceStored(porta_);
+  // Kept either way (the printer may be switched off, or installed later); whether it is there
+  // may take the print system's time, so it is asked away from the window and said when known,
+  // unless another choice was stored meanwhile.
+  const std::uint64_t escolha = ++escolhasGravadas_;
+  catalogWorker_.Post([this, escolha, porta = porta_](std::stop_token) {
+    if (ports_.printers.Present(porta)) return;
+    Report([this, escolha] {
+      if (escolha == escolhasGravadas_) paginaImpressora_.ChoiceNotFound();
+    });
+  });
 }
 
 OwnFiles Program::ArquivosProprios() {
@@ -507,6 +515,7 @@ void Program::RecordPass(const KeptPass& pass) {
   if (!recording_) return;
   const LocalTime now = options_.clock();
   PassReport report = journal_.Judge(pass.state, now);
+  const std::uint64_t firstRecord = registrosMostrados_;
   // A label put back from the archive is recorded as printed again, naming where it came from.
   std::vector<std::pair<LogEntry, std::optional<std::int64_t>>> archived;
   for (LogEntry& entry : report.records) {
@@ -521,20 +530,13 @@ void Program::RecordPass(const KeptPass& pass) {
     }
     if (!IsProblem(entry.outcome)) archived.emplace_back(entry, reprintOf);
   }
-  // The failed label the balloon tells of (the last one, as the journal chose it) by its name.
-  std::optional<LogEntry> failedLabel;
-  if (report.notice && report.notice->title == kNoticeLabelFailedTitle) {
-    for (const LogEntry& entry : report.records) {
-      if (entry.outcome == LogOutcome::Failed || entry.outcome == LogOutcome::Refused) {
-        failedLabel = entry;
-      }
-    }
-    if (failedLabel && !failedLabel->label.empty()) {
-      for (const auto& [label, first] : pass.firstTexts) {
-        if (label != failedLabel->label) continue;
-        report.notice->text = kNoticeNamedStart + first + kNoticeNamedEnd + report.notice->text;
-        break;
-      }
+  // The failed label the balloon tells of, by its first text.
+  if (report.notice && report.notice->title == kNoticeLabelFailedTitle && report.notice->record) {
+    const LogEntry& failed = report.records[*report.notice->record];
+    for (const auto& [label, first] : pass.firstTexts) {
+      if (failed.label.empty() || label != failed.label) continue;
+      report.notice->text = kNoticeNamedStart + first + kNoticeNamedEnd + report.notice->text;
+      break;
     }
   }
   // That the system's log did not take an entry is said once, here only: before this pass's.
@@ -542,6 +544,7 @@ void Program::RecordPass(const KeptPass& pass) {
   if (systemLogFailure) {
     report.records.insert(report.records.begin(),
                           {now, LogOutcome::ProblemStarted, {}, std::nullopt, *systemLogFailure});
+    if (report.notice && report.notice->record) ++*report.notice->record;
   }
   if (!report.records.empty()) {
     // A record that cannot be written is lost; printing goes on, and the operator is told once
@@ -554,39 +557,39 @@ void Program::RecordPass(const KeptPass& pass) {
         }
       }
       PassReport writing = journal_.JudgeRecordWriting(failure, now);
+      const std::size_t firstWriting = report.records.size();
       for (LogEntry& entry : writing.records) {
         registro_->Append(entry);
         report.records.push_back(std::move(entry));
       }
       // A failed label's own notice comes first; the record's problem is on the page either way.
-      if (!report.notice) report.notice = std::move(writing.notice);
+      if (!report.notice && writing.notice) {
+        report.notice = std::move(writing.notice);
+        if (report.notice->record) *report.notice->record += firstWriting;
+      }
     }
     systemLog_.Write(std::span(report.records).subspan(systemLogFailure ? 1 : 0));
+    registrosMostrados_ += report.records.size();
     history_.insert(history_.begin(), report.records.rbegin(), report.records.rend());
     if (history_.size() > kHistoryEntries) history_.resize(kHistoryEntries);
     MostrarHistorico();
   }
+  if (report.notice) Avisar(*report.notice, firstRecord);
+  // The archive's problem is on the page either way; its balloon only when the pass has none.
   if (pass.triedToKeep) keepFailure_ = pass.keepFailure;
-  std::optional<Notice> archiveNotice = ArchiveWriting();
-  if (!report.notice) report.notice = std::move(archiveNotice);
+  ArchiveWriting(!report.notice);
   if (!archived.empty() || !pass.keepLater.empty()) {
     ArchiveRecords(std::move(archived), pass.keepLater);
   }
-  if (report.notice) {
-    failedNotice_ = report.notice->title == kNoticeLabelFailedTitle && failedLabel &&
-                            !failedLabel->label.empty()
-                        ? failedLabel
-                        : std::nullopt;
-    ports_.tray.ShowNotice(report.notice->title, report.notice->text);
-  }
 }
 
-std::optional<Notice> Program::ArchiveWriting() {
-  if (!recording_) return std::nullopt;
+void Program::ArchiveWriting(bool tell) {
+  if (!recording_) return;
   const std::optional<std::string> failure = keepFailure_ ? keepFailure_ : indexFailure_;
   // Told once while it lasts, whichever part fails meanwhile; its end once.
-  if (failure.has_value() == archiveFailureTold_.has_value()) return std::nullopt;
+  if (failure.has_value() == archiveFailureTold_.has_value()) return;
   const LocalTime now = options_.clock();
+  const std::uint64_t firstRecord = registrosMostrados_;
   std::vector<LogEntry> records;
   if (archiveFailureTold_) {
     records.push_back({now, LogOutcome::ProblemEnded, {}, std::nullopt, *archiveFailureTold_});
@@ -598,11 +601,14 @@ std::optional<Notice> Program::ArchiveWriting() {
     for (const LogEntry& entry : records) registro_->Append(entry);
   }
   systemLog_.Write(records);
+  registrosMostrados_ += records.size();
   history_.insert(history_.begin(), records.rbegin(), records.rend());
   if (history_.size() > kHistoryEntries) history_.resize(kHistoryEntries);
   MostrarHistorico();
-  if (!failure) return std::nullopt;
-  return Notice{kNoticeArchiveTitle, *failure};
+  if (failure && tell) {
+    Avisar(Notice{.title = kNoticeArchiveTitle, .text = *failure, .record = records.size() - 1},
+           firstRecord);
+  }
 }
 
 void Program::ArchiveRecords(std::vector<std::pair<LogEntry, std::optional<std::int64_t>>> records,
@@ -625,12 +631,33 @@ void Program::ArchiveRecords(std::vector<std::pair<LogEntry, std::optional<std::
         indexFailureOnWorker_ = failure;
         Report([this, failure] {
           indexFailure_ = failure;
-          if (const std::optional<Notice> notice = ArchiveWriting()) {
-            failedNotice_.reset();
-            ports_.tray.ShowNotice(notice->title, notice->text);
-          }
+          ArchiveWriting(true);
         });
       });
+}
+
+void Program::Avisar(const Notice& notice, std::uint64_t firstRecord) {
+  aviso_ = {};
+  if (notice.record) aviso_.record = firstRecord + *notice.record;
+  std::string text = notice.text;
+  if (notice.problem) {
+    switch (*notice.problem) {
+      case PassProblem::NoFolder:
+      case PassProblem::FolderMissing:
+      case PassProblem::NotAFolder:
+        aviso_.click = NoticeClick::ChooseFolder;
+        text.append(kNoticeLineBreak).append(kNoticeChooseFolder);
+        break;
+      case PassProblem::SubfolderNotCreated:
+      case PassProblem::NoWritePermission:
+        aviso_.click = NoticeClick::Folder;
+        text.append(kNoticeLineBreak).append(kNoticeSeeFolder);
+        break;
+      case PassProblem::LabelNotFiled:
+        break;
+    }
+  }
+  ports_.tray.ShowNotice(notice.title, text);
 }
 
 void Program::spPastaMonitorArgoxClick() {
@@ -749,13 +776,39 @@ void Program::Sair1Click() {
 void Program::NoticeClicked() {
   Reported([&] {
     if (!janelaPrincipal_) return;
-    // A failed label's balloon opens that label, where a shell has the window for it.
-    if (failedNotice_ && ports_.labelWindow) {
-      viewer_.Open(*failedNotice_);
-      return;
+    switch (aviso_.click) {
+      case NoticeClick::History: {
+        // The entry the balloon told of, unless the page no longer keeps it.
+        std::optional<std::size_t> entry;
+        if (aviso_.record && registrosMostrados_ - *aviso_.record <= history_.size()) {
+          entry = static_cast<std::size_t>(registrosMostrados_ - 1 - *aviso_.record);
+        }
+        // A failed label that was kept opens in its own window, where a shell has one.
+        const bool ownWindow = entry && ports_.labelWindow && !history_[*entry].label.empty() &&
+                               (history_[*entry].outcome == LogOutcome::Failed ||
+                                history_[*entry].outcome == LogOutcome::Refused);
+        if (!ownWindow) ports_.view.ShowHistoryPage();
+        if (entry) {
+          ports_.view.SelectHistoryEntry(*entry);
+          historyChosen_ = entry;
+        }
+        if (ownWindow) {
+          viewer_.Open(history_[*entry]);
+        } else {
+          ports_.view.ShowInFront();
+        }
+        break;
+      }
+      case NoticeClick::Folder:
+        ports_.view.ShowControlPage();
+        ports_.view.ShowInFront();
+        break;
+      case NoticeClick::ChooseFolder:
+        ports_.view.ShowControlPage();
+        ports_.view.ShowInFront();
+        SelecionarPastaMonitorada();
+        break;
     }
-    ports_.view.ShowHistoryPage();
-    ports_.view.ShowInFront();
   });
 }
 

@@ -44,6 +44,11 @@ inline constexpr char kTituloSelecaoPasta[] = "Selecione a pasta de monitorament
 inline constexpr char kTextoJaEmExecucao[] = "O módulo Argox já está em execução.";
 // The balloon's title over what holds the printer up while a label waits for it.
 inline constexpr char kNoticePrinterWaitingTitle[] = "Etiqueta aguardando a impressora";
+// What a balloon about the monitored folder adds on a line of its own: what its click does.
+inline constexpr char kNoticeChooseFolder[] = "Clique aqui para escolher a pasta.";
+inline constexpr char kNoticeSeeFolder[] =
+    "Clique aqui para ver a pasta monitorada ou escolher outra.";
+inline constexpr char kNoticeLineBreak[] = "\n";
 // What the system shows the user while the session's end waits for the label being printed.
 inline constexpr char kMotivoEsperaFimDaSessao[] = "Terminando de imprimir uma etiqueta";
 // The balloon's title when labels print but are not kept in the archive.
@@ -210,7 +215,9 @@ class Program final : public MainWindowEvents,
   void SobreokalveroAssistente1Click() override;
   // "&Sair": asks the loop to end, as the close box does.
   void Sair1Click() override;
-  // The balloon: the window in front, on "Histórico".
+  // The balloon: the window in front, on what it told of. A label's or the record's: "Histórico"
+  // with its entry chosen. A folder that is missing or not one: "Controle" and the folder
+  // browser. One the program may not write into: "Controle".
   void NoticeClicked() override;
 
  private:
@@ -261,8 +268,8 @@ class Program final : public MainWindowEvents,
   KeptPass KeepLabels(const PassState& state);
   void RecordPass(const KeptPass& pass);
   // On the window's thread: a failure to archive (keeping or indexing) recorded once like the
-  // record's, and its end; the notice to show when it starts.
-  std::optional<Notice> ArchiveWriting();
+  // record's, and its end; its balloon when it starts and `tell` allows.
+  void ArchiveWriting(bool tell);
   // The history page's rows anew from history_, the choice kept on its row.
   void MostrarHistorico();
   // The records of a pass into the archive's index, on its worker; a label printed again from
@@ -272,6 +279,9 @@ class Program final : public MainWindowEvents,
   void AbrirArquivo();
   // Lets the archive's worker index what the passes recorded, at most kArchiveDrainPatience.
   void EsperarArquivo();
+  // Shows `notice` in the balloon and remembers what its click shows; `firstRecord` numbers the
+  // first record of its report.
+  void Avisar(const Notice& notice, std::uint64_t firstRecord);
 
   void CriarPrograma();
   void MostrarVersao();
@@ -347,6 +357,18 @@ class Program final : public MainWindowEvents,
   PassJournal journal_;
   SystemLogWriter systemLog_{options_.systemLog};
   std::vector<LogEntry> history_;
+  // How many entries the page was ever given: an entry's number finds it in history_, however
+  // many came after it.
+  std::uint64_t registrosMostrados_ = 0;
+  // What a click on the balloon shown last shows.
+  enum class NoticeClick { History, Folder, ChooseFolder };
+  struct NoticeTarget {
+    NoticeClick click = NoticeClick::History;
+    std::optional<std::uint64_t> record;  // the entry's number
+  };
+  NoticeTarget aviso_;
+  // Counts the choices stored on "Impressora": a late answer about an earlier one is dropped.
+  std::uint64_t escolhasGravadas_ = 0;
   std::vector<ReprintableLabel> reprintable_;
   // The history row chosen on the page, if any (an index into history_).
   std::optional<std::size_t> historyChosen_;
@@ -370,8 +392,6 @@ class Program final : public MainWindowEvents,
     std::string time;
   };
   std::optional<PendingReprint> pendingReprint_;
-  // The record of the failed label the last balloon named: its click opens that label.
-  std::optional<LogEntry> failedNotice_;
   // The printers as the program uses them: never into one of its own files.
   OwnFilesGuard impressoras_;
   PrinterPage paginaImpressora_;

@@ -62,6 +62,11 @@ class MainWindowView : public StatusView {
   virtual std::optional<std::size_t> SelectedReprintable() = 0;
   // Brings the "Histórico" page to the front of the window (the window itself is not shown).
   virtual void ShowHistoryPage() = 0;
+  // Chooses the entry at `index` of the history list last shown, scrolled into view; the text
+  // under the list reads it whole. An index the list does not have chooses nothing.
+  virtual void SelectHistoryEntry(std::size_t index) = 0;
+  // Brings the page "Controle", where the monitored folder is chosen, to the front likewise.
+  virtual void ShowControlPage() = 0;
 
   // The session's end waits for the program: `reason` is what the system shows the user
   // meanwhile. Released, the session may end again. A system that never asks does nothing.
@@ -167,6 +172,9 @@ class Printers {
   // The printers and ports present now, looked up anew at every call; never throws. Asked on a
   // thread of its own: it may wait on the print system.
   virtual std::vector<PrinterChoice> Available() = 0;
+  // Whether the printer `porta` names is on this computer now (PrinterCatalog::Has); never
+  // throws. Asked on a thread of its own, as Available.
+  virtual bool Present(const std::string& porta) = 0;
 };
 
 // The platform's file manager.

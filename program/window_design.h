@@ -310,6 +310,8 @@ struct ControlDesign {
   // A report whose chosen row is read whole in this control, which follows the choice made with
   // the mouse or the keyboard.
   Control WindowControls<Control>::*wholeRowIn = nullptr;
+  // A button that acts on the row chosen in this report: enabled only while one is.
+  Control WindowControls<Control>::*needsChoiceIn = nullptr;
   bool firstInKeyboard = false;  // first of its page in the keyboard order (else creation order)
   // What the program is told: a button's click, a list's pick (the entry's index), Enter in a
   // field. Null: nothing.
@@ -405,7 +407,7 @@ struct WindowDesign {
       {.member = &W::btnVerEtiqueta, .name = "btnVerEtiqueta", .page = kHistorico,
        .kind = Kind::Button, .text = "Ver etiqueta",
        .place = page_grid::kHistoryPage.btnVerEtiqueta, .font = FontRole::Classic,
-       .click = &MainWindowEvents::btnVerEtiquetaClick},
+       .needsChoiceIn = &W::lvHistorico, .click = &MainWindowEvents::btnVerEtiquetaClick},
       {.member = &W::lblEtiquetasGuardadas, .name = "lblEtiquetasGuardadas", .page = kHistorico,
        .text = "Etiquetas guardadas que podem ser impressas de novo:",
        .place = page_grid::kHistoryPage.lblEtiquetasGuardadas, .font = FontRole::Classic},
@@ -415,7 +417,7 @@ struct WindowDesign {
       {.member = &W::btnImprimirDeNovo, .name = "btnImprimirDeNovo", .page = kHistorico,
        .kind = Kind::Button, .text = "Imprimir de novo",
        .place = page_grid::kHistoryPage.btnImprimirDeNovo, .font = FontRole::Classic,
-       .click = &MainWindowEvents::btnImprimirDeNovoClick},
+       .needsChoiceIn = &W::lvReimpressao, .click = &MainWindowEvents::btnImprimirDeNovoClick},
   };
   // clang-format on
 };

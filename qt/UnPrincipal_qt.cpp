@@ -307,6 +307,14 @@ void TfrmPrincipalQt::CriarComponentes() {
                      });
   }
 
+  // A button that acts on a report's chosen row waits for one.
+  for (const ControlDesign& row : Design::kControls) {
+    if (!row.needsChoiceIn) continue;
+    QObject::connect(static_cast<QTreeWidget*>(c.*row.needsChoiceIn),
+                     &QTreeWidget::itemSelectionChanged, this, [this] { AtualizarBotoes(); });
+  }
+  AtualizarBotoes();
+
   QObject::connect(c.pcPrincipal, &QTabWidget::currentChanged, this, [this](int index) {
     if (index < 0 || index >= static_cast<int>(std::size(Design::kPages))) return;
     if (const auto evento = Design::kPages[index].shown) {
@@ -331,6 +339,14 @@ void TfrmPrincipalQt::CriarComponentes() {
     }
   }
   encadear(c.pcPrincipal->tabBar());
+}
+
+void TfrmPrincipalQt::AtualizarBotoes() {
+  for (const ControlDesign& row : Design::kControls) {
+    if (!row.needsChoiceIn) continue;
+    const auto* report = static_cast<const QTreeWidget*>(controls_.*row.needsChoiceIn);
+    (controls_.*row.member)->setEnabled(!report->selectedItems().isEmpty());
+  }
 }
 
 void TfrmPrincipalQt::ShowStatusText(const std::string& text) {
@@ -438,9 +454,11 @@ void TfrmPrincipalQt::ShowReprintable(const std::vector<ReprintableLabel>& label
   PreencherRelatorio(controls_.lvReimpressao, window_design::kReprintColumns, labels,
                      ReprintColumns);
   reimpressao_ = labels;
-  if (!escolhida) return;
-  auto* list = static_cast<QTreeWidget*>(controls_.lvReimpressao);
-  list->setCurrentItem(list->topLevelItem(static_cast<int>(*escolhida)));
+  if (escolhida) {
+    auto* list = static_cast<QTreeWidget*>(controls_.lvReimpressao);
+    list->setCurrentItem(list->topLevelItem(static_cast<int>(*escolhida)));
+  }
+  AtualizarBotoes();
 }
 
 std::optional<std::size_t> TfrmPrincipalQt::SelectedReprintable() {
@@ -454,6 +472,19 @@ std::optional<std::size_t> TfrmPrincipalQt::SelectedReprintable() {
 
 void TfrmPrincipalQt::ShowHistoryPage() {
   controls_.pcPrincipal->setCurrentIndex(window_design::kHistorico);
+}
+
+void TfrmPrincipalQt::SelectHistoryEntry(std::size_t index) {
+  auto* list = static_cast<QTreeWidget*>(controls_.lvHistorico);
+  if (index >= static_cast<std::size_t>(list->topLevelItemCount())) return;
+  QTreeWidgetItem* item = list->topLevelItem(static_cast<int>(index));
+  // The text under the list follows the selection's signal.
+  list->setCurrentItem(item);
+  list->scrollToItem(item);
+}
+
+void TfrmPrincipalQt::ShowControlPage() {
+  controls_.pcPrincipal->setCurrentIndex(window_design::kControle);
 }
 
 void TfrmPrincipalQt::ShowInFront() {

@@ -70,6 +70,8 @@ class TfrmPrincipalQt final : public QWidget, public MainWindowView {
   void ShowReprintable(const std::vector<ReprintableLabel>& labels) override;
   std::optional<std::size_t> SelectedReprintable() override;
   void ShowHistoryPage() override;
+  void SelectHistoryEntry(std::size_t index) override;
+  void ShowControlPage() override;
   // Linux asks no question before the session ends (it sends SIGTERM, which ends the program as
   // "Sair" does): nothing to hold.
   void HoldSessionEnd(const std::string&) override {}
@@ -86,6 +88,9 @@ class TfrmPrincipalQt final : public QWidget, public MainWindowView {
   // The history row chosen, if any, and its whole text under the list.
   std::optional<std::size_t> RegistroEscolhido() const;
   void MostrarRegistroEscolhido();
+  // The buttons that act on a report's chosen row (ControlDesign::needsChoiceIn): enabled while
+  // one is chosen.
+  void AtualizarBotoes();
   // Passes an event on to the program, if it listens. The program's handlers report their own
   // errors; nothing may cross Qt's event dispatch.
   template <typename Event>

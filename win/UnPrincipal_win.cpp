@@ -373,6 +373,17 @@ void TfrmPrincipal::CriarComponentes() {
     }
   }
   focoSalvo_ = c.pcPrincipal;
+  AtualizarBotoes();
+}
+
+void TfrmPrincipal::AtualizarBotoes() {
+  for (const ControlDesign& row : Design::kControls) {
+    const HWND button = controls_.*row.member;
+    if (!row.needsChoiceIn || !button) continue;
+    const LRESULT chosen = SendMessageW(controls_.*row.needsChoiceIn, LVM_GETNEXTITEM,
+                                        static_cast<WPARAM>(-1), LVNI_SELECTED);
+    EnableWindow(button, chosen >= 0);
+  }
 }
 
 void TfrmPrincipal::MostrarPagina(int index) {
@@ -431,6 +442,7 @@ void TfrmPrincipal::ShowReprintable(const std::vector<ReprintableLabel>& labels)
   PreencherLista(list, labels, ReprintColumns);
   reimpressao_ = labels;
   if (escolhida) Escolher(list, *escolhida);
+  AtualizarBotoes();
 }
 
 std::optional<std::size_t> TfrmPrincipal::SelectedReprintable() {
@@ -445,6 +457,20 @@ void TfrmPrincipal::ShowHistoryPage() {
   if (!controls_.pcPrincipal) return;
   SendMessageW(controls_.pcPrincipal, TCM_SETCURSEL, window_design::kHistorico, 0);
   MostrarPagina(window_design::kHistorico);
+}
+
+void TfrmPrincipal::SelectHistoryEntry(std::size_t index) {
+  const HWND list = controls_.lvHistorico;
+  if (!list || index >= linhasHistorico_.size()) return;
+  Escolher(list, index);
+  SendMessageW(list, LVM_ENSUREVISIBLE, index, FALSE);
+  MostrarRegistroEscolhido();
+}
+
+void TfrmPrincipal::ShowControlPage() {
+  if (!controls_.pcPrincipal) return;
+  SendMessageW(controls_.pcPrincipal, TCM_SETCURSEL, window_design::kControle, 0);
+  MostrarPagina(window_design::kControle);
 }
 
 void TfrmPrincipal::ShowStatusText(const std::string& text) {
@@ -620,6 +646,8 @@ LRESULT TfrmPrincipal::HandleMessage(HWND window, UINT message, WPARAM wParam, L
       } else if (header->hwndFrom == controls_.lvHistorico && header->code == LVN_ITEMCHANGED) {
         // Chosen with the mouse or the arrow keys: the entry is read whole under the list.
         Guarded(options_.errorBox, [this] { MostrarRegistroEscolhido(); });
+      } else if (header->code == LVN_ITEMCHANGED) {
+        AtualizarBotoes();
       }
       return 0;
     }

@@ -90,6 +90,8 @@ class TfrmPrincipal final : public MainWindowView {
   void ShowReprintable(const std::vector<ReprintableLabel>& labels) override;
   std::optional<std::size_t> SelectedReprintable() override;
   void ShowHistoryPage() override;
+  void SelectHistoryEntry(std::size_t index) override;
+  void ShowControlPage() override;
   void HoldSessionEnd(const std::string& reason) override;
   void ReleaseSessionEnd() override;
 
@@ -115,6 +117,9 @@ class TfrmPrincipal final : public MainWindowView {
   // The history row chosen, if any, and its whole text under the list.
   std::optional<std::size_t> RegistroEscolhido() const;
   void MostrarRegistroEscolhido();
+  // The buttons that act on a report's chosen row (ControlDesign::needsChoiceIn): enabled while
+  // one is chosen.
+  void AtualizarBotoes();
   // Passes an event on to the program, if it listens, inside the window procedure's boundary.
   template <typename Event>
   void Forward(Event&& event) noexcept;

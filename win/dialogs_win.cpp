@@ -1,6 +1,11 @@
 #include "win/dialogs_win.h"
 
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "program/app_info.h"
 #include "program/error_text.h"
@@ -33,6 +38,95 @@ class ErrorModeScope {
   UINT previous_;
 };
 
+BOOL CALLBACK FindTree(HWND child, LPARAM found) {
+  wchar_t name[32] = {};
+  GetClassNameW(child, name, 32);
+  if (std::wstring(name) != WC_TREEVIEWW) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
+
+std::wstring ItemText(HWND tree, HTREEITEM item) {
+  wchar_t text[kBrowserBufferSize] = {};
+  TVITEMW data{};
+  data.mask = TVIF_TEXT;
+  data.hItem = item;
+  data.pszText = text;
+  data.cchTextMax = static_cast<int>(kBrowserBufferSize);
+  if (!TreeView_GetItem(tree, &data)) return {};
+  return text;
+}
+
+// The shell's name of a file system folder (with its separator when it is a drive's root), or of
+// the item `special` names; empty when the shell has none.
+std::wstring DisplayName(const std::filesystem::path& folder) {
+  SHFILEINFOW info{};
+  if (!SHGetFileInfoW(folder.c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME)) return {};
+  return info.szDisplayName;
+}
+std::wstring DisplayName(int special) {
+  ITEMIDLIST* pidl = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, special, &pidl))) return {};
+  const std::unique_ptr<ITEMIDLIST, PidlFree> owned(pidl);
+  SHFILEINFOW info{};
+  if (!SHGetFileInfoW(reinterpret_cast<LPCWSTR>(pidl), 0, &info, sizeof info,
+                      SHGFI_PIDL | SHGFI_DISPLAYNAME)) {
+    return {};
+  }
+  return info.szDisplayName;
+}
+
+// The names the browser's tree shows on the way from the desktop to a folder on a drive: the
+// computer, the drive, each folder down to it.
+std::vector<std::wstring> TreePath(const std::wstring& folderText) {
+  std::filesystem::path folder(folderText);
+  if (!folder.has_root_name() || !folder.has_root_directory()) return {};
+  std::vector<std::wstring> names{DisplayName(CSIDL_DRIVES)};
+  std::filesystem::path step = folder.root_path();
+  names.push_back(DisplayName(step));
+  for (const std::filesystem::path& part : folder.relative_path()) {
+    if (part.empty()) continue;  // the trailing separator
+    step /= part;
+    names.push_back(DisplayName(step));
+  }
+  for (const std::wstring& name : names) {
+    if (name.empty()) return {};
+  }
+  return names;
+}
+
+}  // namespace
+
+bool SelectInBrowserTree(HWND browser, const std::string& folderText) {
+  HWND tree = nullptr;
+  EnumChildWindows(browser, FindTree, reinterpret_cast<LPARAM>(&tree));
+  if (!tree) return false;
+  const std::vector<std::wstring> names = TreePath(Widen(folderText));
+  if (names.empty()) return false;
+  HTREEITEM item = TreeView_GetRoot(tree);
+  for (const std::wstring& name : names) {
+    if (!item) return false;
+    TreeView_Expand(tree, item, TVE_EXPAND);
+    HTREEITEM child = TreeView_GetChild(tree, item);
+    while (child && CompareStringOrdinal(ItemText(tree, child).c_str(), -1, name.c_str(), -1,
+                                         TRUE) != CSTR_EQUAL) {
+      child = TreeView_GetNextSibling(tree, child);
+    }
+    item = child;
+  }
+  if (!item) return false;
+  TreeView_SelectItem(tree, item);
+  // The folder's parent at the top of the tree, the folder under it: scrolled once the browser
+  // has laid its tree out (its scroll bars then take room from the rows), so neither hides the
+  // chosen folder.
+  const HTREEITEM parent = TreeView_GetParent(tree, item);
+  PostMessageW(tree, TVM_SELECTITEM, TVGN_FIRSTVISIBLE,
+               reinterpret_cast<LPARAM>(parent ? parent : item));
+  return true;
+}
+
+namespace {
+
 int CALLBACK BrowserCallback(HWND dialog, UINT message, LPARAM, LPARAM data) noexcept {
   if (message != BFFM_INITIALIZED) return 0;
   const auto& context = *reinterpret_cast<const BrowserContext*>(data);
@@ -45,9 +139,14 @@ int CALLBACK BrowserCallback(HWND dialog, UINT message, LPARAM, LPARAM data) noe
     SetWindowPos(dialog, nullptr, origin.x, origin.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  if (!context.initialSelection.empty()) {
-    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE,
-                 reinterpret_cast<LPARAM>(context.initialSelection.c_str()));
+  if (!context.initialSelection.empty() &&
+      !SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE,
+                    reinterpret_cast<LPARAM>(context.initialSelection.c_str()))) {
+    try {
+      SelectInBrowserTree(dialog, Narrow(context.initialSelection));
+    } catch (...) {
+      // The browser opens all the same, on whatever it selected.
+    }
   }
   return 0;
 }

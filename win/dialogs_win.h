@@ -30,6 +30,13 @@ struct FolderBrowserSettings {
   HWND owner = nullptr;              // disabled while the browser is open
 };
 
+// Selects `folder` (UTF-8, a folder on a drive) in an open folder browser by the names its tree
+// shows on the way from the desktop: the computer, the drive, each folder. False when the tree
+// has no such way. Wine's BFFM_SETSELECTION stops short of the folder when the shell's item of a
+// folder on the way no longer matches the one its tree listed (the demo's Unix drive: the
+// browser opened on "(Z:)"); the names still match, and BrowseForFolder then selects so.
+bool SelectInBrowserTree(HWND browser, const std::string& folder);
+
 // Opens a folder browser and waits for the user: the chosen folder's path (UTF-8), or nothing
 // when the user cancels.
 using FolderBrowser = std::function<std::optional<std::string>(const FolderBrowserSettings&)>;

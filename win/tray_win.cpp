@@ -110,7 +110,19 @@ void TrayIcon::ShowBalloon(const std::string& title, const std::string& text) {
   balloonTitle.copy(data.szInfoTitle, balloonTitle.size());
   const std::wstring balloonText = CutToLength(Widen(text), kMaxBalloonTextLength);
   balloonText.copy(data.szInfo, balloonText.size());
-  notify_(NIM_MODIFY, data);
+  if (!notify_(NIM_MODIFY, data)) return;
+  balloonUp_ = true;
+  SetTimer(window_.get(), kBalloonTimerId, kBalloonClickMs, nullptr);
+}
+
+void TrayIcon::BalloonClicked() {
+  BalloonGone();
+  if (onBalloonClick_) Guarded(errorBox_, [&] { onBalloonClick_(); });
+}
+
+void TrayIcon::BalloonGone() {
+  balloonUp_ = false;
+  KillTimer(window_.get(), kBalloonTimerId);
 }
 
 NOTIFYICONDATAW TrayIcon::IconData() const {
@@ -121,7 +133,7 @@ NOTIFYICONDATAW TrayIcon::IconData() const {
   data.uFlags = NIF_MESSAGE | NIF_TIP | NIF_SHOWTIP | (icon_ ? NIF_ICON : 0);
   data.uCallbackMessage = kTrayCallbackMessage;
   data.hIcon = icon_;
-  const std::wstring tip = CutToLength(Widen(hint_), kMaxTrayHintLength);
+  const std::wstring tip = tipOff_ ? std::wstring() : CutToLength(Widen(hint_), kMaxTrayHintLength);
   tip.copy(data.szTip, tip.size());
   return data;
 }
@@ -157,6 +169,9 @@ LRESULT TrayIcon::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM
       // Menu items (notification code 0, no control window).
       if (HIWORD(wParam) == 0 && lParam == 0) RunCommand(LOWORD(wParam));
       return 0;
+    case WM_TIMER:
+      if (wParam == kBalloonTimerId) BalloonGone();
+      return 0;
     default:
       // Also during creation, before window_ knows the handle.
       return DefWindowProcW(window, message, wParam, lParam);
@@ -171,8 +186,17 @@ void TrayIcon::HandleMouse(UINT mouseMessage) {
     case WM_LBUTTONDBLCLK:
       ClickDefaultItem();
       break;
+    // The mouse message sits in the low word in both forms of the notifications (the version 4
+    // form adds the icon's id in the high word).
     case NIN_BALLOONUSERCLICK:
-      if (onBalloonClick_) Guarded(errorBox_, [&] { onBalloonClick_(); });
+      BalloonClicked();
+      break;
+    case WM_LBUTTONUP:
+      if (balloonUp_) BalloonClicked();
+      break;
+    case NIN_BALLOONTIMEOUT:
+    case NIN_BALLOONHIDE:
+      BalloonGone();
       break;
     default:
       // Releasing the right button and the left button open nothing.
@@ -193,9 +217,14 @@ void TrayIcon::OpenMenu() {
   uiThread_.ProcessMessages();
   POINT cursor{};
   GetCursorPos(&cursor);
+  // The icon's tooltip, shown while the mouse rested on the icon, would come back over the menu.
+  tipOff_ = true;
+  Update();
   // Returns when the menu has closed; a chosen item arrives as WM_COMMAND.
   TrackPopupMenu(menu_->Handle(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0,
                  window_.get(), nullptr);
+  tipOff_ = false;
+  Update();
   // Switches tasks properly away from the menu (the shell's documented need after a tray menu).
   PostMessageW(mainWindow_ ? mainWindow_ : window_.get(), WM_NULL, 0, 0);
 }

@@ -30,6 +30,14 @@ inline constexpr size_t kMaxTrayHintLength = 127;
 inline constexpr size_t kMaxBalloonTitleLength = 63;
 inline constexpr size_t kMaxBalloonTextLength = 255;
 
+// How long after a balloon was put up a left click on the icon counts as a click on the balloon.
+// Wine's notification area tells nothing when its balloon is clicked (no NIN_BALLOONUSERCLICK, in
+// either form of the notifications, nor NIN_BALLOONTIMEOUT): only the icon's own mouse messages
+// reach the program. It shows a balloon 2 s after it was asked for, for 10 s.
+inline constexpr UINT kBalloonClickMs = 12000;
+// The tray window's timer that ends that time.
+inline constexpr UINT_PTR kBalloonTimerId = 1;
+
 // The tray menu's items (captions in program/app_info.h). The commands reach the tray window as
 // WM_COMMAND with these ids.
 inline constexpr UINT kSobreokalveroAssistente1Id = 101;
@@ -91,7 +99,9 @@ class TrayIcon {
   HWND MainWindow() const { return mainWindow_; }
   // Receives the menu's commands (and the default item of a double click).
   void SetOnCommand(CommandHandler handler) { onCommand_ = std::move(handler); }
-  // Told when the user clicks the balloon (NIN_BALLOONUSERCLICK).
+  // Told when the user clicks the balloon (NIN_BALLOONUSERCLICK), or the icon with the left
+  // button while the balloon is up (kBalloonClickMs): where the shell tells nothing of a click
+  // on its balloon, the user then clicks the icon.
   void SetOnBalloonClick(BalloonClickHandler handler) { onBalloonClick_ = std::move(handler); }
 
   // A balloon from the icon with the warning icon, `title` above `text` (UTF-8, cut to what the
@@ -115,6 +125,8 @@ class TrayIcon {
   void HandleMouse(UINT mouseMessage);
   void OpenMenu();
   void ClickDefaultItem();
+  void BalloonClicked();
+  void BalloonGone();
   void RunCommand(UINT id);
   NOTIFYICONDATAW IconData() const;
   void Add();
@@ -133,6 +145,10 @@ class TrayIcon {
   bool visible_ = false;
   bool added_ = false;
   bool menuOpening_ = false;
+  // A balloon is up, as far as the program can tell (kBalloonClickMs).
+  bool balloonUp_ = false;
+  // While the menu is open the icon's tooltip is off: Wine's would stand over the menu's rows.
+  bool tipOff_ = false;
   WindowHandle window_;
 };
 

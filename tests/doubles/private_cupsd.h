@@ -4,9 +4,11 @@
 // would report its jobs completed and write nothing, hence the backend.
 #pragma once
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -220,6 +222,13 @@ class PrivateCupsd {
     kill(pid_, signal);
     // A frozen scheduler only ends once it runs again.
     kill(pid_, SIGCONT);
+    // cupsd can miss a SIGTERM that lands between its loop's look at the signal and its wait for
+    // events (seen once: it then sleeps in epoll_wait for up to a day); one that has not ended
+    // after a generous bound is killed, so a test never hangs in its teardown.
+    constexpr int kEndLimitMs = 10'000;
+    const FileDescriptor ended(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
+    pollfd end{ended.get(), POLLIN, 0};
+    if (ended && poll(&end, 1, kEndLimitMs) == 0) kill(pid_, SIGKILL);
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;

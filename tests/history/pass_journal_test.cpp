@@ -42,7 +42,7 @@ TEST(PassJournal, EachLabelOutcomeIsRecordedWithItsReasonAndFailuresAreNotified)
               (LogEntry{kNow, *OutcomeFromWord(c.word), "LPT1:", 321, "cmd.exe: 1"}));
     EXPECT_EQ(report.notice.has_value(), c.notified);
     if (c.notified) {
-      EXPECT_EQ(*report.notice, (Notice{kNoticeLabelFailedTitle, "cmd.exe: 1"}));
+      EXPECT_EQ(*report.notice, (Notice{kNoticeLabelFailedTitle, "cmd.exe: 1", std::nullopt, 0}));
     }
   }
 }
@@ -78,7 +78,8 @@ TEST(PassJournal, AProblemIsRecordedOnceWhenItStartsAndOnceWhenItEnds) {
   EXPECT_EQ(Words(start), Words_{"problema"});
   EXPECT_EQ(start.records[0].reason, "a pasta monitorada não existe: C:\\Etiquetas\\");
   EXPECT_FALSE(start.records[0].size);
-  EXPECT_EQ(start.notice, (Notice{kNoticeProblemTitle, start.records[0].reason}));
+  EXPECT_EQ(start.notice,
+            (Notice{kNoticeProblemTitle, start.records[0].reason, PassProblem::FolderMissing, 0}));
 
   for (int pass = 0; pass < 100; ++pass) {
     const PassReport again = journal.Judge({kMissing, std::nullopt}, kNow);
@@ -100,6 +101,8 @@ TEST(PassJournal, AnotherProblemEndsTheFirstAndStartsItself) {
   const PassReport report = journal.Judge({file, std::nullopt}, kNow);
   EXPECT_EQ(Words(report), (Words_{"resolvido", "problema"}));
   EXPECT_EQ(report.notice->text, ProblemText(file));
+  // What a click on it shows: the problem's start, not the end of the one before.
+  EXPECT_EQ(report.notice->record, 1u);
   // The same kind on another folder (the operator chose a second wrong folder) is another problem.
   EXPECT_EQ(Words(journal.Judge({Problem{PassProblem::NotAFolder, "D:\\"}, std::nullopt}, kNow)),
             (Words_{"resolvido", "problema"}));
@@ -111,6 +114,7 @@ TEST(PassJournal, ALabelThatCannotBeFiledIsRecordedAndSoIsTheProblem) {
   const PassReport printed = journal.Judge({notFiled, Label(DispatchOutcome::Printed)}, kNow);
   EXPECT_EQ(Words(printed), (Words_{"impressa", "problema"}));
   EXPECT_EQ(printed.notice->title, kNoticeProblemTitle);
+  EXPECT_EQ(printed.notice->record, 1u);
   // Later passes only retry the move.
   EXPECT_TRUE(journal.Judge({notFiled, std::nullopt}, kNow).records.empty());
   EXPECT_EQ(Words(journal.Judge({}, kNow)), Words_{"resolvido"});
@@ -119,7 +123,7 @@ TEST(PassJournal, ALabelThatCannotBeFiledIsRecordedAndSoIsTheProblem) {
   const Problem erro{PassProblem::LabelNotFiled, "C:\\Etiquetas\\Erro\\"};
   const PassReport failed = journal.Judge({erro, Label(DispatchOutcome::Failed, "porta")}, kNow);
   EXPECT_EQ(Words(failed), (Words_{"erro", "problema"}));
-  EXPECT_EQ(failed.notice, (Notice{kNoticeLabelFailedTitle, "porta"}));
+  EXPECT_EQ(failed.notice, (Notice{kNoticeLabelFailedTitle, "porta", std::nullopt, 0}));
 }
 
 TEST(PassJournal, ALabelStillBeingWrittenIsRecordedOnceWhateverTheNumberOfPasses) {
@@ -141,8 +145,9 @@ TEST(PassJournal, AFolderClosedToTheProgramIsToldOnceUntilItIsOpenedAgain) {
   const Problem closed{PassProblem::NoWritePermission, "/srv/etiquetas/Impressos/"};
   const PassReport start = journal.Judge({closed, std::nullopt}, kNow);
   EXPECT_EQ(Words(start), Words_{"problema"});
-  EXPECT_EQ(start.notice, (Notice{kNoticeProblemTitle,
-                                  "sem permissão para gravar em /srv/etiquetas/Impressos/"}));
+  EXPECT_EQ(start.notice,
+            (Notice{kNoticeProblemTitle, "sem permissão para gravar em /srv/etiquetas/Impressos/",
+                    PassProblem::NoWritePermission, 0}));
   for (int pass = 0; pass < 10; ++pass) {
     const PassReport again = journal.Judge({closed, std::nullopt}, kNow);
     EXPECT_TRUE(again.records.empty());
@@ -160,7 +165,7 @@ TEST(PassJournal, ARecordThatCannotBeWrittenIsToldOnceWhenItStartsAndOnceWhenItE
   const PassReport start = journal.JudgeRecordWriting(failure, kNow);
   EXPECT_EQ(start.records,
             (std::vector<LogEntry>{{kNow, LogOutcome::ProblemStarted, "", std::nullopt, failure}}));
-  EXPECT_EQ(start.notice, (Notice{kNoticeRecordTitle, failure}));
+  EXPECT_EQ(start.notice, (Notice{kNoticeRecordTitle, failure, std::nullopt, 0}));
   for (int pass = 0; pass < 10; ++pass) {
     const PassReport again = journal.JudgeRecordWriting(failure, kNow);
     EXPECT_TRUE(again.records.empty());

@@ -97,6 +97,49 @@ TEST(CupsQueuesTest, AStoppedOrRejectingQueueSaysSoBesideItsName) {
                     }));
 }
 
+// Whether the printer a "Porta" names is here now, as the page "Impressora" asks after "Gravar":
+// a device file by what is at its path, a queue by the print service's list, a network printer
+// always (only a label shows whether it answers), a Windows form never.
+TEST(PrinterPresenceTest, EachKindOfTargetIsLookedForWhereItLives) {
+  const std::string missing = testing::PrivateCupsd::Missing();
+  if (!missing.empty()) GTEST_SKIP() << "no private CUPS scheduler: " << missing;
+  testing::TempFolder folder(u8"kalvero-cupsd");
+  testing::PrivateCupsd cupsd(folder.path());
+  cupsd.AddQueue("Argox");
+  const fs::path device = folder.path() / "lp0";
+  testing::WriteFile(device, "");
+  PosixPrinterCatalog catalog({folder.path() / "no-devices", cupsd.Socket()});
+  const struct {
+    std::string porta;
+    bool present;
+  } cases[] = {
+      {device.string(), true},
+      {(folder.path() / "usb" / "lp9").string(), false},
+      {"cups:Argox", true},
+      {"cups:argox", true},  // the service takes a queue's name in any case
+      {"cups:Expedicao", false},
+      {"127.0.0.1:9100", true},
+      {"[::1]:9100", true},
+      {"LPT1:", false},
+      {"COM3:9600,n,8,1", false},
+      {"relativa/lp0", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.porta);
+    EXPECT_EQ(catalog.Has(c.porta), c.present);
+  }
+}
+
+// A print service that does not answer knows no queue; a device file is still found.
+TEST(PrinterPresenceTest, WithoutAPrintServiceAQueueIsNotFound) {
+  testing::TempFolder folder;
+  const fs::path device = folder.path() / "lp0";
+  testing::WriteFile(device, "");
+  PosixPrinterCatalog catalog({folder.path(), (folder.path() / "cups.sock").string(), 1s});
+  EXPECT_FALSE(catalog.Has("cups:Argox"));
+  EXPECT_TRUE(catalog.Has(device.string()));
+}
+
 TEST(CupsQueuesTest, AServiceThatDoesNotAnswerAddsNoQueues) {
   testing::TempFolder folder;
   EXPECT_TRUE(CupsQueues((folder.path() / "cups.sock").string(), 1s).empty());

@@ -15,6 +15,7 @@
 #include "tests/doubles/fakes.h"
 #include "tests/doubles/print_result.h"
 #include "tests/doubles/private_cupsd.h"
+#include "tests/doubles/slow_scheduler_relay.h"
 #include "tests/stop_after.h"
 #include "tests/temp_folder.h"
 
@@ -28,6 +29,7 @@ constexpr char kQueue[] = "Argox";
 constexpr char kPausedQueue[] = "Pausada";
 constexpr char kRejectingQueue[] = "Recusando";
 constexpr char kBrokenQueue[] = "Quebrada";
+constexpr char kSlowAnswerQueue[] = "Demorada";
 constexpr std::chrono::milliseconds kEndGraceForTests{200};
 
 // One scheduler for the whole suite: starting one costs about half a second.
@@ -38,6 +40,7 @@ class CupsDispatcherTest : public ::testing::Test {
     folder_ = std::make_unique<testing::TempFolder>(u8"kalvero-cupsd");
     cupsd_ = std::make_unique<testing::PrivateCupsd>(folder_->path());
     cupsd_->AddQueue(kQueue);
+    cupsd_->AddQueue(kSlowAnswerQueue);
     cupsd_->AddQueue(kPausedQueue);
     cupsd_->Run({testing::PrivateCupsd::kCupsDisable, kPausedQueue});
     cupsd_->AddQueue(kRejectingQueue);
@@ -106,6 +109,20 @@ TEST_F(CupsDispatcherTest, EveryByteReachesThePrinterAndTheJobCompletes) {
   EXPECT_EQ(Dispatch(kQueue), (DispatchResult{DispatchOutcome::Printed, {}}));
   EXPECT_TRUE(cupsd_->Captured(kQueue) == bytes)
       << "captured " << cupsd_->Captured(kQueue).size() << " bytes";
+}
+
+// Each answer's content comes several wait slices after its header, as from a busy scheduler on a
+// loaded machine: waited for within the request's time, so the label taken whole is not reported
+// as sent in part.
+TEST_F(CupsDispatcherTest, AnAnswerWhoseContentComesLateIsWaitedFor) {
+  const std::string bytes = "^XA^FDetiqueta^FS^XZ";
+  WriteFile(label, bytes);
+  const testing::SlowSchedulerRelay busy(temp.path() / "ocupado.sock", cupsd_->Socket());
+  CupsDispatcher dispatcher({kSlowAnswerQueue, busy.Socket()});
+
+  EXPECT_EQ(dispatcher.Dispatch(label, stop.get_token(), Deadline(kCopyTimeout, kEndGraceForTests)),
+            (DispatchResult{DispatchOutcome::Printed, {}}));
+  EXPECT_EQ(cupsd_->Captured(kSlowAnswerQueue), bytes);
 }
 
 struct RefusalCase {

@@ -188,6 +188,30 @@ TEST_F(SpoolerWinTest, AJobPastItsDeadlineHoldsBackTheNextUntilItEnds) {
   EXPECT_EQ(ReadFile(output), "second");
 }
 
+// Whether the printer a "Porta" names is here now, as the page "Impressora" asks after "Gravar":
+// a port the system has, a Windows printer the spooler opens, a network printer always.
+TEST_F(SpoolerWinTest, EachKindOfTargetIsLookedForWhereItLives) {
+  const struct {
+    std::string porta;
+    bool present;
+  } cases[] = {
+      {"LPT1:", true},  // always, as the list offers it
+      {" lpt1 ", true},
+      {"LPT5:", false},
+      {"COM200:9600,n,8,1", false},
+      {kPrinter, true},
+      {"Argox que não foi instalada", false},
+      {"\\\\servidor-que-nao-existe\\Argox", false},
+      {"192.168.0.50:9100", true},
+      {"LPT10:", false},  // names no printer at all
+  };
+  WindowsPrinterCatalog catalog;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.porta);
+    EXPECT_EQ(catalog.Has(c.porta), c.present);
+  }
+}
+
 TEST_F(SpoolerWinTest, TheCatalogListsThePrintersAndPorts) {
   const std::vector<PrinterChoice> choices = WindowsPrinterCatalog().Available();
   const auto offered = [&](const std::string& target) {

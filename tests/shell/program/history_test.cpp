@@ -300,9 +300,10 @@ TEST_F(RecordTest, AMissingFolderIsRecordedAndToldOnceAndItsEndOnce) {
       {now, LogOutcome::ProblemStarted, "", std::nullopt, reason},
   };
   EXPECT_EQ(Record(), expected);
-  EXPECT_EQ(tray.notices, std::vector<std::string>{"Monitoramento parado: a pasta monitorada não "
-                                                   "existe: " +
-                                                   Folder(labels)});
+  EXPECT_EQ(tray.notices,
+            std::vector<std::string>{"Monitoramento parado: a pasta monitorada não "
+                                     "existe: " +
+                                     Folder(labels) + "\nClique aqui para escolher a pasta."});
   EXPECT_TRUE(dialogs.errors.empty());
 }
 
@@ -358,6 +359,86 @@ TEST_F(RecordTest, ClickingTheNoticeShowsTheHistoryPageOnceTheWindowIsMain) {
   EXPECT_EQ(log, EventLog{}) << "the window was touched too early";
 
   Prog().TornarJanelaPrincipal();
+  Prog().NoticeClicked();
+  EXPECT_EQ(log, (EventLog{"history page", "window shown"}));
+}
+
+// A folder that is not there, or not a folder: the balloon says what to do, and its click opens
+// "Controle" and the folder browser at once.
+TEST_F(RecordTest, ABalloonAboutTheFolderLeadsToChoosingIt) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"none chosen", [this] { settings.stored.clear(); },
+       "nenhuma pasta monitorada foi escolhida"},
+      {"missing", [this] { fs::remove_all(labels); }, "a pasta monitorada não existe: "},
+      {"a file",
+       [this] {
+         fs::remove_all(labels);
+         WriteFile(labels, "não é pasta");
+       },
+       "o caminho monitorado não é uma pasta: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program.reset();
+    tray.notices.clear();
+    fs::remove_all(labels);
+    fs::create_directories(labels);
+    settings.stored = Folder(labels);
+    c.spoil();
+    Prog().Start();
+    Tick();
+    ASSERT_EQ(tray.notices.size(), 1u);
+    const std::string& notice = tray.notices[0];
+    EXPECT_NE(notice.find(c.text), std::string::npos) << notice;
+    EXPECT_TRUE(notice.ends_with("\nClique aqui para escolher a pasta.")) << notice;
+
+    Mark();
+    Prog().NoticeClicked();
+    EXPECT_EQ(log, (EventLog{"control page", "window shown", "browser"}));
+  }
+  // The record says what happened, without the balloon's instruction.
+  for (const LogEntry& entry : Record()) {
+    EXPECT_EQ(entry.reason.find("Clique"), std::string::npos) << entry.reason;
+  }
+}
+
+// A failed label's balloon leads to its own entry, wherever later passes have pushed it.
+TEST_F(RecordTest, ABalloonAboutALabelChoosesItsEntryOnTheHistoryPage) {
+  Prog().Start();
+  PutLabel();
+  Tick();  // an older label, printed
+  printers.outcome = DispatchOutcome::Failed;
+  printers.reason = "a porta LPT1 não respondeu";
+  PutLabel();
+  Tick();  // the one the balloon tells of
+  ASSERT_EQ(tray.notices.size(), 1u);
+  Mark();
+  Prog().NoticeClicked();
+  EXPECT_EQ(log, (EventLog{"history page", "history entry 0", "window shown"}));
+  EXPECT_EQ(window.history[*window.historyChosen].reason, "a porta LPT1 não respondeu");
+
+  // Two more labels printed before the click: the same entry, now third.
+  printers.outcome = DispatchOutcome::Printed;
+  printers.reason.clear();
+  for (int i = 0; i < 2; ++i) {
+    PutLabel();
+    Tick();
+  }
+  Prog().NoticeClicked();
+  EXPECT_EQ(window.historyChosen, 2u);
+  EXPECT_EQ(window.history[2].outcome, "erro");
+
+  // Gone from the page's 200 entries: the page alone, nothing chosen.
+  for (int i = 0; i < 200; ++i) {
+    PutLabel();
+    Tick();
+  }
+  Mark();
   Prog().NoticeClicked();
   EXPECT_EQ(log, (EventLog{"history page", "window shown"}));
 }
@@ -489,9 +570,11 @@ TEST_F(ReprintTest, AConfirmedLabelGoesBackAndTheNextPassPrintsIt) {
   Prog().btnImprimirDeNovoClick();
 
   ASSERT_EQ(dialogs.questions.size(), 1u);
-  EXPECT_NE(
-      dialogs.questions[0].find(std::string("Erro") + kPathSeparator + std::string(kLabelFileName)),
-      std::string::npos);
+  // The name on a line of its own, which a message box never breaks.
+  EXPECT_NE(dialogs.questions[0].find("\n\nErro" + std::string(1, kPathSeparator) +
+                                      std::string(kLabelFileName) + "\n\n"),
+            std::string::npos)
+      << dialogs.questions[0];
   EXPECT_EQ(ReadFile(Usual()), "falhou");
   EXPECT_FALSE(fs::exists(Kept()));
   EXPECT_TRUE(window.reprintable.empty());

@@ -189,7 +189,7 @@ TEST_F(ArchiveTest, WithoutALabelWindowTheBalloonShowsTheHistory) {
   Print(kPedido, DispatchOutcome::Failed, "a impressora não respondeu");
   Mark();
   Prog().NoticeClicked();
-  EXPECT_EQ(log, (testing::EventLog{"history page", "window shown"}));
+  EXPECT_EQ(log, (testing::EventLog{"history page", "history entry 0", "window shown"}));
 }
 
 // The window on the chosen history entry, its picture fitted, its texts, the arrows.
@@ -383,8 +383,8 @@ TEST_F(ArchiveTest, AnArchivedLabelIsPrintedAgainUnderTodaysRule) {
   events.btnImprimirDeNovoEtiquetaClick();
   ASSERT_EQ(dialogs.questions.size(), 1u);
   EXPECT_EQ(dialogs.questions[0],
-            "Imprimir de novo a etiqueta de 15/12/2026 10:31:02?\n\nEla "
-            "volta para a pasta monitorada e é impressa na próxima passagem.");
+            "Imprimir de novo esta etiqueta?\n\nEtiqueta de 15/12/2026 10:31:02\n\nEla volta "
+            "para a pasta monitorada e é impressa na próxima passagem.");
   EXPECT_FALSE(fs::exists(labels / std::string(kLabelFileName)));
 
   dialogs.confirm = true;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/doubles/fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "program/program.h"
 #include "program_fakes.h"
 #include "program_fixture.h"
+#include "tests/doubles/fakes.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {
@@ -154,10 +154,16 @@ TEST_F(PrinterChoiceTest, WithNothingFoundTheListSaysWhatToDoAndPickingItChanges
   Prog().FormCreate();
   printers.present.clear();
   ShowPage();
-  EXPECT_EQ(window.choices, (std::vector<std::string>{kNenhumaImpressoraEncontrada}));
+  // Where to look on this system, a line each under the first.
+  std::vector<std::string> expected{kNenhumaImpressoraEncontrada};
+  for (const std::string& line : NoPrinterFoundAdvice()) expected.push_back(line);
+  EXPECT_EQ(window.choices, expected);
+  EXPECT_GT(expected.size(), 1u);
   log.clear();
 
-  Prog().lstImpressorasClick(0);
+  for (int index = 0; index < static_cast<int>(expected.size()); ++index) {
+    Prog().lstImpressorasClick(index);
+  }
   EXPECT_EQ(window.porta, "/dev/usb/lp0");
   EXPECT_TRUE(log.empty());
 }
@@ -227,6 +233,40 @@ TEST_F(PrinterChoiceTest, AValidChoiceIsStoredAsTypedAndTakesOverAtOnce) {
     EXPECT_EQ(Prog().Porta(), c.typed);
     EXPECT_FALSE(window.portaProblem);
   }
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// A printer that is not there now is kept all the same (switched off, not installed yet), and the
+// line under the field says so once the system was asked.
+TEST_F(PrinterChoiceTest, AChoiceNotFoundHereIsStoredAndTheLineSaysSo) {
+  struct Case {
+    const char* typed;
+    bool found;
+  };
+  const Case cases[] = {
+      {"LPT2:", true},
+      {"COM7:", false},
+      {"\\servidor\Argox", false},
+      {"Argox OS-214 plus", true},
+  };
+  printers.missing = {"COM7:", "\\servidor\Argox"};
+  Prog().FormCreate();
+  Settle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Save(c.typed);
+    Settle();
+    EXPECT_EQ(settings.storedPorta, c.typed);
+    EXPECT_EQ(Prog().Porta(), c.typed);
+    EXPECT_EQ(window.portaMessage == kPortaNaoEncontrada, !c.found) << window.portaMessage;
+    EXPECT_EQ(window.portaProblem, !c.found);
+  }
+  // An answer about a choice stored before the last one is not told.
+  Save("COM7:");
+  Save("LPT2:");
+  Settle();
+  EXPECT_TRUE(window.portaMessage.starts_with("Escolha gravada. ")) << window.portaMessage;
+  EXPECT_FALSE(window.portaProblem);
   EXPECT_TRUE(dialogs.errors.empty());
 }
 

@@ -2,6 +2,7 @@
 // shared log, so a test sees the order of what the program asked of the shell.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -127,6 +128,11 @@ class FakeWindow final : public MainWindowView {
   }
   std::optional<std::size_t> SelectedReprintable() override { return selected; }
   void ShowHistoryPage() override { log_.push_back("history page"); }
+  void SelectHistoryEntry(std::size_t index) override {
+    historyChosen = index;
+    log_.push_back("history entry " + std::to_string(index));
+  }
+  void ShowControlPage() override { log_.push_back("control page"); }
   void HoldSessionEnd(const std::string& reason) override {
     sessionHeld = reason;
     log_.push_back("session held: " + reason);
@@ -149,6 +155,7 @@ class FakeWindow final : public MainWindowView {
   bool portaProblem = false;
   bool visible = false;
   std::vector<HistoryRow> history;
+  std::optional<std::size_t> historyChosen;
   std::vector<ReprintableLabel> reprintable;
   std::optional<std::size_t> selected;
   // The reason the session's end is held with, while it is.
@@ -493,6 +500,13 @@ class FakePrinters final : public Printers, public FakePrinter {
     if (duringCatalog) duringCatalog();
     return present;
   }
+
+  // Whether Present finds a "Porta": every one unless `missing` names it.
+  // Asked on the catalog's thread: it writes nothing into the shared log.
+  bool Present(const std::string& porta) override {
+    return std::find(missing.begin(), missing.end(), porta) == missing.end();
+  }
+  std::vector<std::string> missing;
 
   std::vector<PrinterChoice> present;
   // Runs on the catalog's thread while the list is asked for.

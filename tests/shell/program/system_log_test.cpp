@@ -185,6 +185,24 @@ TEST_F(SystemLogTest, ALogThatFailsIsSaidOnceInTheRecordAndPrintingGoesOn) {
   EXPECT_TRUE(dialogs.errors.empty());
 }
 
+// The log's line comes before the pass's own entries: the balloon of that pass's label still
+// leads to the label's entry, not to the line above it.
+TEST_F(SystemLogTest, TheLogsLineDoesNotMoveTheEntryABalloonLeadsTo) {
+  fake->failure = std::make_error_code(std::errc::permission_denied);
+  printers.outcome = DispatchOutcome::Failed;
+  printers.reason = "a impressora não respondeu";
+  Prog().Start();
+  for (int i = 0; i < 2; ++i) {
+    PutLabel();
+    Tick();
+  }
+  ASSERT_EQ(window.history.size(), 3u);
+  Prog().NoticeClicked();
+  ASSERT_TRUE(window.historyChosen);
+  EXPECT_EQ(*window.historyChosen, 0u);
+  EXPECT_EQ(window.history[*window.historyChosen].outcome, "erro");
+}
+
 TEST_F(SystemLogTest, PrintingNeverWaitsForTheLog) {
   fake->gate = std::make_shared<Gate>();
   printers.outcome = DispatchOutcome::Failed;

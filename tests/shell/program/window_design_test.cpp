@@ -10,6 +10,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kalvero {
@@ -124,6 +125,27 @@ TEST(WindowDesignTest, AReportsWholeRowIsReadInAMessageOfItsPage) {
     EXPECT_EQ(target->kind, Kind::Message);
     EXPECT_EQ(target->page, report.page);
   }
+}
+
+// A button that acts on a report's chosen row waits on a report of its own page; "Imprimir de
+// novo" is one.
+TEST(WindowDesignTest, AButtonThatNeedsAChoiceWaitsOnAReportOfItsPage) {
+  bool reprint = false;
+  for (const Row& button : Design::kControls) {
+    if (!button.needsChoiceIn) continue;
+    SCOPED_TRACE(button.name);
+    EXPECT_EQ(button.kind, Kind::Button);
+    const auto report =
+        std::find_if(std::begin(Design::kControls), std::end(Design::kControls),
+                     [&](const Row& r) { return r.member == button.needsChoiceIn; });
+    ASSERT_NE(report, std::end(Design::kControls));
+    EXPECT_EQ(report->kind, Kind::Report);
+    EXPECT_EQ(report->page, button.page);
+    if (std::string_view(button.name) == "btnImprimirDeNovo") {
+      reprint = std::string_view(report->name) == "lvReimpressao";
+    }
+  }
+  EXPECT_TRUE(reprint);
 }
 
 TEST(WindowDesignTest, AFramedControlFollowsAGroupBoxOfItsPageAndLiesInIt) {

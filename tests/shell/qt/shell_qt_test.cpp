@@ -170,6 +170,13 @@ class RecordedEvents final : public MainWindowEvents {
   std::vector<std::string> log;
 };
 
+// A kept label offered and chosen on "Histórico", as "Imprimir de novo" needs.
+void EscolherEtiqueta(TfrmPrincipalQt& window) {
+  window.ShowReprintable({{"/a", "Erro/Etiqueta_OS214Plus.txt", "15/12/2026 10:30:00"}});
+  auto* guardadas = static_cast<QTreeWidget*>(window.Controls().lvReimpressao);
+  guardadas->setCurrentItem(guardadas->topLevelItem(0));
+}
+
 // A program with its settings file in a fresh folder, the dialogs and the file manager recorded.
 struct ProgramFixture {
   TempFolder folder{u8"kalvero-qt"};
@@ -362,21 +369,28 @@ class ShellQtTest : public QObject {
   // Windows; what only shows (the read-only folder field, labels) is passed by.
   void ordemDoTeclado_data() {
     QTest::addColumn<int>("pagina");
+    QTest::addColumn<bool>("etiquetaEscolhida");
     QTest::addColumn<QStringList>("ordem");
-    QTest::newRow("Controle") << 0
+    QTest::newRow("Controle") << 0 << true
                               << QStringList{"btnMinimizar", "btnAbrirPastaSelecionada", "abas"};
-    QTest::newRow("Impressora") << 1
+    QTest::newRow("Impressora") << 1 << true
                                 << QStringList{"lstImpressoras", "edtPorta", "btnGravarPorta",
                                                "abas"};
-    QTest::newRow("Histórico") << 2
-                               << QStringList{"lvHistorico", "btnVerEtiqueta", "lvReimpressao",
-                                              "btnImprimirDeNovo", "abas"};
+    // "Ver etiqueta" waits for an entry of the history, "Imprimir de novo" for a label: Tab passes
+    // them by.
+    QTest::newRow("Histórico") << 2 << true
+                               << QStringList{"lvHistorico", "lvReimpressao", "btnImprimirDeNovo",
+                                              "abas"};
+    QTest::newRow("Histórico sem etiqueta escolhida")
+        << 2 << false << QStringList{"lvHistorico", "lvReimpressao", "abas"};
   }
   void ordemDoTeclado() {
     QFETCH(int, pagina);
+    QFETCH(bool, etiquetaEscolhida);
     QFETCH(QStringList, ordem);
     TfrmPrincipalQt window;
     window.show();
+    if (etiquetaEscolhida) EscolherEtiqueta(window);
     QTabWidget* abas = window.Controls().pcPrincipal;
     abas->setCurrentIndex(pagina);
     const auto seguinte = ProximoNoTab;
@@ -444,6 +458,8 @@ class ShellQtTest : public QObject {
     RecordedEvents events;
     window.SetEvents(&events);
     window.show();
+    EscolherEtiqueta(window);
+    events.log.clear();
     auto* button = window.findChild<QWidget*>(botao);
     // A button on another page is clicked where the user can reach it.
     QTabWidget* pages = window.Controls().pcPrincipal;
@@ -522,18 +538,24 @@ class ShellQtTest : public QObject {
     }
 
     QCOMPARE(window.SelectedReprintable(), std::nullopt);
+    // "Imprimir de novo" waits for a label to be chosen.
+    QVERIFY(!c.btnImprimirDeNovo->isEnabled());
     window.ShowReprintable({{"/a", "Impressos/Etiqueta_OS214Plus.txt", "15/12/2026 10:31:02"},
                             {"/b", "Erro/Etiqueta_OS214Plus.txt", "15/12/2026 10:30:00"}});
+    QVERIFY(!c.btnImprimirDeNovo->isEnabled());
     guardadas->setCurrentItem(guardadas->topLevelItem(1));
     QCOMPARE(window.SelectedReprintable(), std::optional<std::size_t>(1));
+    QVERIFY(c.btnImprimirDeNovo->isEnabled());
     window.ShowReprintable({{"/c", "Erro/Etiqueta_OS214Plus (2).txt", "15/12/2026 10:32:00"},
                             {"/d", "Impressos/Etiqueta_OS214Plus.txt", "15/12/2026 10:32:00"},
                             {"/b", "Erro/Etiqueta_OS214Plus.txt", "15/12/2026 10:30:00"}});
     QCOMPARE(window.SelectedReprintable(), std::optional<std::size_t>(2));
     QCOMPARE(guardadas->topLevelItem(0)->text(0), QString("Erro/Etiqueta_OS214Plus (2).txt"));
+    QVERIFY(c.btnImprimirDeNovo->isEnabled());
     // The chosen label is gone: nothing is selected, so nothing wrong is printed.
     window.ShowReprintable({{"/d", "Impressos/Etiqueta_OS214Plus.txt", "15/12/2026 10:32:00"}});
     QCOMPARE(window.SelectedReprintable(), std::nullopt);
+    QVERIFY(!c.btnImprimirDeNovo->isEnabled());
   }
 
   // The lists' columns in their font, at the design's size and at a desktop's larger font: each
@@ -864,6 +886,27 @@ class ShellQtTest : public QObject {
     QCOMPARE(LerPorta(f.ini), std::string("/dev/usb/lp0"));
     QCOMPARE(TextOf(c.Label1), QString("A impressão será feita pelo dispositivo /dev/usb/lp0 em "
                                        "uma impressora Argox OS 214 Plus ou compatível."));
+
+    // Nothing found here: the list says where to look, a line each.
+    auto* lista = static_cast<QListWidget*>(c.lstImpressoras);
+    QTRY_COMPARE_WITH_TIMEOUT(lista->count(), static_cast<int>(1 + NoPrinterFoundAdvice().size()),
+                              kEsperaMaxima);
+    QCOMPARE(lista->item(0)->text(), QString::fromUtf8(kNenhumaImpressoraEncontrada));
+    // A device that is not there now is stored all the same, and the line says so once the
+    // system was asked; one that is there keeps "Escolha gravada".
+    const std::string ausente = (f.folder.path() / "usb" / "lp9").string();
+    static_cast<QLineEdit*>(c.edtPorta)->setText(QString::fromStdString(ausente));
+    QTest::mouseClick(c.btnGravarPorta, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(TextOf(c.lblMensagemPorta), QString::fromUtf8(kPortaNaoEncontrada),
+                              kEsperaMaxima);
+    QCOMPARE(LerPorta(f.ini), ausente);
+    const std::filesystem::path presente = f.folder.path() / "lp0.bin";
+    WriteFile(presente, "");
+    static_cast<QLineEdit*>(c.edtPorta)->setText(QString::fromStdString(presente.string()));
+    QTest::mouseClick(c.btnGravarPorta, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(program.Programa().Settled(), kEsperaMaxima);
+    QCoreApplication::processEvents();
+    QVERIFY(TextOf(c.lblMensagemPorta).startsWith("Escolha gravada. "));
     QVERIFY(f.errors.empty());
   }
 
@@ -1182,23 +1225,35 @@ class ShellQtTest : public QObject {
   }
 
   // A label that fails puts up the balloon with its title and text; a click on the balloon opens
-  // that label in the window "Etiqueta".
+  // that label in the window "Etiqueta", its entry chosen on "Histórico", not the one chosen
+  // before.
   void avisoDaBandeja() {
     ProgramFixture f;
     GravarPastaMonitorada(f.labels.string() + "/", f.ini);
     GravarPorta("/dev/kalvero-nenhum", f.ini);
+    LabelLog(f.folder.path() / kLogFileName)
+        .Append({{2026, 12, 15, 10, 31, 2}, LogOutcome::Printed, "/dev/lp0", 6, "enviada"});
     QtProgram program(f.loop, f.WatchOnlyOptions());
     program.Programa().Start();
+    const auto& c = program.Janela().Controls();
+    auto* historico = static_cast<QTreeWidget*>(c.lvHistorico);
+    QCOMPARE(historico->topLevelItemCount(), 1);
+    historico->setCurrentItem(historico->topLevelItem(0));
     WriteFile(f.labels / kLabelFileName, "^XA^XZ");
     QTRY_COMPARE_WITH_TIMEOUT(f.notices.size(), std::size_t{1}, kEsperaMaxima);
     QCOMPARE(f.notices[0].first, std::string(kNoticeLabelFailedTitle));
     QVERIFY(!f.notices[0].second.empty());
     QVERIFY(!program.JanelaEtiqueta().isVisible());
+    // The older entry is still the one chosen, now second.
+    QCOMPARE(historico->indexOfTopLevelItem(historico->currentItem()), 1);
     emit program.TrayIcon1().Icon().messageClicked();
     QVERIFY(program.JanelaEtiqueta().isVisible());
     QVERIFY(program.JanelaEtiqueta().windowTitle().startsWith(QString::fromUtf8(kEtiquetaTitle)));
     // The picture comes from the archive and the renderer, away from the window's thread.
     QTRY_VERIFY_WITH_TIMEOUT(!program.JanelaEtiqueta().ShownImage().isNull(), kEsperaMaxima);
+    // The page has the label's entry chosen, for the window's arrows to start from.
+    QCOMPARE(historico->indexOfTopLevelItem(historico->currentItem()), 0);
+    QCOMPARE(historico->topLevelItem(0)->text(1), QString("erro"));
   }
 
   // The window "Etiqueta" over the real archive: opened on the history's chosen entry by a
@@ -1321,6 +1376,26 @@ class ShellQtTest : public QObject {
     QCOMPARE(percorrida, esperada);
     // And round again.
     QCOMPARE(seguinte(widget)->objectName(), esperada.front());
+  }
+
+  // No folder chosen yet (the first start): the balloon says what to do, and its click opens the
+  // window on "Controle" with the folder browser.
+  void avisoSemPasta() {
+    ProgramFixture f;
+    QtProgram program(f.loop, f.FastOptions());
+    program.Programa().Start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.notices.size(), std::size_t{1}, kEsperaMaxima);
+    QCOMPARE(f.notices[0].first, std::string(kNoticeProblemTitle));
+    QCOMPARE(f.notices[0].second,
+             std::string("nenhuma pasta monitorada foi escolhida\n") + kNoticeChooseFolder);
+    const auto& c = program.Janela().Controls();
+    c.pcPrincipal->setCurrentWidget(c.TabSheetHistorico);
+    emit program.TrayIcon1().Icon().messageClicked();
+    QVERIFY(program.Janela().isVisible());
+    QCOMPARE(c.pcPrincipal->currentWidget(), c.TabSheet1);
+    QCOMPARE(f.folderRequests.size(), std::size_t{1});
+    QCOMPARE(f.folderRequests[0].title, std::string(kTituloSelecaoPasta));
+    QVERIFY(f.errors.empty());
   }
 
   void plataformaSemTela_data() {

@@ -2,6 +2,7 @@
 // private Xvfb (CTest runs this program through scripts/xvfb-wine.sh). The probe tool looks and
 // clicks from outside, as the user would; screenshots are taken when the script asks for them.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,61 @@ TEST_F(TrayNotificationAreaTest, LeftClicksOnTheIconOpenNothing) {
     EXPECT_NE(menu.exitCode, 0u) << menu.output;
   }
   EXPECT_EQ(ui_.processed, 0);
+  EXPECT_TRUE(commands_.empty());
+}
+
+BOOL CALLBACK FindBalloon(HWND window, LPARAM found) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (!IsWindowVisible(window) || std::wstring(name) != TOOLTIPS_CLASSW ||
+      !(GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON)) {
+    return TRUE;
+  }
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// The visible balloon of the notification area, whichever process shows it; null while none is.
+HWND VisibleBalloon() {
+  HWND found = nullptr;
+  EnumWindows(FindBalloon, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The user clicks the balloon, then the icon if that did nothing: the program hears of it once.
+// Wine's notification area tells nothing of a click on its balloon (no NIN_BALLOONUSERCLICK in
+// either form); the click on the icon while the balloon is up is what reaches the program.
+TEST_F(TrayNotificationAreaTest, AClickOnTheBalloonOrThenOnTheIconReachesTheProgramOnce) {
+  int clicks = 0;
+  tray_->SetOnBalloonClick([&] { ++clicks; });
+  tray_->SetVisible(true);
+  tray_->ShowBalloon("Etiqueta não impressa", "a porta LPT1 não respondeu");
+  HWND balloon = nullptr;
+  const auto end = std::chrono::steady_clock::now() + test::kPatience;
+  while (!(balloon = VisibleBalloon()) && std::chrono::steady_clock::now() < end) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(test::kPollInterval.count()),
+                              QS_ALLINPUT);
+    test::PumpMessages();
+  }
+  ASSERT_NE(balloon, nullptr) << "no balloon came up";
+  RECT bounds{};
+  GetWindowRect(balloon, &bounds);
+  const POINT icon = test::IconCentre(tray_->Window(), kTrayIconId);
+  std::atomic<bool> done{false};
+  int clicksAfterTheBalloon = -1;
+  std::thread user([&] {
+    RunProbe({"click", "--button", "left", "--x", Number((bounds.left + bounds.right) / 2), "--y",
+              Number((bounds.top + bounds.bottom) / 2)});
+    std::this_thread::sleep_for(kQuietTime);
+    clicksAfterTheBalloon = clicks;
+    RunProbe({"click", "--button", "left", "--x", Number(icon.x), "--y", Number(icon.y)});
+    std::this_thread::sleep_for(kQuietTime);
+    done = true;
+  });
+  PumpUntil(done);
+  user.join();
+  test::PumpMessages();
+  EXPECT_EQ(clicks, 1) << "after the click on the balloon: " << clicksAfterTheBalloon;
   EXPECT_TRUE(commands_.empty());
 }
 

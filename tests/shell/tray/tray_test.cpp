@@ -310,17 +310,76 @@ TEST_F(TrayIconMouseTest, CommandsPostedToTheTrayWindowReachTheHandler) {
   EXPECT_EQ(commands_, std::vector<UINT>{kSair1Id});
 }
 
-TEST_F(TrayIconMouseTest, AClickOnTheBalloonReachesItsHandlerAndOpensNoMenu) {
+// A click on the balloon reaches its handler and opens no menu. Wine's notification area sends
+// nothing when its balloon is clicked: the user then clicks the icon, which counts as the
+// balloon's click while the balloon is up, once.
+TEST_F(TrayIconMouseTest, AClickOnTheBalloonOrOnTheIconWhileItIsUpReachesItsHandler) {
   MenuWatch watch;
   int clicks = 0;
   tray_.SetOnBalloonClick([&] { ++clicks; });
-  Mouse(NIN_BALLOONUSERCLICK);
-  // Shown and timed-out balloons are not clicks.
-  Mouse(NIN_BALLOONSHOW);
-  Mouse(NIN_BALLOONTIMEOUT);
+  tray_.SetVisible(true);
+  Mouse(WM_LBUTTONUP);
+  EXPECT_EQ(clicks, 0) << "no balloon";
+
+  tray_.ShowBalloon("Etiqueta não impressa", "a porta LPT1 não respondeu");
+  Mouse(WM_LBUTTONDOWN);
+  Mouse(WM_LBUTTONUP);
   EXPECT_EQ(clicks, 1);
+  Mouse(WM_LBUTTONUP);
+  EXPECT_EQ(clicks, 1) << "told once";
+
+  // Gone, as the shell says or as its time ends: a left click is only a left click again.
+  for (const UINT end : {UINT{NIN_BALLOONTIMEOUT}, UINT{NIN_BALLOONHIDE}, UINT{WM_TIMER}}) {
+    SCOPED_TRACE(end);
+    tray_.ShowBalloon("Etiqueta não impressa", "a porta LPT1 não respondeu");
+    if (end == WM_TIMER) {
+      SendMessageW(tray_.Window(), WM_TIMER, kBalloonTimerId, 0);
+    } else {
+      Mouse(end);
+    }
+    Mouse(WM_LBUTTONUP);
+    EXPECT_EQ(clicks, 1);
+  }
+
+  // The balloon's own click, in both forms of the notifications (version 4 puts the icon's id
+  // beside it); shown balloons are not clicks.
+  tray_.ShowBalloon("Etiqueta não impressa", "a porta LPT1 não respondeu");
+  Mouse(NIN_BALLOONSHOW);
+  EXPECT_EQ(clicks, 1);
+  Mouse(NIN_BALLOONUSERCLICK);
+  EXPECT_EQ(clicks, 2);
+  SendMessageW(tray_.Window(), kTrayCallbackMessage, MAKEWPARAM(10, 20),
+               MAKELPARAM(NIN_BALLOONUSERCLICK, kTrayIconId));
+  EXPECT_EQ(clicks, 3);
+  Mouse(WM_LBUTTONUP);
+  EXPECT_EQ(clicks, 3);
   EXPECT_EQ(watch.MenusSeen(), 0);
   EXPECT_TRUE(commands_.empty());
+}
+
+// The icon's tooltip, up while the mouse rested on the icon, would stand over the menu's rows (seen
+// over "Sair" under Wine): off while the menu is open, back once it closed.
+TEST(TrayIconTip, IsOffWhileTheMenuIsOpen) {
+  RecordingShell shell;
+  testing::FakeUiThread ui{PumpMessages};
+  PopupMenu menu = CreateTrayPopupMenu();
+  FakeMainWindow main;
+  TrayIcon tray(ui, shell.Notify());
+  tray.SetHint("kalvero Monitor Argox");
+  tray.SetPopupMenu(&menu);
+  tray.SetMainWindow(main.Handle());
+  tray.SetVisible(true);
+  std::optional<std::wstring> tipWhileOpen;
+  MenuWatch watch([&](HWND open) {
+    tipWhileOpen = shell.calls.back().data.szTip;
+    MenuWatch::CloseWithEscape(open);
+  });
+  SendMessageW(tray.Window(), kTrayCallbackMessage, kTrayIconId, WM_RBUTTONDOWN);
+  PumpMessages();
+  ASSERT_EQ(watch.MenusSeen(), 1);
+  EXPECT_EQ(tipWhileOpen, std::wstring());
+  EXPECT_EQ(shell.calls.back().message, DWORD{NIM_MODIFY});
+  EXPECT_EQ(std::wstring(shell.calls.back().data.szTip), L"kalvero Monitor Argox");
 }
 
 TEST_F(TrayIconMouseTest, OtherMouseEventsOpenNothing) {

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "settings/settings.h"
-#include "win/dialogs_win.h"
 #include "tests/shell/tray/test_support.h"
+#include "win/dialogs_win.h"
 #include "window_fixture.h"
 
 namespace kalvero {
@@ -66,6 +68,8 @@ struct BrowserDriver {
   // folder level by level. Empty: press at once.
   std::wstring selection;
   int button = IDCANCEL;
+  // Done once to the browser when it is first found.
+  std::function<void(HWND)> onOpen;
   // Ticks of 100 ms to wait for the browser and its selection: it takes a fraction of a second
   // alone, and several seconds on a machine busy with other Wine desktops.
   int ticksLeft = 300;
@@ -96,6 +100,7 @@ struct BrowserDriver {
       if (--self.ticksLeft == 0) KillTimer(nullptr, timer);
       return;
     }
+    if (self.onOpen) std::exchange(self.onOpen, {})(browser);
     Observed& seen = self.observed;
     seen.selected = test::FolderBrowserSelection(browser);
     if (seen.selected != self.selection && !self.selection.empty() && --self.ticksLeft > 0) return;
@@ -138,8 +143,10 @@ class RealBrowserTest : public testing::WindowTest {
 
   // Opens the browser from the folder button and presses `button` in it, once `selection` (a
   // folder's path) is selected.
-  Observed Browse(int button, const std::string& selection = "") {
+  Observed Browse(int button, const std::string& selection = "",
+                  std::function<void(HWND)> onOpen = {}) {
     driver_.owner = Handle();
+    driver_.onOpen = std::move(onOpen);
     driver_.title = L"Selecione a pasta de monitoramento";
     driver_.selection = DisplayName(selection);
     driver_.button = button;
@@ -181,6 +188,35 @@ TEST_F(RealBrowserTest, ConfirmingThePreselectedFolderStoresItWithItsSeparator) 
   EXPECT_EQ(Form().Programa().PastaLeituraArquivo(), Utf8(folder) + "\\");
   EXPECT_EQ(LerPastaMonitorada(ini), Utf8(folder) + "\\");
   EXPECT_TRUE(errors.empty());
+}
+
+// What the browser falls back on where its own preselection stops short: the tree's names lead to
+// the folder, on the Unix drive as on C:.
+TEST_F(RealBrowserTest, TheTreesNamesLeadToTheFolder) {
+  wchar_t module[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, module, MAX_PATH);
+  const fs::path onZ = fs::path(module).parent_path() / FromUtf8("Etiquetas pelo nome");
+  const fs::path onC = temp.path() / FromUtf8("Etiquetas ç");
+  for (const fs::path& folder : {onZ, onC}) {
+    SCOPED_TRACE(Utf8(folder));
+    fs::create_directories(folder);
+    bool selected = false;
+    const Observed seen = Browse(IDOK, Utf8(folder), [&](HWND browser) {
+      selected = SelectInBrowserTree(browser, Utf8(folder) + "\\");
+    });
+    ExpectOpenedAsItShould(seen);
+    EXPECT_TRUE(selected);
+    EXPECT_EQ(seen.selected, folder.filename().wstring());
+    EXPECT_EQ(Form().Programa().PastaLeituraArquivo(), Utf8(folder) + "\\");
+  }
+  // A way the tree does not have.
+  const Observed none = Browse(IDCANCEL, "", [](HWND browser) {
+    EXPECT_FALSE(SelectInBrowserTree(browser, "Q:\\nenhuma\\"));
+    EXPECT_FALSE(SelectInBrowserTree(browser, "relativa"));
+  });
+  EXPECT_TRUE(none.seen);
+  form.reset();
+  fs::remove_all(onZ);
 }
 
 TEST_F(RealBrowserTest, ADriveRootComesBackWithOneSeparator) {

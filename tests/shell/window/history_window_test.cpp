@@ -268,6 +268,26 @@ TEST_F(HistoryWindowTest, TheChosenEntryIsReadWholeUnderTheList) {
   EXPECT_TRUE(errors.empty());
 }
 
+// "Imprimir de novo" waits for a kept label to be chosen.
+TEST_F(HistoryWindowTest, ImprimirDeNovoIsEnabledOnlyWhileALabelIsChosen) {
+  const HWND button = Controls().btnImprimirDeNovo;
+  EXPECT_FALSE(IsWindowEnabled(button)) << "an empty list";
+  fs::create_directories(labels / "Erro");
+  WriteFile(Kept(), "antiga");
+  Form().Programa().FormCreate();
+  ASSERT_EQ(Rows(Controls().lvReimpressao), 1);
+  EXPECT_FALSE(IsWindowEnabled(button)) << "none chosen";
+
+  Select(Controls().lvReimpressao, 0);
+  EXPECT_TRUE(IsWindowEnabled(button));
+
+  // The chosen label goes: nothing is chosen, the button waits again.
+  fs::remove(Kept());
+  Form().Janela().ShowReprintable({});
+  EXPECT_FALSE(IsWindowEnabled(button));
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(HistoryWindowTest, ImprimirDeNovoRefusesWhileALabelWaits) {
   fs::create_directories(labels / "Erro");
   WriteFile(Kept(), "antiga");
@@ -308,9 +328,14 @@ TEST_F(HistoryWindowTest, ImprimirDeNovoPutsTheChosenLabelBackAndItIsPrinted) {
   EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonWhoseClickOpensTheHistory) {
+TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonWhoseClickOpensTheHistoryOnItsEntry) {
+  LabelLog(temp.path() / std::string(kLogFileName))
+      .Append({{2026, 12, 15, 10, 31, 2}, LogOutcome::Printed, "LPT1:", 6, "enviada"});
   portWorks = false;
   Form().Programa().Start();
+  // The older entry chosen: a refilled list keeps it chosen.
+  ASSERT_EQ(Rows(Controls().lvHistorico), 1);
+  Select(Controls().lvHistorico, 0);
   WriteFile(Usual(), kLabel);
 
   Form().Programa().TimerMonitorArgoxTimer();
@@ -325,13 +350,51 @@ TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonWhoseClickOpensTheHistory) {
             "Etiqueta \"kalvero\" não impressa: " + Form().Programa().History().at(0).reason);
   EXPECT_EQ(Narrow(balloon.szTip), "kalvero Monitor Argox");
   EXPECT_FALSE(IsWindowVisible(Handle()));
+  ASSERT_EQ(Rows(Controls().lvHistorico), 2);
+  EXPECT_EQ(SendMessageW(Controls().lvHistorico, LVM_GETNEXTITEM, -1, LVNI_SELECTED), 1);
 
+  // As Windows tells a click on the balloon, and as a user does under Wine, whose balloon tells
+  // nothing: a click on the icon while the balloon is up.
+  for (const UINT click : {UINT{NIN_BALLOONUSERCLICK}, UINT{WM_LBUTTONUP}}) {
+    SCOPED_TRACE(click);
+    ShowWindow(Handle(), SW_HIDE);
+    Select(Controls().lvHistorico, 1);
+    Form().TrayIcon1().ShowBalloon(Narrow(balloon.szInfoTitle), Narrow(balloon.szInfo));
+    SendMessageW(Form().TrayIcon1().Window(), kTrayCallbackMessage, kTrayIconId, click);
+
+    EXPECT_TRUE(IsWindowVisible(Handle()));
+    EXPECT_TRUE(IsWindowVisible(Controls().TabSheetHistorico));
+    EXPECT_FALSE(IsWindowVisible(Controls().TabSheet1));
+    EXPECT_EQ(SendMessageW(Controls().lvHistorico, LVM_GETNEXTITEM, -1, LVNI_SELECTED), 0);
+    EXPECT_EQ(ItemText(Controls().lvHistorico, 0, colunaResultado), "erro");
+    EXPECT_NE(testing::Text(Controls().lblRegistroEscolhido).find(" — erro — "), std::string::npos)
+        << testing::Text(Controls().lblRegistroEscolhido);
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+// No folder chosen (the first start): the balloon says what to do, and its click opens the window
+// on "Controle" with the folder browser.
+TEST_F(HistoryWindowTest, ABalloonAboutNoFolderLeadsToTheFolderBrowser) {
+  fs::remove(ini);
+  Form().Programa().Start();
+  Form().Programa().TimerMonitorArgoxTimer();
+  Settle();
+
+  ASSERT_EQ(balloons.size(), 1u);
+  EXPECT_EQ(Narrow(balloons[0].szInfoTitle), "Monitoramento parado");
+  EXPECT_EQ(Narrow(balloons[0].szInfo),
+            "nenhuma pasta monitorada foi escolhida\nClique aqui para escolher a pasta.");
+  Form().Janela().ShowHistoryPage();
   SendMessageW(Form().TrayIcon1().Window(), kTrayCallbackMessage, kTrayIconId,
                NIN_BALLOONUSERCLICK);
 
   EXPECT_TRUE(IsWindowVisible(Handle()));
-  EXPECT_TRUE(IsWindowVisible(Controls().TabSheetHistorico));
-  EXPECT_FALSE(IsWindowVisible(Controls().TabSheet1));
+  EXPECT_TRUE(IsWindowVisible(Controls().TabSheet1));
+  EXPECT_FALSE(IsWindowVisible(Controls().TabSheetHistorico));
+  ASSERT_EQ(browsed.size(), 1u);
+  EXPECT_EQ(browsed[0].title, "Selecione a pasta de monitoramento");
+  EXPECT_EQ(browsed[0].owner, Handle());
   EXPECT_TRUE(errors.empty());
 }
 

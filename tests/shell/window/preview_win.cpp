@@ -56,7 +56,17 @@ constexpr int kTrayMargin = 24;
 // The monitor's interval in the notice's scene: the label waiting at start-up fails at once.
 constexpr std::chrono::milliseconds kNoticeInterval{500};
 
-enum class Scene { Controle, Impressora, Historico, Pasta, Bandeja, Aviso, SegundaCopia };
+enum class Scene {
+  Controle,
+  Impressora,
+  Historico,
+  Pergunta,
+  Pasta,
+  Bandeja,
+  Aviso,
+  AvisoPasta,
+  SegundaCopia
+};
 
 constexpr struct {
   const wchar_t* argument;
@@ -65,9 +75,11 @@ constexpr struct {
     {L"controle", Scene::Controle},
     {L"impressora", Scene::Impressora},
     {L"historico", Scene::Historico},
+    {L"pergunta", Scene::Pergunta},
     {L"pasta", Scene::Pasta},
     {L"bandeja", Scene::Bandeja},
     {L"aviso", Scene::Aviso},
+    {L"aviso-pasta", Scene::AvisoPasta},
     {L"segunda-copia", Scene::SegundaCopia},
 };
 
@@ -243,19 +255,23 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     return 2;
   }
   const Scene scene = *named;
-  const bool inTray = scene == Scene::Bandeja || scene == Scene::Aviso;
+  const bool inTray =
+      scene == Scene::Bandeja || scene == Scene::Aviso || scene == Scene::AvisoPasta;
+  // The history page with a kept label chosen; the question over it in its own scene.
+  const bool historico = scene == Scene::Historico || scene == Scene::Pergunta;
 
   OleInitialize(nullptr);
   {
     namespace fs = std::filesystem;
     const fs::path ini = fs::temp_directory_path() / "kalvero-preview.ini";
-    GravarPastaMonitorada(kSampleFolder, ini);
+    // The first start: no folder chosen yet.
+    GravarPastaMonitorada(scene == Scene::AvisoPasta ? "" : kSampleFolder, ini);
     fs::create_directories(kSampleFolder);
     GravarPorta(scene == Scene::Impressora ? kSamplePrinter
                 : scene == Scene::Aviso    ? kMissingPrinter
                                            : "",
                 ini);
-    if (scene == Scene::Historico) PrepareHistory(ini);
+    if (historico) PrepareHistory(ini);
     if (scene == Scene::Aviso) {
       std::ofstream(fs::path(kSampleFolder) / "Etiqueta_OS214Plus.txt")
           << testing::kSampleLabelBytes;
@@ -267,7 +283,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     options.settingsFile = ini;
     // Its sample passes are no desk's: nothing goes into the machine's event log.
     options.systemLog = nullptr;
-    if (scene == Scene::Aviso) options.monitorInterval = kNoticeInterval;
+    if (scene == Scene::Aviso || scene == Scene::AvisoPasta) {
+      options.monitorInterval = kNoticeInterval;
+    }
     // The preview is no copy of the program: no guard unless the scene is the second copy's
     // warning, and no icon in the notification area unless the scene is in it.
     options.jaEstaEmExecucao = [scene] { return scene == Scene::SegundaCopia; };
@@ -291,7 +309,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
           return ToScreenCorner(BoundsOf(MenuAboveTaskbar(program.TrayIcon1().Window())));
         };
         break;
+      case Scene::Pergunta:
+        stage.act = [&program] { program.Programa().btnImprimirDeNovoClick(); };
+        stage.subject = [] { return BoundsOf(FindVisible(L"#32770", true)); };
+        break;
       case Scene::Aviso:
+      case Scene::AvisoPasta:
         stage.subject = [] {
           return ToScreenCorner(BoundsOf(FindVisible(TOOLTIPS_CLASSW, false, TTS_BALLOON)));
         };
@@ -309,7 +332,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     // The second copy's warning is shown here, inside the creation handler.
     program.Programa().FormCreate();
-    if (scene == Scene::Historico) {
+    if (historico) {
       window.ShowHistoryPage();
       LVITEMW selected{};
       selected.stateMask = LVIS_SELECTED | LVIS_FOCUSED;

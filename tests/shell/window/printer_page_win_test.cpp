@@ -218,6 +218,36 @@ TEST_F(PrinterPageTest, EnterInTheFieldStoresTheChoiceAsGravarDoes) {
   EXPECT_TRUE(errors.empty());
 }
 
+// A printer this computer does not have now is stored all the same, and the line under the
+// field says so once the system was asked.
+TEST_F(PrinterPageTest, AChoiceNotFoundHereIsStoredAndTheLineSaysSo) {
+  Form().Programa().FormCreate();
+  ClickTab(1);
+  const struct {
+    const char* typed;
+    bool found;
+  } cases[] = {
+      {"LPT1:", true},
+      {"LPT2:", false},  // the prefix has only LPT1
+      {"Argox que não foi instalada", false},
+      {"127.0.0.1:9100", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Type(c.typed);
+    Click(Controls().btnGravarPorta);
+    Settle();
+    EXPECT_EQ(PortaInFile(), c.typed);
+    const std::string line = Text(Controls().lblMensagemPorta);
+    if (c.found) {
+      EXPECT_EQ(line.rfind("Escolha gravada. ", 0), 0u) << line;
+    } else {
+      EXPECT_EQ(line, kPortaNaoEncontrada);
+    }
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(PrinterPageTest, ATypedTextThatNamesNoPrinterIsRefusedWithItsReasonAndNothingIsWritten) {
   Form().Programa().FormCreate();
   ClickTab(1);

@@ -8,9 +8,11 @@
 #   impressora     docs/printer-page.png  page "Impressora", a sample Windows printer chosen
 #                                         (the "Generic / Text Only" driver, in the registry)
 #   historico      docs/historico.png     page "Histórico", a sample record and labels in "Erro"
+#   pergunta       docs/pergunta.png      the question of "Imprimir de novo" on the chosen label
 #   pasta          docs/pasta.png         the folder browser of the folder button
 #   bandeja        docs/tray.png          the tray icon's menu
 #   aviso          docs/aviso.png         the notice of a label that went to "Erro"
+#   aviso-pasta    docs/aviso-pasta.png   the notice of the first start: no folder chosen yet
 #   segunda-copia  docs/warning.png       the warning of a second copy
 # SCREENSHOT_DIR puts the pictures elsewhere (default: docs/). Uses its own Wine prefix with the
 # X11 graphics driver (SCREENSHOT_WINEPREFIX, default build/screenshot-wineprefix of this
@@ -26,9 +28,11 @@ preview="$build/tests/shell/window/window_preview.exe"
 
 declare -A picture=(
   [controle]=window.png [impressora]=printer-page.png [historico]=historico.png
-  [pasta]=pasta.png [bandeja]=tray.png [aviso]=aviso.png [segunda-copia]=warning.png
+  [pergunta]=pergunta.png [pasta]=pasta.png [bandeja]=tray.png [aviso]=aviso.png
+  [aviso-pasta]=aviso-pasta.png [segunda-copia]=warning.png
 )
-readonly all_scenes=(controle impressora historico pasta bandeja aviso segunda-copia)
+readonly all_scenes=(controle impressora historico pergunta pasta bandeja aviso aviso-pasta
+  segunda-copia)
 scenes=("$@")
 ((${#scenes[@]})) || scenes=("${all_scenes[@]}")
 for scene in "${scenes[@]}"; do
