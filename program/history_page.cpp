@@ -22,6 +22,10 @@ constexpr char kTimeFormat[] = "%02d/%02d/%04d %02d:%02d:%02d";
 constexpr char kReprintQuestionStart[] = "Imprimir de novo esta etiqueta?\n\n";
 constexpr char kReprintQuestionEnd[] =
     "\n\nEla volta para a pasta monitorada e é impressa na próxima passagem.";
+// An archived label is named by its first text and its record's time.
+constexpr char kReprintQuestionQuote[] = "\"";
+constexpr char kReprintQuestionDay[] = "de ";
+constexpr char kReprintQuestionUnnamed[] = "Etiqueta de ";
 // The parts of a history row's tip.
 constexpr char kTipOutcomeSeparator[] = " — ";
 constexpr char kTipLineBreak[] = "\n";
@@ -115,6 +119,16 @@ std::string HistoryEntryText(const std::vector<HistoryRow>& rows,
 
 std::string ReprintQuestion(const ReprintableLabel& label) {
   return kReprintQuestionStart + label.name + kReprintQuestionEnd;
+}
+
+std::string ReprintQuestion(const ArchivedEntry& entry) {
+  const std::string time = HistoryRowOf(entry.record).time;
+  if (entry.firstText.empty())
+    return kReprintQuestionStart + (kReprintQuestionUnnamed + time) + kReprintQuestionEnd;
+  return kReprintQuestionStart +
+         (kReprintQuestionQuote + entry.firstText + kReprintQuestionQuote + " " +
+          kReprintQuestionDay + time) +
+         kReprintQuestionEnd;
 }
 
 }  // namespace kalvero

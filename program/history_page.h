@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/label_archive.h"
 #include "history/label_log.h"
 #include "monitor/reprint.h"
 
@@ -72,6 +73,8 @@ inline constexpr char kHistoryNoneChosen[] =
 //   Ela volta para a pasta monitorada e é impressa na próxima passagem.
 // And the texts of the refusals.
 std::string ReprintQuestion(const ReprintableLabel& label);
+// The same for a label of the archive, named by its first text and its record's time.
+std::string ReprintQuestion(const ArchivedEntry& entry);
 inline constexpr char kReprintLabelWaiting[] =
     "Já existe uma etiqueta esperando na pasta monitorada. Imprima de novo depois que ela for "
     "impressa.";
@@ -79,6 +82,8 @@ inline constexpr char kReprintNoFolder[] = "A pasta monitorada não existe.";
 inline constexpr char kReprintGone[] = "A etiqueta escolhida não está mais na pasta.";
 inline constexpr char kReprintNotMoved[] =
     "Não foi possível colocar a etiqueta de volta na pasta monitorada.";
+inline constexpr char kVerEtiquetaNoneChosen[] =
+    "Escolha na lista o registro cuja etiqueta deve ser mostrada.";
 inline constexpr char kReprintNoneChosen[] =
     "Escolha na lista a etiqueta que deve ser impressa de novo.";
 

@@ -6,12 +6,50 @@
 #include <string_view>
 #include <utility>
 
+#include "archive/sha256.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "program/version_text.h"
+#include "render/preview.h"
 #include "support/ascii_text.h"
+#include "support/plain_file.h"
 
 namespace kalvero {
+
+namespace {
+
+// A filed label's bytes, read without following a link at its name, a regular file only, and no
+// larger than the archive keeps.
+std::optional<std::string> ReadFiledLabel(const std::filesystem::path& file) {
+  std::error_code error;
+  const PlainFile label = PlainFile::Open(file, PlainFile::Access::Read, error);
+  if (!label) return std::nullopt;
+  const std::optional<std::uintmax_t> size = label.Size();
+  if (!size || *size > kMaxArchivedLabelBytes) return std::nullopt;
+  return label.ReadAt(0, static_cast<std::size_t>(*size));
+}
+
+// The label's first text in reading order, as the archive names it; "" when it has none.
+std::string FirstText(std::string_view bytes) {
+  try {
+    for (const render::LabelPicture& label : render::PreviewLabelJob(bytes).labels) {
+      for (const render::FoundContent& content : label.contents) {
+        if (content.kind == render::FoundContent::Kind::Text && !content.text.empty()) {
+          return content.text;
+        }
+      }
+    }
+  } catch (...) {
+    // A label the renderer cannot read is named as before, by the reason alone.
+  }
+  return {};
+}
+
+bool IsProblem(LogOutcome outcome) {
+  return outcome == LogOutcome::ProblemStarted || outcome == LogOutcome::ProblemEnded;
+}
+
+}  // namespace
 
 Program::Program(ProgramPorts ports, ProgramOptions options)
     : ports_(ports),
@@ -23,7 +61,23 @@ Program::Program(ProgramPorts ports, ProgramOptions options)
       }),
       pickup_(*this, ports.pickupTimer ? *ports.pickupTimer : noPickupTimer_),
       impressoras_(ports.printers, [this] { return ArquivosProprios(); }),
-      paginaImpressora_(ports.view, impressoras_) {
+      paginaImpressora_(ports.view, impressoras_),
+      viewer_(LabelViewerParts{
+          .view = ports.labelWindow ? *ports.labelWindow : noLabelWindow_,
+          .warn = [this](const std::string& text) { ports_.dialogs.ShowWarning(text); },
+          .onArchive =
+              [this](std::function<void(LabelArchive*)> work) {
+                archiveWorker_.Post(
+                    [this, work = std::move(work)](std::stop_token) { work(archive_.get()); });
+              },
+          .onRender =
+              [this](std::function<void()> work) {
+                renderWorker_.Post([work = std::move(work)](std::stop_token) { work(); });
+              },
+          .toWindow = [this](std::function<void()> task) { Report(std::move(task)); },
+          .reprint = [this](const ArchivedEntry& entry,
+                            const std::string& bytes) { ImprimirDeNovoArquivada(entry, bytes); },
+      }) {
   monitor_.Job().SetPassObserver(this);
   monitor_.Job().SetEndRequest(end_.get_token());
   Reported([&] { ports_.timer.SetEnabled(true); });
@@ -39,13 +93,27 @@ void Program::Stop() {
   end_.request_stop();
   passWorker_.Stop();
   catalogWorker_.Stop();
+  renderWorker_.Stop();
   // The workers are gone: what they left is handled here, on the window's thread, while the
-  // ports are still there.
+  // ports are still there. The last records go to the archive, which indexes them before it
+  // ends; what it reports is handled the same way.
   ports_.loop.RunPosted();
+  EsperarArquivo();
+  archiveWorker_.Stop();
+  ports_.loop.RunPosted();
+  viewer_.Close();
+}
+
+void Program::EsperarArquivo() {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> indexed = done->get_future();
+  archiveWorker_.Post([done](std::stop_token) { done->set_value(); });
+  indexed.wait_for(kArchiveDrainPatience);
 }
 
 bool Program::Settled() const {
-  return passWorker_.Idle() && catalogWorker_.Idle() && systemLog_.Idle();
+  return passWorker_.Idle() && catalogWorker_.Idle() && archiveWorker_.Idle() &&
+         renderWorker_.Idle() && systemLog_.Idle();
 }
 
 void Program::Report(std::function<void()> task) {
@@ -134,9 +202,43 @@ void Program::AbrirRegistro() {
   recording_ = true;
   if (registro_) history_ = registro_->ReadLatest(kHistoryEntries);
   registrosMostrados_ = history_.size();
+  MostrarHistorico();
+  AbrirArquivo();
+}
+
+void Program::MostrarHistorico() {
   std::vector<HistoryRow> rows;
+  rows.reserve(history_.size());
   for (const LogEntry& entry : history_) rows.push_back(HistoryRowOf(entry));
+  // The shells keep the same row chosen when the list is refilled: so does the program.
+  historyChosen_ = KeptHistoryChoice(historyRows_, historyChosen_, rows);
+  historyRows_ = rows;
   ports_.view.ShowHistory(rows);
+}
+
+void Program::AbrirArquivo() {
+  std::filesystem::path folder;
+  ArchiveLimits limits;
+  try {
+    folder = ArchiveFolderBeside(LogFileBeside(ports_.settings.SettingsFile()));
+    limits = ports_.settings.LerLimitesDoArquivo();
+  } catch (const std::exception&) {
+    // Without the settings file's folder there is no record either; labels print all the same.
+    return;
+  }
+  store_.emplace(folder, limits.enabled);
+  // Opening may rebuild the index from the kept labels: on the archive's worker, never in the
+  // way of a pass. Until it is open the pass's worker leaves the keeping to it.
+  archiveWorker_.Post([this, folder, limits](std::stop_token) {
+    ArchiveFailure failure;
+    if (options_.openArchive) archive_ = options_.openArchive(folder, limits, failure);
+    archiveOpened_.store(true);
+    if (archive_ || failure.text.empty()) return;
+    Report([this, text = failure.text] {
+      indexFailure_ = text;
+      ArchiveWriting(true);
+    });
+  });
 }
 
 void Program::CarregarPastaMonitorada() {
@@ -199,26 +301,45 @@ void Program::ImprimirDeNovo() {
     return;
   }
   const ReprintableLabel label = reprintable_[*selected];
+  PorDeVolta(ReprintQuestion(label), [&](const std::filesystem::path& folder) {
+    const ReprintResult result = PutBackForPrinting(label.file, folder);
+    AtualizarReimpressao();
+    return result;
+  });
+}
+
+void Program::ImprimirDeNovoArquivada(const ArchivedEntry& entry, const std::string& bytes) {
+  const bool done = PorDeVolta(ReprintQuestion(entry), [&](const std::filesystem::path& folder) {
+    return PutBackKeptLabel(bytes, folder);
+  });
+  // Its record will name the entry it came from.
+  if (done) {
+    pendingReprint_ = PendingReprint{
+        entry.record.label, entry.id ? std::optional<std::int64_t>(entry.id) : std::nullopt,
+        HistoryRowOf(entry.record).time};
+  }
+}
+
+bool Program::PorDeVolta(const std::string& question,
+                         const std::function<ReprintResult(const std::filesystem::path&)>& move) {
   const std::string folderText(TrimControlAndSpace(pastaLeituraArquivo_));
   const std::filesystem::path folder = PathFromText(folderText);
   if (folderText.empty() || !DirectoryExists(folder)) {
     ports_.dialogs.ShowWarning(kReprintNoFolder);
-    return;
+    return false;
   }
   // Refused before the question too: the user need not confirm what cannot be done.
   if (FileExists(folder / PathFromText(kLabelFileName))) {
     ports_.dialogs.ShowWarning(kReprintLabelWaiting);
-    return;
+    return false;
   }
-  if (!ports_.dialogs.Confirm(ReprintQuestion(label))) return;
+  if (!ports_.dialogs.Confirm(question)) return false;
   // The question let events run (passes, a new label): the move looks at the folder again.
-  const ReprintResult result = PutBackForPrinting(label.file, folder);
-  AtualizarReimpressao();
-  switch (result) {
+  switch (move(folder)) {
     case ReprintResult::Done:
       // Printed at once, also where the folder's changes are not reported.
       pickup_.OnLabelChanged();
-      break;
+      return true;
     case ReprintResult::LabelWaiting:
       ports_.dialogs.ShowWarning(kReprintLabelWaiting);
       break;
@@ -232,6 +353,7 @@ void Program::ImprimirDeNovo() {
       ports_.dialogs.ShowWarning(kReprintNotMoved);
       break;
   }
+  return false;
 }
 
 void Program::CarregarPorta() {
@@ -341,20 +463,82 @@ void Program::RunPass() {
 }
 
 void Program::PassFinished(const PassState& state) {
-  Report([this, state] { RecordPass(state); });
+  Report([this, kept = KeepLabels(state)] { RecordPass(kept); });
   // The pass looked at the folders once it had filed its labels.
   if (state.reprintable) {
     Report([this, labels = *state.reprintable] { MostrarReimpressao(labels); });
   }
 }
 
-void Program::RecordPass(const PassState& state) {
+Program::KeptPass Program::KeepLabels(const PassState& state) {
+  KeptPass kept;
+  kept.state = state;
+  if (!store_) return kept;
+  const bool opened = archiveOpened_.load();
+  const auto keep = [&](LabelHandled& label) {
+    if (label.filed.empty()) return;
+    std::optional<std::string> bytes = ReadFiledLabel(label.filed);
+    if (!bytes) return;
+    // The balloon of a label that failed names it; a printed one needs no name.
+    if (label.result.outcome != DispatchOutcome::Printed) {
+      std::string first = FirstText(*bytes);
+      if (!first.empty()) kept.firstTexts.emplace_back(std::string(), std::move(first));
+    }
+    if (opened) {
+      kept.triedToKeep = true;
+      ArchiveFailure failure;
+      if (std::optional<LabelId> id = store_->Keep(*bytes, failure)) {
+        label.label = std::move(*id);
+      } else if (!failure.text.empty()) {
+        kept.keepFailure = failure.text;
+      }
+    } else if (store_->Enabled() && bytes->size() <= kMaxArchivedLabelBytes) {
+      // The archive's worker is still opening the archive (and clearing what a crash left in
+      // it): it keeps these bytes once it is done, under the name their record carries.
+      if (std::optional<std::string> id = Sha256Hex(*bytes)) {
+        label.label = std::move(*id);
+        kept.keepLater.push_back(std::move(*bytes));
+      }
+    }
+    if (!kept.firstTexts.empty() && kept.firstTexts.back().first.empty()) {
+      kept.firstTexts.back().first = label.label;
+    }
+  };
+  for (LabelHandled& label : kept.state.leftBehind) keep(label);
+  if (kept.state.label) keep(*kept.state.label);
+  return kept;
+}
+
+void Program::RecordPass(const KeptPass& pass) {
   // A refused second copy never opened the record: its passes (ticks inside its warning) leave
   // no trace.
   if (!recording_) return;
   const LocalTime now = options_.clock();
-  PassReport report = journal_.Judge(state, now);
+  PassReport report = journal_.Judge(pass.state, now);
   const std::uint64_t firstRecord = registrosMostrados_;
+  // A label put back from the archive is recorded as printed again, naming where it came from.
+  std::vector<std::pair<LogEntry, std::optional<std::int64_t>>> archived;
+  for (LogEntry& entry : report.records) {
+    std::optional<std::int64_t> reprintOf;
+    if (pendingReprint_ && !entry.label.empty() && entry.label == pendingReprint_->label &&
+        entry.outcome != LogOutcome::Deferred) {
+      entry.reason.append(kReprintedFromStart)
+          .append(pendingReprint_->time)
+          .append(kReprintedFromEnd);
+      reprintOf = pendingReprint_->entry;
+      pendingReprint_.reset();
+    }
+    if (!IsProblem(entry.outcome)) archived.emplace_back(entry, reprintOf);
+  }
+  // The failed label the balloon tells of, by its first text.
+  if (report.notice && report.notice->title == kNoticeLabelFailedTitle && report.notice->record) {
+    const LogEntry& failed = report.records[*report.notice->record];
+    for (const auto& [label, first] : pass.firstTexts) {
+      if (failed.label.empty() || label != failed.label) continue;
+      report.notice->text = kNoticeNamedStart + first + kNoticeNamedEnd + report.notice->text;
+      break;
+    }
+  }
   // That the system's log did not take an entry is said once, here only: before this pass's.
   const std::optional<std::string> systemLogFailure = systemLog_.TakeFailure();
   if (systemLogFailure) {
@@ -388,12 +572,68 @@ void Program::RecordPass(const PassState& state) {
     registrosMostrados_ += report.records.size();
     history_.insert(history_.begin(), report.records.rbegin(), report.records.rend());
     if (history_.size() > kHistoryEntries) history_.resize(kHistoryEntries);
-    std::vector<HistoryRow> rows;
-    rows.reserve(history_.size());
-    for (const LogEntry& entry : history_) rows.push_back(HistoryRowOf(entry));
-    ports_.view.ShowHistory(rows);
+    MostrarHistorico();
   }
   if (report.notice) Avisar(*report.notice, firstRecord);
+  // The archive's problem is on the page either way; its balloon only when the pass has none.
+  if (pass.triedToKeep) keepFailure_ = pass.keepFailure;
+  ArchiveWriting(!report.notice);
+  if (!archived.empty() || !pass.keepLater.empty()) {
+    ArchiveRecords(std::move(archived), pass.keepLater);
+  }
+}
+
+void Program::ArchiveWriting(bool tell) {
+  if (!recording_) return;
+  const std::optional<std::string> failure = keepFailure_ ? keepFailure_ : indexFailure_;
+  // Told once while it lasts, whichever part fails meanwhile; its end once.
+  if (failure.has_value() == archiveFailureTold_.has_value()) return;
+  const LocalTime now = options_.clock();
+  const std::uint64_t firstRecord = registrosMostrados_;
+  std::vector<LogEntry> records;
+  if (archiveFailureTold_) {
+    records.push_back({now, LogOutcome::ProblemEnded, {}, std::nullopt, *archiveFailureTold_});
+  }
+  if (failure) records.push_back({now, LogOutcome::ProblemStarted, {}, std::nullopt, *failure});
+  archiveFailureTold_ = failure;
+  if (registro_) {
+    // A record that cannot be written either is the record's problem, told on its own.
+    for (const LogEntry& entry : records) registro_->Append(entry);
+  }
+  systemLog_.Write(records);
+  registrosMostrados_ += records.size();
+  history_.insert(history_.begin(), records.rbegin(), records.rend());
+  if (history_.size() > kHistoryEntries) history_.resize(kHistoryEntries);
+  MostrarHistorico();
+  if (failure && tell) {
+    Avisar(Notice{.title = kNoticeArchiveTitle, .text = *failure, .record = records.size() - 1},
+           firstRecord);
+  }
+}
+
+void Program::ArchiveRecords(std::vector<std::pair<LogEntry, std::optional<std::int64_t>>> records,
+                             std::vector<std::string> keepLater) {
+  archiveWorker_.Post(
+      [this, records = std::move(records), keepLater = std::move(keepLater)](std::stop_token) {
+        std::optional<std::string> failure;
+        for (const std::string& bytes : keepLater) {
+          ArchiveFailure kept;
+          if (!store_->Keep(bytes, kept) && !kept.text.empty()) failure = kept.text;
+        }
+        if (!archive_) return;
+        for (const auto& [record, reprintOf] : records) {
+          ArchiveFailure added;
+          if (!archive_->Add(record, reprintOf, added) && !added.text.empty()) failure = added.text;
+        }
+        // Only a change is reported: a working archive costs the window nothing.
+        if (indexReportedOnWorker_ && failure == indexFailureOnWorker_) return;
+        indexReportedOnWorker_ = true;
+        indexFailureOnWorker_ = failure;
+        Report([this, failure] {
+          indexFailure_ = failure;
+          ArchiveWriting(true);
+        });
+      });
 }
 
 void Program::Avisar(const Notice& notice, std::uint64_t firstRecord) {
@@ -439,6 +679,33 @@ void Program::btnMinimizarClick() {
 
 void Program::btnImprimirDeNovoClick() {
   Reported([&] { ImprimirDeNovo(); });
+}
+
+void Program::btnVerEtiquetaClick() {
+  Reported([&] {
+    if (!historyChosen_ || *historyChosen_ >= history_.size()) {
+      ports_.dialogs.ShowWarning(kVerEtiquetaNoneChosen);
+      return;
+    }
+    viewer_.Open(history_[*historyChosen_]);
+  });
+}
+
+void Program::lvHistoricoChosen(int index) {
+  Reported([&] {
+    historyChosen_.reset();
+    if (index < 0 || static_cast<std::size_t>(index) >= history_.size()) return;
+    historyChosen_ = static_cast<std::size_t>(index);
+    viewer_.Follow(history_[*historyChosen_]);
+  });
+}
+
+void Program::lvHistoricoOpen(int index) {
+  Reported([&] {
+    if (index < 0 || static_cast<std::size_t>(index) >= history_.size()) return;
+    historyChosen_ = static_cast<std::size_t>(index);
+    viewer_.Open(history_[*historyChosen_]);
+  });
 }
 
 void Program::tsImpressoraShow() {
@@ -510,15 +777,28 @@ void Program::NoticeClicked() {
   Reported([&] {
     if (!janelaPrincipal_) return;
     switch (aviso_.click) {
-      case NoticeClick::History:
-        ports_.view.ShowHistoryPage();
+      case NoticeClick::History: {
         // The entry the balloon told of, unless the page no longer keeps it.
+        std::optional<std::size_t> entry;
         if (aviso_.record && registrosMostrados_ - *aviso_.record <= history_.size()) {
-          ports_.view.SelectHistoryEntry(
-              static_cast<std::size_t>(registrosMostrados_ - 1 - *aviso_.record));
+          entry = static_cast<std::size_t>(registrosMostrados_ - 1 - *aviso_.record);
         }
-        ports_.view.ShowInFront();
+        // A failed label that was kept opens in its own window, where a shell has one.
+        const bool ownWindow = entry && ports_.labelWindow && !history_[*entry].label.empty() &&
+                               (history_[*entry].outcome == LogOutcome::Failed ||
+                                history_[*entry].outcome == LogOutcome::Refused);
+        if (!ownWindow) ports_.view.ShowHistoryPage();
+        if (entry) {
+          ports_.view.SelectHistoryEntry(*entry);
+          historyChosen_ = entry;
+        }
+        if (ownWindow) {
+          viewer_.Open(history_[*entry]);
+        } else {
+          ports_.view.ShowInFront();
+        }
         break;
+      }
       case NoticeClick::Folder:
         ports_.view.ShowControlPage();
         ports_.view.ShowInFront();

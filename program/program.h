@@ -4,9 +4,11 @@
 // events (MainWindowEvents, TrayMenuEvents) and implements the ports of program_ports.h.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -25,6 +27,8 @@
 #include "printers/dispatcher.h"
 #include "program/error_boundary.h"
 #include "program/history_page.h"
+#include "program/label_viewer.h"
+#include "program/label_window.h"
 #include "program/own_files.h"
 #include "program/printer_page.h"
 #include "program/program_ports.h"
@@ -47,6 +51,20 @@ inline constexpr char kNoticeSeeFolder[] =
 inline constexpr char kNoticeLineBreak[] = "\n";
 // What the system shows the user while the session's end waits for the label being printed.
 inline constexpr char kMotivoEsperaFimDaSessao[] = "Terminando de imprimir uma etiqueta";
+// The balloon's title when labels print but are not kept in the archive.
+inline constexpr char kNoticeArchiveTitle[] = "Etiquetas não guardadas";
+// A failed label's balloon names it by its first text: Etiqueta "PEDIDO 12345" não impressa: …
+inline constexpr char kNoticeNamedStart[] = "Etiqueta \"";
+inline constexpr char kNoticeNamedEnd[] = "\" não impressa: ";
+// What a label printed again from the archive adds to its record's reason.
+inline constexpr char kReprintedFromStart[] = " (impressa de novo do registro de ";
+inline constexpr char kReprintedFromEnd[] = ")";
+// How long the end waits for the archive to index what the last passes recorded.
+inline constexpr std::chrono::seconds kArchiveDrainPatience{5};
+
+// Opens the labels' archive (archive/label_archive.h); tests give their own.
+using ArchiveOpener = std::function<std::unique_ptr<LabelArchive>(
+    const std::filesystem::path& folder, const ArchiveLimits& limits, ArchiveFailure& failure)>;
 
 // The shell's side of the program. Not owned: each outlives the program.
 struct ProgramPorts {
@@ -64,12 +82,16 @@ struct ProgramPorts {
   // one-shot timer, which reports to PickupDue. Null: no pick-up, the monitor timer alone serves.
   FolderWatch* folderWatch = nullptr;
   OneShotTimer* pickupTimer = nullptr;
+  // The window "Etiqueta" (program/label_window.h), which reports to Program::LabelEvents. Null:
+  // the shell has none, and "Ver etiqueta" shows nothing.
+  LabelWindowView* labelWindow = nullptr;
 };
 
 struct ProgramOptions {
   std::chrono::milliseconds statusPause = kStatusPause;
   // Stamps the records.
   std::function<LocalTime()> clock = LocalNow;
+  ArchiveOpener openArchive = OpenLabelArchive;
   // Where the failed labels and the problems go besides the record, for IT (MakeSystemLog: the
   // system's own log); null: the record alone.
   std::shared_ptr<SystemLog> systemLog = nullptr;
@@ -138,6 +160,9 @@ class Program final : public MainWindowEvents,
   StatusIndicator& Situacao() { return monitor_.Situacao(); }
   // The history as the page shows it, newest first.
   const std::vector<LogEntry>& History() const { return history_; }
+  // What the window "Etiqueta" reports goes here (the shell's label window's SetEvents).
+  LabelWindowEvents& LabelEvents() { return viewer_; }
+  const LabelViewer& Viewer() const { return viewer_; }
 
   // Instant pick-up. Every pass, whoever asks for it, goes through one coordinator, so a pass
   // asked for while one runs follows it instead of running beside it.
@@ -158,6 +183,12 @@ class Program final : public MainWindowEvents,
   // Puts the selected label back into the monitored folder after a confirmation, unless a label
   // waits there; the next pass prints it.
   void btnImprimirDeNovoClick() override;
+  // The chosen history entry's label in the window "Etiqueta".
+  void btnVerEtiquetaClick() override;
+  // The history's choice: followed by an open window "Etiqueta".
+  void lvHistoricoChosen(int index) override;
+  // That entry's label in the window "Etiqueta".
+  void lvHistoricoOpen(int index) override;
   // The page "Impressora": the stored choice at once, and the printers present once they were
   // looked up, away from the window's thread.
   void tsImpressoraShow() override;
@@ -222,7 +253,32 @@ class Program final : public MainWindowEvents,
   PassRequest Request() const;
   // Runs `work` on the pass's worker with `request`, the pass's snapshot.
   void OnWorker(PassRequest request, std::function<void(const PassRequest&)> work);
-  void RecordPass(const PassState& state);
+  // What the pass's worker did for the archive after a pass: its labels kept (their names in
+  // `state`), the failure to keep one, the failed labels' first texts, the bytes left for the
+  // archive's worker to keep while the archive is still being opened.
+  struct KeptPass {
+    PassState state;
+    bool triedToKeep = false;
+    std::optional<std::string> keepFailure;
+    std::vector<std::pair<LabelId, std::string>> firstTexts;
+    std::vector<std::string> keepLater;
+  };
+  // On the pass's worker: reads every label the pass filed, without following a link, and keeps
+  // it; the first text of those that failed, for the balloon.
+  KeptPass KeepLabels(const PassState& state);
+  void RecordPass(const KeptPass& pass);
+  // On the window's thread: a failure to archive (keeping or indexing) recorded once like the
+  // record's, and its end; its balloon when it starts and `tell` allows.
+  void ArchiveWriting(bool tell);
+  // The history page's rows anew from history_, the choice kept on its row.
+  void MostrarHistorico();
+  // The records of a pass into the archive's index, on its worker; a label printed again from
+  // the archive names the entry it came from.
+  void ArchiveRecords(std::vector<std::pair<LogEntry, std::optional<std::int64_t>>> records,
+                      std::vector<std::string> keepLater);
+  void AbrirArquivo();
+  // Lets the archive's worker index what the passes recorded, at most kArchiveDrainPatience.
+  void EsperarArquivo();
   // Shows `notice` in the balloon and remembers what its click shows; `firstRecord` numbers the
   // first record of its report.
   void Avisar(const Notice& notice, std::uint64_t firstRecord);
@@ -245,8 +301,31 @@ class Program final : public MainWindowEvents,
   // Shows `labels` on the page "Histórico" when they differ from what it shows.
   void MostrarReimpressao(std::vector<ReprintableLabel> labels);
   void ImprimirDeNovo();
+  // An archived label back into the monitored folder, under today's rule and question.
+  void ImprimirDeNovoArquivada(const ArchivedEntry& entry, const std::string& bytes);
+  // The rule of putting a label back: a monitored folder, no label waiting there (refused
+  // before the question), the question, then `move` into the folder and the pick-up; a refusal
+  // told. True when the label is back.
+  bool PorDeVolta(const std::string& question,
+                  const std::function<ReprintResult(const std::filesystem::path&)>& move);
   // The session's end held by FormQueryEndSession goes free, if it was held.
   void LiberarFimDaSessao();
+
+  // Without a shell's label window, the window "Etiqueta" is nowhere.
+  class NoLabelWindow final : public LabelWindowView {
+   public:
+    void ShowLabelWindow() override {}
+    void ShowSearch(const std::string&, std::size_t, const std::string&) override {}
+    void ShowFound(const std::vector<FoundRow>&, std::optional<std::size_t>) override {}
+    void ShowSearchMessage(const std::string&, bool) override {}
+    void ShowEntry(const LabelWindowEntry&) override {}
+    void ShowZoom(double, const std::string&) override {}
+    std::optional<std::filesystem::path> ChooseImageFile(const std::string&,
+                                                         const std::string&) override {
+      return std::nullopt;
+    }
+    void HideLabelWindow() override {}
+  };
 
   // Without a shell's one-shot timer nothing ever asks for a pick-up.
   class NoPickupTimer final : public OneShotTimer {
@@ -269,6 +348,7 @@ class Program final : public MainWindowEvents,
   WorkerSide workerSide_{*this, end_.get_token()};
   LabelMonitor monitor_;
   NoPickupTimer noPickupTimer_;
+  NoLabelWindow noLabelWindow_;
   PickupCoordinator pickup_;
   // Only the copy that may run records: a refused second copy never writes the record.
   std::optional<LabelLog> registro_;
@@ -290,15 +370,44 @@ class Program final : public MainWindowEvents,
   // Counts the choices stored on "Impressora": a late answer about an earlier one is dropped.
   std::uint64_t escolhasGravadas_ = 0;
   std::vector<ReprintableLabel> reprintable_;
+  // The history row chosen on the page, if any (an index into history_).
+  std::optional<std::size_t> historyChosen_;
+  // The history's rows as the page shows them: the choice follows its row when they are refilled.
+  std::vector<HistoryRow> historyRows_;
+  // The labels' archive: the kept contents (used on the pass's worker, made before any pass), and
+  // from the moment the archive's worker has opened the index, labels are kept there at once.
+  std::optional<LabelStore> store_;
+  std::atomic<bool> archiveOpened_{false};
+  // Why keeping or indexing failed last (none: it worked), and what was told of it.
+  std::optional<std::string> keepFailure_;
+  std::optional<std::string> indexFailure_;
+  std::optional<std::string> archiveFailureTold_;
+  // The archive's worker's own view of its last Add, so it reports only changes.
+  std::optional<std::string> indexFailureOnWorker_;
+  bool indexReportedOnWorker_ = false;
+  // A label put back from the archive and not yet printed: its record names the entry.
+  struct PendingReprint {
+    LabelId label;
+    std::optional<std::int64_t> entry;
+    std::string time;
+  };
+  std::optional<PendingReprint> pendingReprint_;
   // The printers as the program uses them: never into one of its own files.
   OwnFilesGuard impressoras_;
   PrinterPage paginaImpressora_;
+  LabelViewer viewer_;
   bool stopped_ = false;
   // The session's end waits for the pass under way (FormQueryEndSession answered "not yet").
   bool fimDaSessaoRetido_ = false;
+  // Touched only on the archive's worker: the index of every label kept.
+  std::unique_ptr<LabelArchive> archive_;
   // Last: their threads end before the members they use go.
   WorkerThread catalogWorker_;
   WorkerThread passWorker_;
+  // The archive's index, searches and reads, never on the window's thread nor the pass's.
+  WorkerThread archiveWorker_;
+  // The window "Etiqueta"'s pictures: a large label never holds the archive up.
+  WorkerThread renderWorker_;
 };
 
 }  // namespace kalvero

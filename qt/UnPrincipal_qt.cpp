@@ -27,6 +27,7 @@
 
 #include "program/app_info.h"
 #include "program/text_fit.h"
+#include "qt/design_qt.h"
 #include "qt/dialogs_qt.h"
 
 namespace kalvero {
@@ -39,8 +40,6 @@ using ControlDesign = window_design::ControlDesign<QWidget*>;
 
 // The folder field's background: silver.
 constexpr QRgb kCorCampo = qRgb(192, 192, 192);
-// A refused choice on "Impressora": dark red.
-constexpr QRgb kCorProblema = qRgb(192, 0, 0);
 
 // The pictures (resources/make-images.sh), embedded as Qt resources. Their background is the key
 // colour magenta, masked out.
@@ -52,40 +51,11 @@ constexpr QRgb kCorChave = qRgb(255, 0, 255);
 constexpr int kLadoMinimizar = 16;
 constexpr int kLadoPasta = 20;
 
-// The design's faces, then the nearest sans faces of a Linux desktop: DejaVu Sans Condensed has
-// Tahoma's narrow build, Liberation Sans and Nimbus Sans the metrics of the classic dialog font's
-// Arial-like shapes.
-struct Substitutas {
-  const char* face;
-  QStringList faces;
-};
-const Substitutas kSubstitutas[] = {
-    {"Tahoma",
-     {"Tahoma", "DejaVu Sans Condensed", "Liberation Sans", "Nimbus Sans", "DejaVu Sans"}},
-    {"MS Sans Serif",
-     {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "Nimbus Sans",
-      "DejaVu Sans"}},
-};
-
 // The height of the etched line a bevel draws along its top edge.
 constexpr int kAlturaBevel = 2;
 
 // A point is 1/72 inch.
 constexpr double kPontosPorPolegada = 72.0;
-
-QFont CriarFonte(window_design::FontRole role, const DesignScale& scale) {
-  const window_design::FontDesign& desenho = window_design::kFonts[static_cast<int>(role)];
-  QFont font;
-  QStringList faces{desenho.face};
-  for (const Substitutas& substitutas : kSubstitutas) {
-    if (std::string_view(substitutas.face) == desenho.face) faces = substitutas.faces;
-  }
-  font.setFamilies(faces);
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(scale(desenho.pixels));
-  font.setBold(desenho.bold);
-  return font;
-}
 
 QPixmap SemFundo(const QPixmap& picture) {
   QPixmap masked = picture;
@@ -113,94 +83,6 @@ QIcon Icone(window_design::Picture picture) {
 QSize LadoDoIcone(window_design::Picture picture) {
   const int lado = picture == window_design::Picture::Folder ? kLadoPasta : kLadoMinimizar;
   return {lado, lado};
-}
-
-Qt::Alignment Alinhamento(const window_design::ColumnDesign& coluna) {
-  return (coluna.align == window_design::Align::Right ? Qt::AlignRight : Qt::AlignLeft) |
-         Qt::AlignVCenter;
-}
-
-// A report's texts `inset` from its columns' edges, in the header as in the rows, wherever the
-// desktop's style would draw them closer; everything else as the style draws it.
-class RecuoDasColunas final : public QProxyStyle {
- public:
-  explicit RecuoDasColunas(int inset) : inset_(inset) {}
-
-  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                   const QWidget* widget) const override {
-    const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
-    if (element != CE_HeaderLabel || !header) {
-      QProxyStyle::drawControl(element, option, painter, widget);
-      return;
-    }
-    QStyleOptionHeader inset = *header;
-    const int extra = Extra(pixelMetric(PM_HeaderMargin, option, widget));
-    inset.rect.adjust(extra, 0, -extra, 0);
-    QProxyStyle::drawControl(element, &inset, painter, widget);
-  }
-
-  QRect subElementRect(SubElement element, const QStyleOption* option,
-                       const QWidget* widget) const override {
-    QRect rect = QProxyStyle::subElementRect(element, option, widget);
-    if (element == SE_ItemViewItemText) {
-      // The item's text is drawn this far inside its rectangle already.
-      const int extra = Extra(pixelMetric(PM_FocusFrameHMargin, option, widget) + 1);
-      rect.adjust(extra, 0, -extra, 0);
-    }
-    return rect;
-  }
-
- private:
-  int Extra(int styleMargin) const { return std::max(0, inset_ - styleMargin); }
-
-  int inset_;
-};
-
-QTreeWidget* CriarRelatorio(std::span<const window_design::ColumnDesign> colunas,
-                            const DesignScale& scale, QWidget* parent) {
-  auto* list = new QTreeWidget(parent);
-  // A style is not handed down to a widget's children: the header takes it too. It goes with the
-  // window, whose children are deleted in the order they were made: after the lists that use it.
-  auto* recuo = new RecuoDasColunas(scale(window_design::kColumnTextInset));
-  recuo->setParent(parent->window());
-  list->setStyle(recuo);
-  list->header()->setStyle(recuo);
-  // Flat rows, as a report-style list view draws them.
-  list->setRootIsDecorated(false);
-  list->setItemsExpandable(false);
-  list->setUniformRowHeights(true);
-  list->setAllColumnsShowFocus(true);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setColumnCount(static_cast<int>(colunas.size()));
-  auto* header = new QTreeWidgetItem;
-  for (int index = 0; index < static_cast<int>(colunas.size()); ++index) {
-    header->setText(index, QString::fromUtf8(colunas[index].text));
-    header->setTextAlignment(index, Alinhamento(colunas[index]));
-  }
-  list->setHeaderItem(header);
-  list->header()->setStretchLastSection(false);
-  return list;
-}
-
-// A report's columns fitted to their texts in its font, once it has its font and its size: the
-// list's width inside its frame and beside its scroll bar is theirs.
-void AjustarColunas(QTreeWidget* list, std::span<const window_design::ColumnDesign> colunas,
-                    const DesignScale& scale) {
-  QStyle* style = list->style();
-  const int room =
-      list->width() - 2 * list->frameWidth() -
-      style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list->verticalScrollBar());
-  const int padding = 2 * scale(window_design::kColumnTextInset);
-  const QFontMetrics metrics(list->header()->font());
-  const std::vector<int> widths =
-      FitColumns(colunas, scale, room, padding, [&metrics](std::string_view text) {
-        return metrics.horizontalAdvance(
-            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-      });
-  for (int index = 0; index < static_cast<int>(widths.size()); ++index) {
-    list->setColumnWidth(index, widths[static_cast<std::size_t>(index)]);
-  }
 }
 
 // Fills a report list with one row per entry, the texts `celulas` gives, aligned as the columns.
@@ -387,6 +269,27 @@ void TfrmPrincipalQt::CriarComponentes() {
       QObject::connect(
           static_cast<QLineEdit*>(control), &QLineEdit::returnPressed, this,
           [this, evento] { Forward([&](MainWindowEvents& events) { (events.*evento)(); }); });
+    }
+  }
+
+  // A report's choice and its opened row (a double-click, Enter) are told as the design says.
+  for (const ControlDesign& row : Design::kControls) {
+    if (!row.chosen && !row.open) continue;
+    auto* list = static_cast<QTreeWidget*>(c.*row.member);
+    if (const auto evento = row.chosen) {
+      QObject::connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list, evento] {
+        const QList<QTreeWidgetItem*> selected = list->selectedItems();
+        const int index = selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.front());
+        Forward([&](MainWindowEvents& events) { (events.*evento)(index); });
+      });
+    }
+    if (const auto evento = row.open) {
+      QObject::connect(list, &QTreeWidget::itemActivated, this,
+                       [this, list, evento](QTreeWidgetItem* item) {
+                         const int index = list->indexOfTopLevelItem(item);
+                         if (index < 0) return;
+                         Forward([&](MainWindowEvents& events) { (events.*evento)(index); });
+                       });
     }
   }
 
@@ -585,13 +488,7 @@ void TfrmPrincipalQt::ShowControlPage() {
 }
 
 void TfrmPrincipalQt::ShowInFront() {
-  if (isMinimized()) {
-    showNormal();
-  } else {
-    show();
-  }
-  raise();
-  activateWindow();
+  MostrarNaFrente(*this);
 }
 
 void TfrmPrincipalQt::HideWindow() {

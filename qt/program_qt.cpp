@@ -24,6 +24,7 @@ std::function<bool()> GuardaPadrao(std::function<bool()> given) {
 QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
     : options_(std::move(options)),
       settingsFile_(ArquivoIni(options_.settingsFile)),
+      labelWindow_(window_.Scale(), options_.chooseImageFile),
       timer_(options_.monitorInterval,
              [this] {
                if (program_) program_->TimerMonitorArgoxTimer();
@@ -47,17 +48,26 @@ QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
         },
         options_.watchRetryInterval);
   }
-  StartProgram(program_,
-               ProgramPorts{loop, timer_, window_, trayIcon1_, dialogs_, instance_, settings_,
-                            fileManager_, executable_, printers_, Watcher(), &pickupTimer_},
-               ProgramOptions{.statusPause = options_.statusPause, .systemLog = options_.systemLog},
-               window_, trayIcon1_);
+  StartProgram(
+      program_,
+      ProgramPorts{loop, timer_, window_, trayIcon1_, dialogs_, instance_, settings_, fileManager_,
+                   executable_, printers_, Watcher(), &pickupTimer_, &labelWindow_},
+      ProgramOptions{.statusPause = options_.statusPause, .systemLog = options_.systemLog}, window_,
+      trayIcon1_);
+  labelWindow_.setWindowIcon(window_.AppIcon());
+  labelWindow_.SetEvents(&program_->LabelEvents());
 }
 
 QtProgram::~QtProgram() {
   TearDownProgram(program_, window_, trayIcon1_,
                   {.stopWatching = [this] { folderWatcher_.reset(); },
-                   .closeWindow = [this] { window_.hide(); },
+                   .closeWindow =
+                       [this] {
+                         // The window "Etiqueta" goes with the main window, quieted first.
+                         labelWindow_.SetEvents(nullptr);
+                         labelWindow_.hide();
+                         window_.hide();
+                       },
                    .removeTray = [this] { trayIcon1_.Icon().hide(); }});
 }
 

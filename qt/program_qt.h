@@ -20,6 +20,7 @@
 #include "qt/UnPrincipal_qt.h"
 #include "qt/desktop_qt.h"
 #include "qt/event_loop_qt.h"
+#include "qt/label_window_qt.h"
 #include "qt/pickup_qt.h"
 #include "qt/tray_qt.h"
 
@@ -53,6 +54,8 @@ struct QtProgramOptions {
   // Where the failed labels and the problems go for IT besides the record (the journal); null:
   // nowhere.
   std::shared_ptr<SystemLog> systemLog = MakeSystemLog();
+  // Where "Salvar imagem…" of the window "Etiqueta" asks for the file.
+  ImageFileChooser chooseImageFile = ChooseImageFileWithQt;
 };
 
 class QtProgram {
@@ -67,6 +70,7 @@ class QtProgram {
 
   Program& Programa() { return *program_; }
   TfrmPrincipalQt& Janela() { return window_; }
+  TfrmEtiquetaQt& JanelaEtiqueta() { return labelWindow_; }
   QtMonitorTimer& TimerMonitorArgox() { return timer_; }
   QtTrayIcon& TrayIcon1() { return trayIcon1_; }
   // Null when the pick-up is off.
@@ -76,6 +80,7 @@ class QtProgram {
   QtProgramOptions options_;
   std::filesystem::path settingsFile_;
   TfrmPrincipalQt window_;
+  TfrmEtiquetaQt labelWindow_;
   QtMonitorTimer timer_;
   QtTrayIcon trayIcon1_;
   QtDialogs dialogs_;

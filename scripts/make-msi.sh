@@ -70,7 +70,8 @@ done
 [ -f "$exe" ] || { echo "make-msi.sh: no program at $exe" >&2; exit 2; }
 [ -f "$tool" ] || { echo "make-msi.sh: no label tool at $tool" >&2; exit 2; }
 zint_licence=$(zint_licence_file "$arch")
-for licence in "$fonts_licence_file" "$zint_licence"; do
+sqlite_licence=$(sqlite_licence_file "$arch")
+for licence in "$fonts_licence_file" "$zint_licence" "$sqlite_licence"; do
   [ -f "$licence" ] || { echo "make-msi.sh: no licence file $licence" >&2; exit 2; }
 done
 [ -n "$output" ] || usage
@@ -90,10 +91,11 @@ cp -p "$icon" "$work/app.ico"
 cp -p "$tool" "$work/kalveroVerEtiqueta.exe"
 cp "$fonts_licence_file" "$work/$fonts_licence_name"
 cp "$zint_licence" "$work/$zint_licence_name"
+cp "$sqlite_licence" "$work/$sqlite_licence_name"
 cd "$work"
 wixl --arch "$arch" -D "Version=$version" -D "Arch=$arch" -D Exe=kalveroMonitorArgox.exe \
   -D Icon=app.ico -D Tool=kalveroVerEtiqueta.exe -D "FontsLicence=$fonts_licence_name" \
-  -D "ZintLicence=$zint_licence_name" -o package.msi "$source" 2>wixl.log || {
+  -D "ZintLicence=$zint_licence_name" -D "SqliteLicence=$sqlite_licence_name" -o package.msi "$source" 2>wixl.log || {
   cat "$work/wixl.log" >&2
   exit 1
 }

@@ -6,7 +6,9 @@
 #     printer-page.png, historico.png (the three pages), pasta.png (the folder browser),
 #     tray.png (the tray menu), aviso.png (a failed label's notice), warning.png (a second copy)
 #   Linux (the Qt window on Qt's offscreen platform, at the font of Debian's default desktop,
-#     GNOME: 11 points): linux-controle.png, linux-impressora.png, linux-historico.png
+#     GNOME: 11 points): linux-controle.png, linux-impressora.png, linux-historico.png, and the
+#     window "Etiqueta": linux-etiqueta.png (an archived label), linux-etiqueta-busca.png (a
+#     search)
 #
 # Builds the two preview programs it needs in the presets windows-x64 and native (configured
 # here when they are not yet). Needs the packages of scripts/install-deps.sh.
@@ -35,7 +37,7 @@ printf '{"screens": [{"name": "laptop", "x": 0, "y": 0, "width": %d, "height": %
 QT_QPA_PLATFORM="offscreen:configfile=$work/screen.json" \
   build/native/tests/shell/qt/window_preview_qt "$work" "$desktop_font_points" >/dev/null \
   2>"$work/preview.log" || { cat "$work/preview.log" >&2; exit 1; }
-for page in controle impressora historico; do
+for page in controle impressora historico etiqueta etiqueta-busca; do
   cp "$work/$page.png" "$out_dir/linux-$page.png"
   echo "$out_dir/linux-$page.png"
 done

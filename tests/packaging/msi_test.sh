@@ -23,7 +23,7 @@ work=$(realpath -m "$4")
 
 readonly exe_name=kalveroMonitorArgox.exe
 readonly tool_name=kalveroVerEtiqueta.exe
-readonly -a licence_names=(LICENCA-DejaVu.txt LICENCA-zint.txt)
+readonly -a licence_names=(LICENCA-DejaVu.txt LICENCA-zint.txt LICENCA-SQLite.txt)
 readonly product="kalvero Monitor Argox"
 readonly ini_name=kalveroMonitorArgox.ini
 readonly log_name=kalveroMonitorArgox.log
@@ -274,7 +274,8 @@ check "msiexec /x succeeds" quiet_msiexec /x "$higher_msi"
 check "not installed" not_installed "$work/higher.msi"
 check "the program is removed" no_file "$install_dir/$exe_name"
 check "the label tool and its licences are removed" \
-  no_file "$install_dir/$tool_name" "$install_dir/${licence_names[0]}" "$install_dir/${licence_names[1]}"
+  no_file "$install_dir/$tool_name" "$install_dir/${licence_names[0]}" "$install_dir/${licence_names[1]}" \
+  "$install_dir/${licence_names[2]}"
 check "the Start-menu shortcut is removed" no_file "$menu_shortcut"
 check "the Startup shortcut is removed" no_file "$startup_shortcut"
 check "the package's registry key is removed" no_registry_key "$state_key"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/doubles/fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "program/window_design.h"
+#include "tests/doubles/fakes.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {

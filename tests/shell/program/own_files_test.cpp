@@ -9,12 +9,12 @@
 #include <functional>
 #include <string>
 
-#include "tests/doubles/fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "program/program.h"
 #include "program_fakes.h"
 #include "program_fixture.h"
+#include "tests/doubles/fakes.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/doubles/fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "program/program.h"
 #include "program_fakes.h"
 #include "program_fixture.h"
+#include "tests/doubles/fakes.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {

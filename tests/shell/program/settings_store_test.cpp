@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "tests/doubles/fakes.h"
 #include "monitor/folder.h"
 #include "program/program.h"
 #include "program_fakes.h"
 #include "program_fixture.h"
 #include "settings/settings.h"
+#include "tests/doubles/fakes.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <optional>
@@ -34,16 +36,19 @@
 #include <thread>
 #include <vector>
 
-#include "tests/doubles/fakes.h"
 #include "history/label_log.h"
 #include "history/pass_journal.h"
-#include "tests/doubles/loopback_listener.h"
 #include "monitor/label_job.h"
 #include "monitor/status.h"
-#include "tests/doubles/posix_doubles.h"
+#include "program/label_viewer.h"
 #include "qt/application_qt.h"
+#include "qt/label_window_qt.h"
 #include "qt/program_qt.h"
+#include "render/preview.h"
 #include "settings/settings.h"
+#include "tests/doubles/fakes.h"
+#include "tests/doubles/loopback_listener.h"
+#include "tests/doubles/posix_doubles.h"
 #include "tests/temp_folder.h"
 
 using namespace kalvero;
@@ -58,6 +63,16 @@ namespace {
 // Short enough for quick tests, long enough that a pause is told apart from none.
 constexpr std::chrono::milliseconds kPausaCurta{150};
 constexpr int kEsperaMaxima = 10000;
+
+// What Tab reaches from a widget, as QWidget::focusNextPrevChild walks the chain (a widget with a
+// focus proxy, the tab widget itself, stands aside for it).
+QWidget* ProximoNoTab(QWidget* widget) {
+  do {
+    widget = widget->nextInFocusChain();
+  } while (!(widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+             !widget->focusProxy()));
+  return widget;
+}
 
 QString TextOf(QWidget* control) {
   if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
@@ -138,6 +153,13 @@ class RecordedEvents final : public MainWindowEvents {
   }
   void btnGravarPortaClick() override { log.push_back("btnGravarPortaClick"); }
   void btnImprimirDeNovoClick() override { log.push_back("btnImprimirDeNovoClick"); }
+  void btnVerEtiquetaClick() override { log.push_back("btnVerEtiquetaClick"); }
+  void lvHistoricoChosen(int index) override {
+    log.push_back("lvHistoricoChosen " + std::to_string(index));
+  }
+  void lvHistoricoOpen(int index) override {
+    log.push_back("lvHistoricoOpen " + std::to_string(index));
+  }
   void FormClose() override { log.push_back("FormClose"); }
   bool FormQueryEndSession() override {
     log.push_back("FormQueryEndSession");
@@ -301,7 +323,10 @@ class ShellQtTest : public QObject {
     QTest::newRow("lvHistorico") << "lvHistorico"
                                  << "QTreeWidget" << historico << "" << QRect(5, 5, 561, 104);
     QTest::newRow("lblRegistroEscolhido") << "lblRegistroEscolhido"
-                                          << "QLabel" << historico << "" << QRect(5, 115, 561, 39);
+                                          << "QLabel" << historico << "" << QRect(5, 115, 408, 39);
+    QTest::newRow("btnVerEtiqueta")
+        << "btnVerEtiqueta"
+        << "QPushButton" << historico << "Ver etiqueta" << QRect(419, 115, 147, 25);
     QTest::newRow("lblEtiquetasGuardadas")
         << "lblEtiquetasGuardadas"
         << "QLabel" << historico
@@ -351,10 +376,11 @@ class ShellQtTest : public QObject {
     QTest::newRow("Impressora") << 1 << true
                                 << QStringList{"lstImpressoras", "edtPorta", "btnGravarPorta",
                                                "abas"};
+    // "Ver etiqueta" waits for an entry of the history, "Imprimir de novo" for a label: Tab passes
+    // them by.
     QTest::newRow("Histórico") << 2 << true
                                << QStringList{"lvHistorico", "lvReimpressao", "btnImprimirDeNovo",
                                               "abas"};
-    // "Imprimir de novo" waits for a label: Tab passes it by.
     QTest::newRow("Histórico sem etiqueta escolhida")
         << 2 << false << QStringList{"lvHistorico", "lvReimpressao", "abas"};
   }
@@ -367,15 +393,7 @@ class ShellQtTest : public QObject {
     if (etiquetaEscolhida) EscolherEtiqueta(window);
     QTabWidget* abas = window.Controls().pcPrincipal;
     abas->setCurrentIndex(pagina);
-    // What Tab reaches from a widget, as QWidget::focusNextPrevChild walks the chain (a widget
-    // with a focus proxy, the tab widget itself, stands aside for it).
-    const auto seguinte = [&](QWidget* widget) {
-      do {
-        widget = widget->nextInFocusChain();
-      } while (!(widget->isVisible() && widget->isEnabled() &&
-                 (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()));
-      return widget;
-    };
+    const auto seguinte = ProximoNoTab;
     const auto nome = [&](QWidget* widget) {
       return widget == abas->tabBar() ? QString("abas") : widget->objectName();
     };
@@ -1207,7 +1225,8 @@ class ShellQtTest : public QObject {
   }
 
   // A label that fails puts up the balloon with its title and text; a click on the balloon opens
-  // the window on "Histórico" with that label's entry chosen, not the one chosen before.
+  // that label in the window "Etiqueta", its entry chosen on "Histórico", not the one chosen
+  // before.
   void avisoDaBandeja() {
     ProgramFixture f;
     GravarPastaMonitorada(f.labels.string() + "/", f.ini);
@@ -1224,16 +1243,139 @@ class ShellQtTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(f.notices.size(), std::size_t{1}, kEsperaMaxima);
     QCOMPARE(f.notices[0].first, std::string(kNoticeLabelFailedTitle));
     QVERIFY(!f.notices[0].second.empty());
-    QVERIFY(!program.Janela().isVisible());
+    QVERIFY(!program.JanelaEtiqueta().isVisible());
     // The older entry is still the one chosen, now second.
     QCOMPARE(historico->indexOfTopLevelItem(historico->currentItem()), 1);
     emit program.TrayIcon1().Icon().messageClicked();
-    QVERIFY(program.Janela().isVisible());
-    QCOMPARE(c.pcPrincipal->currentWidget(), c.TabSheetHistorico);
+    QVERIFY(program.JanelaEtiqueta().isVisible());
+    QVERIFY(program.JanelaEtiqueta().windowTitle().startsWith(QString::fromUtf8(kEtiquetaTitle)));
+    // The picture comes from the archive and the renderer, away from the window's thread.
+    QTRY_VERIFY_WITH_TIMEOUT(!program.JanelaEtiqueta().ShownImage().isNull(), kEsperaMaxima);
+    // The page has the label's entry chosen, for the window's arrows to start from.
     QCOMPARE(historico->indexOfTopLevelItem(historico->currentItem()), 0);
-    QCOMPARE(historico->selectedItems().size(), 1);
     QCOMPARE(historico->topLevelItem(0)->text(1), QString("erro"));
-    QVERIFY(TextOf(c.lblRegistroEscolhido).contains(" — erro — "));
+  }
+
+  // The window "Etiqueta" over the real archive: opened on the history's chosen entry by a
+  // double-click, it follows the arrows, fits the picture, zooms with the keys, the buttons and
+  // the wheel, and saves the renderer's picture.
+  void janelaDaEtiqueta() {
+    ProgramFixture f;
+    const std::filesystem::path device = f.DevicePlainFile();
+    QtProgramOptions options = f.WatchOnlyOptions();
+    const std::filesystem::path saved = f.folder.path() / "salva.png";
+    options.chooseImageFile = [&](QWidget*, const std::string&, const std::string&) {
+      return std::optional<std::filesystem::path>(saved);
+    };
+    QtProgram program(f.loop, options);
+    program.Programa().Start();
+    const std::string primeira = "^XA^FO20,20^A0N,30,30^FDPRIMEIRA^FS^XZ";
+    const std::string segunda = "^XA^FO20,20^A0N,60,60^FDSEGUNDA ETIQUETA^FS^XZ";
+    for (const std::string& label : {primeira, segunda}) {
+      WriteFile(f.labels / kLabelFileName, label);
+      QTRY_VERIFY_WITH_TIMEOUT(ReadFile(device).ends_with(label), kEsperaMaxima);
+    }
+    auto* historico = static_cast<QTreeWidget*>(program.Janela().Controls().lvHistorico);
+    QTRY_COMPARE_WITH_TIMEOUT(historico->topLevelItemCount(), 2, kEsperaMaxima);
+    program.Janela().ShowInFront();
+    program.Janela().ShowHistoryPage();
+
+    // Newest first: row 1 is the first label.
+    QTreeWidgetItem* linha = historico->topLevelItem(1);
+    historico->setCurrentItem(linha);
+    // A double-click as the system delivers it: a press, then the double-click event.
+    const QPointF ponto = historico->visualItemRect(linha).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+      QMouseEvent clique(type, ponto, historico->viewport()->mapToGlobal(ponto), Qt::LeftButton,
+                         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                         Qt::NoModifier);
+      QApplication::sendEvent(historico->viewport(), &clique);
+    }
+    TfrmEtiquetaQt& janela = program.JanelaEtiqueta();
+    QVERIFY(janela.isVisible());
+    auto* conteudo = janela.findChild<QListWidget*>(label_window::kLvConteudo);
+    QVERIFY(conteudo);
+    QTRY_COMPARE_WITH_TIMEOUT(conteudo->count(), 1, kEsperaMaxima);
+    QCOMPARE(conteudo->item(0)->text(), QString("Texto: \"PRIMEIRA\""));
+    QTRY_VERIFY_WITH_TIMEOUT(!janela.ShownImage().isNull(), kEsperaMaxima);
+
+    // Fitted: the whole label in the picture's area.
+    auto* area = janela.findChild<QScrollArea*>(label_window::kPbEtiqueta);
+    const render::LabelPicture picture = render::PreviewLabelJob(primeira).labels.at(0);
+    const QSize room = area->maximumViewportSize();
+    const double fitted = FitScale(picture.width, picture.height, room.width(), room.height());
+    const auto tamanho = [&](double scale) {
+      return QSize(static_cast<int>(std::lround(picture.width * scale)),
+                   static_cast<int>(std::lround(picture.height * scale)));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(janela.ShownImage().size(), tamanho(fitted), kEsperaMaxima);
+    QVERIFY(janela.ShownImage().width() <= room.width());
+    QVERIFY(janela.ShownImage().height() <= room.height());
+
+    // Zoom: "+" on the picture, "1" for 100 %, the wheel, "0" fitted again; typed into the search
+    // field "+" is only text.
+    QTest::keyClick(area, '+');
+    QCOMPARE(janela.ShownImage().size(), tamanho(NextZoomStep(fitted, true)));
+    QTest::keyClick(area, '1');
+    QCOMPARE(janela.ShownImage().size(), tamanho(1.0));
+    QWheelEvent roda(QPointF(10, 10), area->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                     QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area->viewport(), &roda);
+    QCOMPARE(janela.ShownImage().size(), tamanho(1.25));
+    QTest::keyClick(area, '0');
+    QCOMPARE(janela.ShownImage().size(), tamanho(fitted));
+    auto* procurar = janela.findChild<QLineEdit*>(label_window::kEdtProcurar);
+    QTest::keyClick(procurar, '+');
+    QCOMPARE(procurar->text(), QString("+"));
+    QCOMPARE(janela.ShownImage().size(), tamanho(fitted));
+    procurar->clear();
+
+    // "Salvar imagem…": the renderer's picture, byte for byte.
+    QTest::mouseClick(janela.findChild<QPushButton*>(label_window::kBtnSalvarImagem),
+                      Qt::LeftButton);
+    const std::filesystem::path expected = f.folder.path() / "esperada.png";
+    std::string error;
+    QVERIFY(render::WritePng(picture, expected, error));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::filesystem::exists(saved) && ReadFile(saved) == ReadFile(expected), kEsperaMaxima);
+
+    // The arrows in the history move the window.
+    historico->setFocus();
+    QTest::keyClick(historico, Qt::Key_Up);
+    QTRY_COMPARE_WITH_TIMEOUT(conteudo->count() ? conteudo->item(0)->text() : QString(),
+                              QString("Texto: \"SEGUNDA ETIQUETA\""), kEsperaMaxima);
+    // And so do those in the window's own list.
+    auto* encontradas = janela.findChild<QTreeWidget*>(label_window::kLvEncontradas);
+    QTRY_COMPARE_WITH_TIMEOUT(encontradas->topLevelItemCount(), 2, kEsperaMaxima);
+    encontradas->setFocus();
+    QTest::keyClick(encontradas, Qt::Key_Down);
+    QTRY_COMPARE_WITH_TIMEOUT(conteudo->count() ? conteudo->item(0)->text() : QString(),
+                              QString("Texto: \"PRIMEIRA\""), kEsperaMaxima);
+    QVERIFY(f.errors.empty());
+  }
+
+  // Tab goes round the window "Etiqueta" in the design's order.
+  void ordemDoTecladoDaEtiqueta() {
+    TfrmEtiquetaQt janela;
+    janela.show();
+    const auto seguinte = ProximoNoTab;
+    // The buttons that act on a label are disabled until one is shown.
+    QStringList esperada;
+    for (const char* name : label_window::kKeyboardOrder) {
+      auto* widget = janela.findChild<QWidget*>(QString::fromUtf8(name));
+      QVERIFY2(widget, name);
+      if (widget->isEnabled()) esperada << name;
+    }
+    QWidget* widget = janela.findChild<QWidget*>(label_window::kEdtProcurar);
+    QStringList percorrida{widget->objectName()};
+    for (int passo = 1; passo < esperada.size(); ++passo) {
+      widget = seguinte(widget);
+      percorrida << widget->objectName();
+    }
+    QCOMPARE(percorrida, esperada);
+    // And round again.
+    QCOMPARE(seguinte(widget)->objectName(), esperada.front());
   }
 
   // No folder chosen yet (the first start): the balloon says what to do, and its click opens the

@@ -21,8 +21,8 @@
 #include "program/app_info.h"
 #include "program/history_page.h"
 #include "settings/settings.h"
-#include "tests/shell/tray/test_support.h"
 #include "tests/doubles/win_port.h"
+#include "tests/shell/tray/test_support.h"
 #include "window_fixture.h"
 
 namespace kalvero {
@@ -345,7 +345,9 @@ TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonWhoseClickOpensTheHistoryOnIt
   const NOTIFYICONDATAW& balloon = balloons[0];
   EXPECT_EQ(balloon.dwInfoFlags & NIIF_ICON_MASK, static_cast<DWORD>(NIIF_WARNING));
   EXPECT_EQ(Narrow(balloon.szInfoTitle), "Etiqueta não impressa");
-  EXPECT_EQ(Narrow(balloon.szInfo), Form().Programa().History().at(0).reason);
+  // Named by its first text.
+  EXPECT_EQ(Narrow(balloon.szInfo),
+            "Etiqueta \"kalvero\" não impressa: " + Form().Programa().History().at(0).reason);
   EXPECT_EQ(Narrow(balloon.szTip), "kalvero Monitor Argox");
   EXPECT_FALSE(IsWindowVisible(Handle()));
   ASSERT_EQ(Rows(Controls().lvHistorico), 2);
