@@ -120,7 +120,7 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
   // After the menu closed, the main window gets the shell's WM_NULL.
   trayIcon1_.SetMainWindow(window_.Handle());
   window_.SetForegroundRelay(trayIcon1_.Window());
-  loop.SetDialogWindow(window_.Handle());
+  loop.AddDialogWindow(window_.Handle());
 
   StartProgram(program_,
                ProgramPorts{loop, timer_, window_, trayView_, dialogs_, instance_, settings_,
