@@ -54,6 +54,7 @@ struct LogEntry {
   std::string target;                  // printer target text, e.g. "LPT1:"; may be empty
   std::optional<std::uintmax_t> size;  // label size in bytes; none for problem events
   std::string reason;                  // short Brazilian Portuguese text
+  std::string label = {};  // the kept label's id (archive/label_archive.h); empty: none was kept
   bool operator==(const LogEntry&) const = default;
 };
 

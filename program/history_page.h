@@ -73,6 +73,8 @@ inline constexpr char kReprintNoFolder[] = "A pasta monitorada não existe.";
 inline constexpr char kReprintGone[] = "A etiqueta escolhida não está mais na pasta.";
 inline constexpr char kReprintNotMoved[] =
     "Não foi possível colocar a etiqueta de volta na pasta monitorada.";
+inline constexpr char kVerEtiquetaNoneChosen[] =
+    "Escolha na lista o registro cuja etiqueta deve ser mostrada.";
 inline constexpr char kReprintNoneChosen[] =
     "Escolha na lista a etiqueta que deve ser impressa de novo.";
 

@@ -22,7 +22,23 @@ Program::Program(ProgramPorts ports, ProgramOptions options)
       }),
       pickup_(*this, ports.pickupTimer ? *ports.pickupTimer : noPickupTimer_),
       impressoras_(ports.printers, [this] { return ArquivosProprios(); }),
-      paginaImpressora_(ports.view, impressoras_) {
+      paginaImpressora_(ports.view, impressoras_),
+      viewer_(LabelViewerParts{
+          .view = ports.labelWindow ? *ports.labelWindow : noLabelWindow_,
+          .warn = [this](const std::string& text) { ports_.dialogs.ShowWarning(text); },
+          .onArchive =
+              [this](std::function<void(LabelArchive*)> work) {
+                archiveWorker_.Post(
+                    [this, work = std::move(work)](std::stop_token) { work(archive_.get()); });
+              },
+          .onRender =
+              [this](std::function<void()> work) {
+                renderWorker_.Post([work = std::move(work)](std::stop_token) { work(); });
+              },
+          .toWindow = [this](std::function<void()> task) { Report(std::move(task)); },
+          .reprint = [this](const ArchivedEntry& entry,
+                            const std::string& bytes) { ImprimirDeNovoArquivada(entry, bytes); },
+      }) {
   monitor_.Job().SetPassObserver(this);
   monitor_.Job().SetEndRequest(end_.get_token());
   Reported([&] { ports_.timer.SetEnabled(true); });
@@ -232,6 +248,8 @@ void Program::ImprimirDeNovo() {
   }
 }
 
+void Program::ImprimirDeNovoArquivada(const ArchivedEntry&, const std::string&) {}
+
 void Program::CarregarPorta() {
   porta_ = ports_.settings.LerPorta();
   UsarPorta();
@@ -385,6 +403,33 @@ void Program::btnMinimizarClick() {
 
 void Program::btnImprimirDeNovoClick() {
   Reported([&] { ImprimirDeNovo(); });
+}
+
+void Program::btnVerEtiquetaClick() {
+  Reported([&] {
+    if (!historyChosen_ || *historyChosen_ >= history_.size()) {
+      ports_.dialogs.ShowWarning(kVerEtiquetaNoneChosen);
+      return;
+    }
+    viewer_.Open(history_[*historyChosen_]);
+  });
+}
+
+void Program::lvHistoricoChosen(int index) {
+  Reported([&] {
+    historyChosen_.reset();
+    if (index < 0 || static_cast<std::size_t>(index) >= history_.size()) return;
+    historyChosen_ = static_cast<std::size_t>(index);
+    viewer_.Follow(history_[*historyChosen_]);
+  });
+}
+
+void Program::lvHistoricoOpen(int index) {
+  Reported([&] {
+    if (index < 0 || static_cast<std::size_t>(index) >= history_.size()) return;
+    historyChosen_ = static_cast<std::size_t>(index);
+    viewer_.Open(history_[*historyChosen_]);
+  });
 }
 
 void Program::tsImpressoraShow() {

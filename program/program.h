@@ -24,6 +24,8 @@
 #include "printers/dispatcher.h"
 #include "program/error_boundary.h"
 #include "program/history_page.h"
+#include "program/label_viewer.h"
+#include "program/label_window.h"
 #include "program/own_files.h"
 #include "program/printer_page.h"
 #include "program/program_ports.h"
@@ -57,6 +59,9 @@ struct ProgramPorts {
   // one-shot timer, which reports to PickupDue. Null: no pick-up, the monitor timer alone serves.
   FolderWatch* folderWatch = nullptr;
   OneShotTimer* pickupTimer = nullptr;
+  // The window "Etiqueta" (program/label_window.h), which reports to Program::LabelEvents. Null:
+  // the shell has none, and "Ver etiqueta" shows nothing.
+  LabelWindowView* labelWindow = nullptr;
 };
 
 struct ProgramOptions {
@@ -127,6 +132,9 @@ class Program final : public MainWindowEvents,
   StatusIndicator& Situacao() { return monitor_.Situacao(); }
   // The history as the page shows it, newest first.
   const std::vector<LogEntry>& History() const { return history_; }
+  // What the window "Etiqueta" reports goes here (the shell's label window's SetEvents).
+  LabelWindowEvents& LabelEvents() { return viewer_; }
+  const LabelViewer& Viewer() const { return viewer_; }
 
   // Instant pick-up. Every pass, whoever asks for it, goes through one coordinator, so a pass
   // asked for while one runs follows it instead of running beside it.
@@ -147,6 +155,12 @@ class Program final : public MainWindowEvents,
   // Puts the selected label back into the monitored folder after a confirmation, unless a label
   // waits there; the next pass prints it.
   void btnImprimirDeNovoClick() override;
+  // The chosen history entry's label in the window "Etiqueta".
+  void btnVerEtiquetaClick() override;
+  // The history's choice: followed by an open window "Etiqueta".
+  void lvHistoricoChosen(int index) override;
+  // That entry's label in the window "Etiqueta".
+  void lvHistoricoOpen(int index) override;
   // The page "Impressora": the stored choice at once, and the printers present once they were
   // looked up, away from the window's thread.
   void tsImpressoraShow() override;
@@ -229,8 +243,26 @@ class Program final : public MainWindowEvents,
   // Shows `labels` on the page "Histórico" when they differ from what it shows.
   void MostrarReimpressao(std::vector<ReprintableLabel> labels);
   void ImprimirDeNovo();
+  // An archived label back into the monitored folder, under today's rule and question.
+  void ImprimirDeNovoArquivada(const ArchivedEntry& entry, const std::string& bytes);
   // The session's end held by FormQueryEndSession goes free, if it was held.
   void LiberarFimDaSessao();
+
+  // Without a shell's label window, the window "Etiqueta" is nowhere.
+  class NoLabelWindow final : public LabelWindowView {
+   public:
+    void ShowLabelWindow() override {}
+    void ShowSearch(const std::string&, std::size_t, const std::string&) override {}
+    void ShowFound(const std::vector<FoundRow>&, std::optional<std::size_t>) override {}
+    void ShowSearchMessage(const std::string&, bool) override {}
+    void ShowEntry(const LabelWindowEntry&) override {}
+    void ShowZoom(double, const std::string&) override {}
+    std::optional<std::filesystem::path> ChooseImageFile(const std::string&,
+                                                         const std::string&) override {
+      return std::nullopt;
+    }
+    void HideLabelWindow() override {}
+  };
 
   // Without a shell's one-shot timer nothing ever asks for a pick-up.
   class NoPickupTimer final : public OneShotTimer {
@@ -253,6 +285,7 @@ class Program final : public MainWindowEvents,
   WorkerSide workerSide_{*this, end_.get_token()};
   LabelMonitor monitor_;
   NoPickupTimer noPickupTimer_;
+  NoLabelWindow noLabelWindow_;
   PickupCoordinator pickup_;
   // Only the copy that may run records: a refused second copy never writes the record.
   std::optional<LabelLog> registro_;
@@ -261,15 +294,24 @@ class Program final : public MainWindowEvents,
   PassJournal journal_;
   std::vector<LogEntry> history_;
   std::vector<ReprintableLabel> reprintable_;
+  // The history row chosen on the page, if any (an index into history_).
+  std::optional<std::size_t> historyChosen_;
   // The printers as the program uses them: never into one of its own files.
   OwnFilesGuard impressoras_;
   PrinterPage paginaImpressora_;
+  LabelViewer viewer_;
   bool stopped_ = false;
   // The session's end waits for the pass under way (FormQueryEndSession answered "not yet").
   bool fimDaSessaoRetido_ = false;
+  // Touched only on the archive's worker: the index of every label kept.
+  std::unique_ptr<LabelArchive> archive_;
   // Last: their threads end before the members they use go.
   WorkerThread catalogWorker_;
   WorkerThread passWorker_;
+  // The archive's index, searches and reads, never on the window's thread nor the pass's.
+  WorkerThread archiveWorker_;
+  // The window "Etiqueta"'s pictures: a large label never holds the archive up.
+  WorkerThread renderWorker_;
 };
 
 }  // namespace kalvero

@@ -201,6 +201,15 @@ class MainWindowEvents {
   virtual void btnMinimizarClick() = 0;
   // "Imprimir de novo" on the "Histórico" page: the selected label back into the folder.
   virtual void btnImprimirDeNovoClick() = 0;
+  // "Ver etiqueta" under lvHistorico: the chosen entry in the window "Etiqueta"
+  // (program/label_window.h).
+  virtual void btnVerEtiquetaClick() = 0;
+  // A row of lvHistorico was chosen, with the mouse or the arrow keys: its index in the rows last
+  // shown, -1 when none is. An open window "Etiqueta" follows the choice.
+  virtual void lvHistoricoChosen(int index) = 0;
+  // A row of lvHistorico was double-clicked (or Enter pressed on it): that entry in the window
+  // "Etiqueta".
+  virtual void lvHistoricoOpen(int index) = 0;
   // The page "Impressora" was brought to the front.
   virtual void tsImpressoraShow() = 0;
   // An entry of lstImpressoras was picked: its place in the list as last shown.

@@ -99,6 +99,7 @@ constexpr PrinterPage MakePrinterPage() {
 struct HistoryPage {
   DesignBounds lvHistorico;
   DesignBounds lblRegistroEscolhido;
+  DesignBounds btnVerEtiqueta;
   DesignBounds lblEtiquetasGuardadas;  // sized to its text
   DesignBounds lvReimpressao;
   DesignBounds btnImprimirDeNovo;
@@ -110,9 +111,11 @@ constexpr HistoryPage MakeHistoryPage() {
   page.lvReimpressao = {kMargin, keptTop, kBesideButtonWidth, kReprintListHeight};
   page.btnImprimirDeNovo = {kButtonLeft, keptTop, kButtonWidth, kButtonHeight};
   page.lblEtiquetasGuardadas = {kMargin, keptTop - kLabelToControl};
-  // The time, the outcome, the printer and the size on a line, two for the reason.
+  // The time, the outcome, the printer and the size on a line, two for the reason; the button
+  // that shows the entry's label beside it, as "Imprimir de novo" beside the kept labels.
   page.lblRegistroEscolhido = {kMargin, page.lblEtiquetasGuardadas.top - kBlockGap - kMessageHeight,
-                               kContentWidth, kMessageHeight};
+                               kBesideButtonWidth, kMessageHeight};
+  page.btnVerEtiqueta = {kButtonLeft, page.lblRegistroEscolhido.top, kButtonWidth, kButtonHeight};
   page.lvHistorico = {kMargin, kMargin, kContentWidth,
                       page.lblRegistroEscolhido.top - kRelatedGap - kMargin};
   return page;
@@ -254,6 +257,7 @@ struct WindowControls {
   Control TabSheetHistorico{};
   Control lvHistorico{};           // what happened, newest first
   Control lblRegistroEscolhido{};  // the entry chosen in lvHistorico, whole
+  Control btnVerEtiqueta{};        // that entry's label in the window "Etiqueta"
   Control lblEtiquetasGuardadas{};
   Control lvReimpressao{};  // the labels that can be printed again
   Control btnImprimirDeNovo{};
@@ -300,6 +304,10 @@ struct ControlDesign {
   void (MainWindowEvents::*click)() = nullptr;
   void (MainWindowEvents::*pick)(int) = nullptr;
   void (MainWindowEvents::*enter)() = nullptr;
+  // A report's: its chosen row changed, with the mouse or the keyboard (the row's index, -1 for
+  // none); a row double-clicked or Enter pressed on it (the row's index). Null: nothing.
+  void (MainWindowEvents::*chosen)(int) = nullptr;
+  void (MainWindowEvents::*open)(int) = nullptr;
 };
 
 template <typename Control>
@@ -377,10 +385,15 @@ struct WindowDesign {
       // grid and in the same font as "Impressora".
       {.member = &W::lvHistorico, .name = "lvHistorico", .page = kHistorico, .kind = Kind::Report,
        .place = page_grid::kHistoryPage.lvHistorico, .font = FontRole::Classic,
-       .columns = kHistoryColumns, .rowTips = true, .wholeRowIn = &W::lblRegistroEscolhido},
+       .columns = kHistoryColumns, .rowTips = true, .wholeRowIn = &W::lblRegistroEscolhido,
+       .chosen = &MainWindowEvents::lvHistoricoChosen, .open = &MainWindowEvents::lvHistoricoOpen},
       {.member = &W::lblRegistroEscolhido, .name = "lblRegistroEscolhido", .page = kHistorico,
        .kind = Kind::Message, .place = page_grid::kHistoryPage.lblRegistroEscolhido,
        .font = FontRole::Classic},
+      {.member = &W::btnVerEtiqueta, .name = "btnVerEtiqueta", .page = kHistorico,
+       .kind = Kind::Button, .text = "Ver etiqueta",
+       .place = page_grid::kHistoryPage.btnVerEtiqueta, .font = FontRole::Classic,
+       .click = &MainWindowEvents::btnVerEtiquetaClick},
       {.member = &W::lblEtiquetasGuardadas, .name = "lblEtiquetasGuardadas", .page = kHistorico,
        .text = "Etiquetas guardadas que podem ser impressas de novo:",
        .place = page_grid::kHistoryPage.lblEtiquetasGuardadas, .font = FontRole::Classic},

@@ -199,6 +199,11 @@ TEST(WindowDesignTest, EveryEventIsToldByOneControl) {
     if (row.pick) {
       EXPECT_TRUE(FirstTime(picks, row.pick)) << row.name;
     }
+    for (const auto told : {row.chosen, row.open}) {
+      if (!told) continue;
+      EXPECT_EQ(row.kind, Kind::Report) << row.name;
+      EXPECT_TRUE(FirstTime(picks, told)) << row.name;
+    }
   }
   for (const Row& row : Design::kControls) {
     if (!row.enter) continue;

@@ -135,6 +135,13 @@ class RecordedEvents final : public MainWindowEvents {
   }
   void btnGravarPortaClick() override { log.push_back("btnGravarPortaClick"); }
   void btnImprimirDeNovoClick() override { log.push_back("btnImprimirDeNovoClick"); }
+  void btnVerEtiquetaClick() override { log.push_back("btnVerEtiquetaClick"); }
+  void lvHistoricoChosen(int index) override {
+    log.push_back("lvHistoricoChosen " + std::to_string(index));
+  }
+  void lvHistoricoOpen(int index) override {
+    log.push_back("lvHistoricoOpen " + std::to_string(index));
+  }
   void FormClose() override { log.push_back("FormClose"); }
   bool FormQueryEndSession() override {
     log.push_back("FormQueryEndSession");
@@ -288,7 +295,10 @@ class ShellQtTest : public QObject {
     QTest::newRow("lvHistorico") << "lvHistorico"
                                  << "QTreeWidget" << historico << "" << QRect(5, 5, 561, 104);
     QTest::newRow("lblRegistroEscolhido") << "lblRegistroEscolhido"
-                                          << "QLabel" << historico << "" << QRect(5, 115, 561, 39);
+                                          << "QLabel" << historico << "" << QRect(5, 115, 408, 39);
+    QTest::newRow("btnVerEtiqueta")
+        << "btnVerEtiqueta"
+        << "QPushButton" << historico << "Ver etiqueta" << QRect(419, 115, 147, 25);
     QTest::newRow("lblEtiquetasGuardadas")
         << "lblEtiquetasGuardadas"
         << "QLabel" << historico
@@ -338,8 +348,8 @@ class ShellQtTest : public QObject {
                                 << QStringList{"lstImpressoras", "edtPorta", "btnGravarPorta",
                                                "abas"};
     QTest::newRow("Histórico") << 2
-                               << QStringList{"lvHistorico", "lvReimpressao", "btnImprimirDeNovo",
-                                              "abas"};
+                               << QStringList{"lvHistorico", "btnVerEtiqueta", "lvReimpressao",
+                                              "btnImprimirDeNovo", "abas"};
   }
   void ordemDoTeclado() {
     QFETCH(int, pagina);
