@@ -181,7 +181,8 @@ void Escolher(HWND list, std::size_t index) {
 
 }  // namespace
 
-TfrmPrincipal::TfrmPrincipal(TfrmPrincipalOptions options) : options_(std::move(options)) {
+TfrmPrincipal::TfrmPrincipal(TfrmPrincipalOptions options)
+    : options_(std::move(options)), escolhaInformada_(std::size(Design::kControls), -1) {
   dpi_ = options_.dpi > 0 ? options_.dpi : ScreenDpi(kDpiDoProjeto);
   try {
     CriarRecursos();
@@ -387,10 +388,7 @@ void TfrmPrincipal::MostrarPagina(int index) {
 }
 
 std::optional<std::size_t> TfrmPrincipal::RegistroEscolhido() const {
-  const LRESULT index =
-      SendMessageW(controls_.lvHistorico, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
-  if (index < 0) return std::nullopt;
-  return static_cast<std::size_t>(index);
+  return LinhaEscolhida(controls_.lvHistorico);
 }
 
 void TfrmPrincipal::ShowHistory(const std::vector<HistoryRow>& rows) {
@@ -403,6 +401,11 @@ void TfrmPrincipal::ShowHistory(const std::vector<HistoryRow>& rows) {
   for (const HistoryRow& row : rows) dicasHistorico_.push_back(Widen(HistoryTip(row)));
   if (escolhido) Escolher(controls_.lvHistorico, *escolhido);
   MostrarRegistroEscolhido();
+  // The entry chosen moved down the list with the new ones above it, or went: the program counts
+  // by place.
+  for (const ControlDesign& row : Design::kControls) {
+    if (row.member == &TfrmPrincipalControls::lvHistorico) InformarEscolha(row);
+  }
 }
 
 void TfrmPrincipal::MostrarRegistroEscolhido() {
@@ -413,6 +416,41 @@ void TfrmPrincipal::MostrarRegistroEscolhido() {
   if (Widen(WindowTextOf(text)) == novo) return;
   SetWindowTextW(text, novo.c_str());
   InvalidateRect(text, nullptr, TRUE);
+}
+
+std::optional<std::size_t> TfrmPrincipal::LinhaEscolhida(HWND list) {
+  const LRESULT index = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+  if (index < 0) return std::nullopt;
+  return static_cast<std::size_t>(index);
+}
+
+void TfrmPrincipal::AbrirLinha(const ControlDesign& row, std::optional<std::size_t> index) {
+  if (!row.open || !index) return;
+  Forward([&](MainWindowEvents& events) { (events.*row.open)(static_cast<int>(*index)); });
+}
+
+void TfrmPrincipal::InformarEscolha(const ControlDesign& row) {
+  if (!row.chosen) return;
+  // A click or an arrow key tells of every row whose state changes: the program hears of the
+  // choice when it is another row (or none).
+  const std::optional<std::size_t> chosen = LinhaEscolhida(controls_.*row.member);
+  const int index = chosen ? static_cast<int>(*chosen) : -1;
+  int& told = escolhaInformada_[static_cast<std::size_t>(&row - Design::kControls)];
+  if (index == told) return;
+  told = index;
+  Forward([&](MainWindowEvents& events) { (events.*row.chosen)(index); });
+}
+
+void TfrmPrincipal::ReportNotify(const NMHDR& header) {
+  const ControlDesign* row = DesenhoDoId(static_cast<int>(header.idFrom));
+  if (!row || row->kind != Kind::Report || controls_.*row->member != header.hwndFrom) return;
+  if (header.code == LVN_ITEMCHANGED) {
+    InformarEscolha(*row);
+  } else if (header.code == NM_DBLCLK && row->open) {
+    // The row under the mouse; a double-click beside the rows opens nothing.
+    const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
+    if (click.iItem >= 0) AbrirLinha(*row, static_cast<std::size_t>(click.iItem));
+  }
 }
 
 void TfrmPrincipal::lvHistoricoInfoTip(NMLVGETINFOTIPW& request) const noexcept {
@@ -555,11 +593,13 @@ void TfrmPrincipal::Forward(Event&& event) noexcept {
 void TfrmPrincipal::FormCommand(int id, int code) {
   // Enter in a field: the keyboard navigation asks for the default command, which is the field's
   // own when it has one (in edtPorta, "Gravar").
+  // On a report, Enter opens its chosen row, as a double-click does.
   if (id == IDOK && code == BN_CLICKED) {
     const HWND focus = GetFocus();
     for (const ControlDesign& row : Design::kControls) {
-      if (!row.enter || !focus || controls_.*row.member != focus) continue;
-      Forward([&](MainWindowEvents& events) { (events.*row.enter)(); });
+      if (!focus || controls_.*row.member != focus) continue;
+      if (row.enter) Forward([&](MainWindowEvents& events) { (events.*row.enter)(); });
+      if (row.open) AbrirLinha(row, LinhaEscolhida(focus));
     }
     return;
   }
@@ -621,6 +661,7 @@ LRESULT TfrmPrincipal::HandleMessage(HWND window, UINT message, WPARAM wParam, L
         // Chosen with the mouse or the arrow keys: the entry is read whole under the list.
         Guarded(options_.errorBox, [this] { MostrarRegistroEscolhido(); });
       }
+      ReportNotify(*header);
       return 0;
     }
     case WM_CTLCOLORSTATIC:

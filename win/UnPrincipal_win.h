@@ -112,6 +112,12 @@ class TfrmPrincipal final : public MainWindowView {
   void FormActivate(bool active);
   // The tip of the history row under the mouse: its whole text, cut only to the buffer lent.
   void lvHistoricoInfoTip(NMLVGETINFOTIPW& request) const noexcept;
+  // The chosen row of a report-style list, if any.
+  static std::optional<std::size_t> LinhaEscolhida(HWND list);
+  // A report's chosen row and its opened rows, told to the program as its design names.
+  void ReportNotify(const NMHDR& header);
+  void InformarEscolha(const window_design::ControlDesign<HWND>& row);
+  void AbrirLinha(const window_design::ControlDesign<HWND>& row, std::optional<std::size_t> index);
   // The history row chosen, if any, and its whole text under the list.
   std::optional<std::size_t> RegistroEscolhido() const;
   void MostrarRegistroEscolhido();
@@ -143,6 +149,9 @@ class TfrmPrincipal final : public MainWindowView {
   std::vector<std::wstring> dicasHistorico_;
   // lvHistorico's rows, in its order: the chosen one is read whole under the list.
   std::vector<HistoryRow> linhasHistorico_;
+  // By the design's controls (in its order), the row of a report the program was last told is
+  // chosen (-1: none).
+  std::vector<int> escolhaInformada_;
 };
 
 }  // namespace kalvero

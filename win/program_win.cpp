@@ -91,7 +91,10 @@ std::string Win32ExecutableFacts::TimeSeparatorSetting() {
 
 Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
     : options_(std::move(options)),
+      loop_(loop),
       window_(TfrmPrincipalOptions{.dpi = options_.dpi, .errorBox = options_.errorBox}),
+      labelWindow_(TfrmEtiquetaOptions{
+          .dpi = options_.dpi, .errorBox = options_.errorBox, .imageFile = options_.imageFile}),
       timer_(window_.Handle(), kIdTimerMonitorArgox, options_.monitorInterval),
       popupMenu1_(CreateTrayPopupMenu()),
       trayIcon1_(loop, options_.trayNotify, options_.errorBox),
@@ -121,11 +124,14 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
   trayIcon1_.SetMainWindow(window_.Handle());
   window_.SetForegroundRelay(trayIcon1_.Window());
   loop.AddDialogWindow(window_.Handle());
+  loop.AddDialogWindow(labelWindow_.Handle());
 
-  StartProgram(program_,
-               ProgramPorts{loop, timer_, window_, trayView_, dialogs_, instance_, settings_,
-                            fileManager_, executable_, printers_, Watcher(), &pickupTimer_},
-               ProgramOptions{.statusPause = options_.statusPause}, window_);
+  StartProgram(
+      program_,
+      ProgramPorts{loop, timer_, window_, trayView_, dialogs_, instance_, settings_, fileManager_,
+                   executable_, printers_, Watcher(), &pickupTimer_, &labelWindow_},
+      ProgramOptions{.statusPause = options_.statusPause}, window_);
+  labelWindow_.SetEvents(&program_->LabelEvents());
   trayIcon1_.SetOnBalloonClick([this] { program_->NoticeClicked(); });
   trayIcon1_.SetOnCommand([this](UINT id) {
     switch (id) {
@@ -147,8 +153,18 @@ Win32Program::~Win32Program() {
                                    trayIcon1_.SetOnCommand({});
                                    trayIcon1_.SetOnBalloonClick({});
                                  },
-                             .quietWindow = [this] { window_.SetEvents(nullptr); },
-                             .closeWindow = [this] { window_.Destroy(); }});
+                             .quietWindow =
+                                 [this] {
+                                   window_.SetEvents(nullptr);
+                                   labelWindow_.SetEvents(nullptr);
+                                 },
+                             .closeWindow =
+                                 [this] {
+                                   loop_.RemoveDialogWindow(labelWindow_.Handle());
+                                   loop_.RemoveDialogWindow(window_.Handle());
+                                   labelWindow_.Destroy();
+                                   window_.Destroy();
+                                 }});
 }
 
 }  // namespace kalvero

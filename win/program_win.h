@@ -23,6 +23,7 @@
 #include "win/dialogs_win.h"
 #include "win/event_loop_win.h"
 #include "win/folder_watcher_win.h"
+#include "win/label_window_win.h"
 #include "win/message_dialog_win.h"
 #include "win/one_shot_timer_win.h"
 #include "win/timer_win.h"
@@ -73,6 +74,8 @@ struct Win32ProgramOptions {
   std::function<bool()> jaEstaEmExecucao = [] { return JaEstaEmExecucao(); };
   // How the tray icon talks to the notification area; empty: Shell_NotifyIconW.
   TrayIcon::ShellNotify trayNotify;
+  // Where "Salvar imagem…" of the window "Etiqueta" asks for the file.
+  ImageFileDialog imageFile = AskImageFile;
 };
 
 // The dialogs through Win32: the warning, the error box and the shell's folder browser, modal to
@@ -108,17 +111,18 @@ class Win32ExecutableFacts final : public ExecutableFacts {
 
 class Win32Program {
  public:
-  // Builds the window hidden, the tray icon (not yet visible) and its menu, and the program, whose
-  // monitor timer then runs. The event loop gets the window for keyboard navigation. Throws
-  // std::runtime_error when the window cannot be made.
+  // Builds the windows hidden (the main window and "Etiqueta"), the tray icon (not yet visible)
+  // and its menu, and the program, whose monitor timer then runs. The event loop gets the windows
+  // for keyboard navigation. Throws std::runtime_error when a window cannot be made.
   Win32Program(EventLoop& loop, Win32ProgramOptions options = {});
-  // The window goes first, quietly; then the tray icon leaves the notification area.
+  // The windows go first, quietly; then the tray icon leaves the notification area.
   ~Win32Program();
   Win32Program(const Win32Program&) = delete;
   Win32Program& operator=(const Win32Program&) = delete;
 
   Program& Programa() { return *program_; }
   TfrmPrincipal& Janela() { return window_; }
+  TfrmEtiqueta& JanelaEtiqueta() { return labelWindow_; }
   WindowTimer& TimerMonitorArgox() { return timer_; }
   TrayIcon& TrayIcon1() { return trayIcon1_; }
   PopupMenu& PopupMenu1() { return popupMenu1_; }
@@ -149,7 +153,9 @@ class Win32Program {
   };
 
   Win32ProgramOptions options_;
+  EventLoop& loop_;
   TfrmPrincipal window_;
+  TfrmEtiqueta labelWindow_;
   WindowTimer timer_;
   PopupMenu popupMenu1_;
   TrayIcon trayIcon1_;

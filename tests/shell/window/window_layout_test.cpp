@@ -123,8 +123,10 @@ constexpr DWORD kList = WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALW
 const ControlCase kHistoricoControls[] = {
     {"lvHistorico", &C::lvHistorico, nullptr, WC_LISTVIEWW, "", {5, 5, 561, 104}, false,
      kAnyKind, kList, 0, WS_EX_CLIENTEDGE, kSansSerif},
-    {"lblRegistroEscolhido", &C::lblRegistroEscolhido, nullptr, WC_STATICW, "", {5, 115, 561, 39},
+    {"lblRegistroEscolhido", &C::lblRegistroEscolhido, nullptr, WC_STATICW, "", {5, 115, 408, 39},
      false, kWrappedText, SS_NOPREFIX, WS_TABSTOP, 0, kSansSerif},
+    {"btnVerEtiqueta", &C::btnVerEtiqueta, nullptr, WC_BUTTONW, "Ver etiqueta",
+     {419, 115, 147, 25}, false, kPushButton, WS_TABSTOP, 0, 0, kSansSerif},
     {"lblEtiquetasGuardadas", &C::lblEtiquetasGuardadas, nullptr, WC_STATICW,
      "Etiquetas guardadas que podem ser impressas de novo:", {5, 166, 0, 0}, true, kText,
      SS_NOPREFIX, WS_TABSTOP, 0, kSansSerif},
