@@ -161,11 +161,25 @@ void Preencher(HWND list, const std::vector<std::vector<std::string>>& rows) {
   InvalidateRect(list, nullptr, TRUE);
 }
 
+// The one column as wide as the list, or as its widest text when that is wider: a long text is
+// read by scrolling, with the mouse or the arrow keys.
+void AjustarColuna(HWND list) {
+  SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE);
+  const auto widest = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+  RECT client;
+  GetClientRect(list, &client);
+  const bool rowsScroll = (GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) != 0;
+  // The vertical bar may yet come when the rows are more than it shows.
+  const int room = client.right - (rowsScroll ? 0 : GetSystemMetrics(SM_CXVSCROLL));
+  if (widest < room) SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, room);
+}
+
 void PreencherTextos(HWND list, const std::vector<std::string>& texts) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(texts.size());
   for (const std::string& text : texts) rows.push_back({text});
   Preencher(list, rows);
+  AjustarColuna(list);
 }
 
 // The edit control's line ends: "\r\n".
@@ -258,6 +272,12 @@ void TfrmEtiqueta::CriarRecursos() {
   font.lfCharSet = DEFAULT_CHARSET;
   std::wcsncpy(font.lfFaceName, Widen(classica.face).c_str(), LF_FACESIZE - 1);
   fonte_.reset(CreateFontIndirectW(&font));
+  const window_design::FontDesign& janela =
+      window_design::kFonts[static_cast<int>(window_design::FontRole::Window)];
+  LOGFONTW signs = font;
+  signs.lfHeight = Escalar(-janela.pixels);
+  std::wcsncpy(signs.lfFaceName, Widen(janela.face).c_str(), LF_FACESIZE - 1);
+  fonteSinais_.reset(CreateFontIndirectW(&signs));
   // A job that is no label keeps its columns.
   font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
   std::wcsncpy(font.lfFaceName, L"Courier New", LF_FACESIZE - 1);
@@ -352,6 +372,11 @@ void TfrmEtiqueta::CriarComponentes() {
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonte_.get()), FALSE);
   }
   SendMessageW(c.edtTextoTrabalho, WM_SETFONT, reinterpret_cast<WPARAM>(fonteFixa_.get()), FALSE);
+  // The signs in the window's own font, as the main window's tab strip: the classic dialog font
+  // has no minus sign.
+  for (const HWND sign : {c.btnMenos, c.btnMais}) {
+    SendMessageW(sign, WM_SETFONT, reinterpret_cast<WPARAM>(fonteSinais_.get()), FALSE);
+  }
   // The zoom keys work in the lists too, which would otherwise look the character up in their
   // rows.
   for (const HWND list : {c.lvEncontradas, c.lvConteudo, c.lvIgnorados}) {
@@ -428,10 +453,7 @@ void TfrmEtiqueta::Dispor() {
   Colocar(c.lvConteudo, left, listsTop, contentWidth, Escalar(kAlturaListas));
   Colocar(c.lblIgnorados, skippedLeft, listsLabelTop, right - skippedLeft, line);
   Colocar(c.lvIgnorados, skippedLeft, listsTop, right - skippedLeft, Escalar(kAlturaListas));
-  for (const HWND list : {c.lvConteudo, c.lvIgnorados}) {
-    // The one column fills the list.
-    SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE_USEHEADER);
-  }
+  for (const HWND list : {c.lvConteudo, c.lvIgnorados}) AjustarColuna(list);
   const int toolsTop = listsLabelTop - block - button;
   int toolsLeft = left;
   for (const auto& [tool, toolWidth] :

@@ -131,6 +131,7 @@ class TfrmEtiqueta final : public LabelWindowView {
   int dpi_ = 96;
   FontHandle fonte_;
   FontHandle fonteFixa_;
+  FontHandle fonteSinais_;
   IconHandle iconeGrande_;
   IconHandle iconePequeno_;
   HWND handle_ = nullptr;

@@ -24,6 +24,7 @@
 
 #include "archive/label_archive.h"
 #include "history/label_log.h"
+#include "memory_archive.h"
 #include "program/history_page.h"
 #include "program/label_viewer.h"
 #include "program/label_window.h"
@@ -49,53 +50,6 @@ LogEntry Record(int minute, LogOutcome outcome, std::string label) {
   return LogEntry{
       LocalTime{2026, 12, 15, 10, minute, 0}, outcome, "LPT1:", 100, "", std::move(label)};
 }
-
-// Day of a local time, for the archive's day filters.
-auto DayOf(const LocalTime& time) {
-  return std::tuple(time.year, time.month, time.day);
-}
-
-// The archive as the viewer asks it, in memory: its entries newest first, the labels by id.
-class MemoryArchive final : public LabelArchive {
- public:
-  std::optional<std::int64_t> Add(const LogEntry&, std::optional<std::int64_t>,
-                                  ArchiveFailure&) noexcept override {
-    return std::nullopt;
-  }
-  std::vector<ArchivedEntry> Search(const ArchiveQuery& query) noexcept override {
-    searches.push_back(query);
-    std::vector<ArchivedEntry> found;
-    for (const ArchivedEntry& entry : entries) {
-      if (query.outcome && entry.record.outcome != *query.outcome) continue;
-      if (query.from && DayOf(entry.record.time) < DayOf(*query.from)) continue;
-      if (query.to && DayOf(entry.record.time) > DayOf(*query.to)) continue;
-      if (query.olderThan && entry.id >= *query.olderThan) continue;
-      if (entry.firstText.find(query.text) == std::string::npos) continue;
-      found.push_back(entry);
-      if (found.size() == query.limit) break;
-    }
-    return found;
-  }
-  std::optional<ArchivedEntry> Entry(std::int64_t id) noexcept override {
-    for (const ArchivedEntry& entry : entries) {
-      if (entry.id == id) return entry;
-    }
-    return std::nullopt;
-  }
-  std::optional<ArchivedEntry> Next(std::int64_t, const ArchiveQuery&, bool) noexcept override {
-    return std::nullopt;
-  }
-  std::optional<std::string> LabelBytes(const LabelId& id) noexcept override {
-    const auto label = labels.find(id);
-    if (label == labels.end()) return std::nullopt;
-    return label->second;
-  }
-  void Prune(const LocalTime&) noexcept override {}
-
-  std::vector<ArchivedEntry> entries;
-  std::map<LabelId, std::string> labels;
-  std::vector<ArchiveQuery> searches;
-};
 
 // The names of label_window.h as the Win32 window's controls.
 HWND Named(const TfrmEtiquetaControls& c, const char* name) {
@@ -218,7 +172,7 @@ class LabelWindowTest : public ::testing::TestWithParam<int> {
   double OnScreen(double scale) const { return scale * window.Dpi() / 96.0; }
 
   EventLoop loop;
-  MemoryArchive archive;
+  testing::MemoryArchive archive;
   testing::TempFolder temp{u8"kalvero-etiqueta"};
   std::vector<std::string> errors;
   std::vector<std::string> warnings;

@@ -9,7 +9,9 @@
 //   bandeja        the tray icon's menu, opened by a right click on the icon
 //   aviso          the notice of a label that went to "Erro" (the printer does not exist)
 //   segunda-copia  the warning a second copy of the program shows
-// The last three need a notification area (Wine's desktop on an X server).
+//   etiqueta       the window "Etiqueta" on a sample label kept in an archive in memory, fitted
+// The bandeja, aviso and segunda-copia scenes need a notification area (Wine's desktop on an X
+// server).
 #include <windows.h>
 #include <commctrl.h>
 #include <ole2.h>
@@ -20,10 +22,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include "history/label_log.h"
+#include "memory_archive.h"
+#include "program/label_viewer.h"
 #include "settings/settings.h"
 #include "support/utf16_win.h"
 #include "tests/shell/sample_labels.h"
@@ -56,7 +61,7 @@ constexpr int kTrayMargin = 24;
 // The monitor's interval in the notice's scene: the label waiting at start-up fails at once.
 constexpr std::chrono::milliseconds kNoticeInterval{500};
 
-enum class Scene { Controle, Impressora, Historico, Pasta, Bandeja, Aviso, SegundaCopia };
+enum class Scene { Controle, Impressora, Historico, Pasta, Bandeja, Aviso, SegundaCopia, Etiqueta };
 
 constexpr struct {
   const wchar_t* argument;
@@ -69,6 +74,7 @@ constexpr struct {
     {L"bandeja", Scene::Bandeja},
     {L"aviso", Scene::Aviso},
     {L"segunda-copia", Scene::SegundaCopia},
+    {L"etiqueta", Scene::Etiqueta},
 };
 
 std::optional<Scene> SceneNamed(const std::wstring& argument) {
@@ -116,6 +122,59 @@ void PrepareHistory(const std::filesystem::path& ini) {
                   {"Erro\\Etiqueta_OS214Plus.txt", 10, 31, 2},
                   {"Erro\\Etiqueta_OS214Plus 2026-12-15 09-41-07.txt", 9, 41, 7},
               });
+}
+
+// The labels of the window "Etiqueta"'s scene, newest first: a shipping label in ZPL (the one
+// shown), a shelf label in PPLB, and more of the morning for the list of what was found.
+// clang-format off
+constexpr char kPedidoZpl[] =
+    "^XA^CI28^PW812^LL406\r\n"
+    "^FO30,25^A0N,40,40^FDPEDIDO 12345^FS\r\n"
+    "^FO30,75^A0N,30,30^FDJoão Silva^FS\r\n"
+    "^FO30,112^A0N,24,24^FDRua das Acácias, 210 - São Paulo/SP^FS\r\n"
+    "^FO30,160^BY2^BCN,90,Y,N,N^FD7891234567895^FS\r\n"
+    "^FO610,25^BQN,2,5^FDQA,https://exemplo.com.br/pedido/12345^FS\r\n"
+    "^FO30,300^GB752,0,3^FS\r\n"
+    "^FO30,320^A0N,28,28^FDFrágil - 2 volumes^FS\r\n"
+    "^PQ2^XZ\r\n";
+constexpr char kGondolaPplb[] =
+    "N\nq400\nQ200,24\nA20,20,0,4,1,1,N,\"CAFE TORRADO 500G\"\nB20,70,0,E30,2,4,80,B,\"7891234567895\"\nP1\n";
+struct SampleKept {
+  int hour, minute, second;
+  kalvero::LogOutcome outcome;
+  const char* target;
+  const char* reason;
+  const char* firstText;
+  const char* bytes;
+};
+const SampleKept kSampleKept[] = {
+    {11, 2, 41, kalvero::LogOutcome::Printed, "LPT1:", "", "PEDIDO 12377", kPedidoZpl},
+    {10, 58, 3, kalvero::LogOutcome::Printed, "LPT1:", "", "CAFE TORRADO 500G", kGondolaPplb},
+    {10, 31, 2, kalvero::LogOutcome::Failed, "Argox OS-214 plus",
+     "a impressora \"Argox OS-214 plus\" não concluiu o trabalho (erro 1167)", "PEDIDO 12351", kPedidoZpl},
+    {10, 12, 14, kalvero::LogOutcome::Printed, "LPT1:", "", "PEDIDO 12345", kPedidoZpl},
+    {9, 41, 7, kalvero::LogOutcome::Printed, "LPT1:", "", "PEDIDO 12339", kPedidoZpl},
+    {9, 15, 55, kalvero::LogOutcome::Printed, "LPT1:", "", "CAFE TORRADO 500G", kGondolaPplb},
+};
+// The entry the window shows: PEDIDO 12345.
+constexpr std::size_t kSampleShown = 3;
+// clang-format on
+
+void PrepareArchive(kalvero::testing::MemoryArchive& archive) {
+  std::int64_t id = static_cast<std::int64_t>(std::size(kSampleKept));
+  for (const SampleKept& kept : kSampleKept) {
+    const std::string bytes = kept.bytes;
+    const std::string label = std::string(63, '0') + std::to_string(id);
+    kalvero::LogEntry record{{kalvero::testing::kSampleYear, kalvero::testing::kSampleMonth,
+                              kalvero::testing::kSampleDay, kept.hour, kept.minute, kept.second},
+                             kept.outcome,
+                             kept.target,
+                             bytes.size(),
+                             kept.reason,
+                             label};
+    archive.labels[record.label] = bytes;
+    archive.entries.push_back({id--, record, kept.firstText, std::nullopt});
+  }
 }
 
 // A visible top-level window of this class, of this process or any; null when there is none.
@@ -272,6 +331,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!inTray) options.trayNotify = [](DWORD, const NOTIFYICONDATAW&) { return true; };
     Win32Program program(loop, options);
     TfrmPrincipal& window = program.Janela();
+    // The window "Etiqueta" over the sample archive, its work run through the window's loop.
+    testing::MemoryArchive archive;
+    LabelViewer viewer{LabelViewerParts{
+        .view = program.JanelaEtiqueta(),
+        .warn = [](const std::string&) {},
+        .onArchive =
+            [&](std::function<void(LabelArchive*)> work) {
+              loop.Post([&archive, work = std::move(work)] { work(&archive); });
+            },
+        .onRender = [&](std::function<void()> work) { loop.Post(std::move(work)); },
+        .toWindow = [&](std::function<void()> task) { loop.Post(std::move(task)); },
+        .reprint = [](const ArchivedEntry&, const std::string&) {},
+    }};
 
     switch (scene) {
       case Scene::Pasta:
@@ -296,6 +368,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         break;
       case Scene::SegundaCopia:
         stage.subject = [] { return BoundsOf(FindVisible(L"#32770", true)); };
+        break;
+      case Scene::Etiqueta:
+        // Once the picture is drawn and the list chose the entry.
+        stage.subject = [&program, &viewer] {
+          TfrmEtiqueta& label = program.JanelaEtiqueta();
+          const bool drawn =
+              label.Picture().HasPicture() && viewer.Shown() && viewer.Shown()->id != 0 &&
+              SendMessageW(label.Controls().lvEncontradas, LVM_GETSELECTEDCOUNT, 0, 0) == 1;
+          return drawn ? BoundsOf(label.Handle()) : std::nullopt;
+        };
         break;
       default:
         stage.subject = [&window] { return BoundsOf(window.Handle()); };
@@ -326,7 +408,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
           list, LB_SETCURSEL,
           SendMessageW(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(entry.c_str())), 0);
     }
-    if (!inTray && scene != Scene::SegundaCopia) {
+    if (scene == Scene::Etiqueta) {
+      PrepareArchive(archive);
+      program.JanelaEtiqueta().SetEvents(&viewer);
+      const HWND label = program.JanelaEtiqueta().Handle();
+      SetWindowPos(label, nullptr, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      viewer.Open(archive.entries[kSampleShown].record);
+    } else if (!inTray && scene != Scene::SegundaCopia) {
       SetWindowPos(window.Handle(), nullptr, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
       ShowWindow(window.Handle(), SW_SHOW);
       SetForegroundWindow(window.Handle());
