@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/archive_limits.h"
 #include "history/label_log.h"
 #include "history/local_time.h"
 
@@ -31,17 +32,6 @@ namespace kalvero {
 inline constexpr std::string_view kArchiveFolderName = "kalveroMonitorArgox.arquivo";
 std::filesystem::path ArchiveFolderBeside(const std::filesystem::path& logFile);
 
-// How much is kept. Oldest entries go first when any bound is passed; a label's content goes
-// with the last entry that names it. Read from the settings file (the program's defaults below);
-// `enabled = false` keeps nothing new (what is kept stays until the bounds remove it).
-struct ArchiveLimits {
-  bool enabled = true;
-  std::chrono::days maxAge{365};
-  std::size_t maxEntries = 200'000;
-  std::uintmax_t maxBytes = 1024ull * 1024 * 1024;
-  bool operator==(const ArchiveLimits&) const = default;
-};
-
 // A kept label's name: the lowercase hex SHA-256 of its bytes (64 characters).
 using LabelId = std::string;
 bool IsLabelId(std::string_view text);
@@ -50,47 +40,64 @@ bool IsLabelId(std::string_view text);
 inline constexpr std::uintmax_t kMaxArchivedLabelBytes = 64ull * 1024 * 1024;
 
 struct ArchiveFailure {
-  std::string text;  // Portuguese, for the notice and the record: what failed and where
+  // Portuguese, for the notice and the record: what failed and where. Empty when nothing was kept
+  // for a reason that is nobody's fault (the archive is off, the job is too large).
+  std::string text;
 };
 
-// The kept contents. Written so that a crash never leaves a half file under a label's name
-// (a temporary name, flushed, then renamed); read back only by the program, without following
-// links, regular files only, bounded.
+// The kept contents, under the archive's folder (its subfolder "etiquetas", fanned out by the
+// first two hex digits of the name). Written so that a crash never leaves a half file under a
+// label's name (a temporary name in the subfolder "temporarios", flushed, then renamed); read
+// back only by the program, without following links, regular files only, bounded, and checked
+// against its name. A link where one of the archive's own subfolders should be is refused.
 class LabelStore {
  public:
-  explicit LabelStore(std::filesystem::path folder);
+  // `folder` is the archive's folder; `enabled = false` keeps nothing (ArchiveLimits::enabled).
+  explicit LabelStore(std::filesystem::path folder, bool enabled = true);
 
   // Keeps `bytes` once: an id already kept is not written again. Nothing, with the reason, when
-  // the archive cannot be written (disk full, no permission, a link where a folder should be).
+  // the archive cannot be written (disk full, no permission, a link where a folder should be);
+  // nothing with an empty reason when the store is off or the job larger than
+  // kMaxArchivedLabelBytes.
   std::optional<LabelId> Keep(std::string_view bytes, ArchiveFailure& failure) const noexcept;
   std::optional<std::string> Read(const LabelId& id) const noexcept;
   bool Contains(const LabelId& id) const noexcept;
 
+  // What the archive's upkeep needs: a content no entry names any more goes, every kept name
+  // (for the content a crash left without its entry), and the temporaries a crash left behind
+  // (only while nothing keeps a label: OpenLabelArchive calls it before the first pass).
+  bool Remove(const LabelId& id) const noexcept;
+  std::vector<LabelId> List() const noexcept;
+  void RemoveTemporaries() const noexcept;
+
   const std::filesystem::path& Folder() const { return folder_; }
+  bool Enabled() const { return enabled_; }
 
  private:
   std::filesystem::path folder_;
+  bool enabled_ = true;
 };
 
 // One archived event: a record line (with the label it names) and what the label says.
 struct ArchivedEntry {
-  std::int64_t id = 0;  // the index's own number, stable until the entry is removed
-  LogEntry record;      // record.label names the kept label (empty: none was kept)
+  std::int64_t id = 0;    // the index's own number, stable until the entry is removed
+  LogEntry record;        // record.label names the kept label (empty: none was kept)
   std::string firstText;  // the label's first text in reading order ("" when none)
   std::optional<std::int64_t> reprintOf;  // the entry this one printed again
   bool operator==(const ArchivedEntry&) const = default;
 };
 
-// A search over the whole archive, newest first. Every word of `text` must appear in the
-// label's texts or barcode data (accents and case ignored: "joao 12345" finds "João … PEDIDO
-// 12345"); the other filters are optional.
+// A search over the whole archive, newest first. Every word of `text` must begin a word of the
+// label's texts or barcode data (accents and case ignored: "joao 1234" finds "João … PEDIDO
+// 12345"); quotes, stars and words such as AND in it are searched as text. A `text` with no
+// letter or digit matches nothing. The other filters are optional.
 struct ArchiveQuery {
-  std::string text;
-  std::optional<LogOutcome> outcome;
-  std::optional<LocalTime> from;  // only the day counts
-  std::optional<LocalTime> to;    // only the day counts, inclusive
+  std::string text{};
+  std::optional<LogOutcome> outcome{};
+  std::optional<LocalTime> from{};  // only the day counts
+  std::optional<LocalTime> to{};    // only the day counts, inclusive
   std::size_t limit = kHistoryEntries;
-  std::optional<std::int64_t> olderThan;  // the next page: entries older than this id
+  std::optional<std::int64_t> olderThan{};  // the next page: entries older than this id
 };
 
 class LabelArchive {
@@ -99,6 +106,8 @@ class LabelArchive {
 
   // Adds one event to the index and to the archive's journal; the label (if any) was kept by
   // LabelStore::Keep. Extracts the label's texts and barcodes once, here. Applies the bounds.
+  // Nothing with an empty reason when the archive is off. A label the store no longer holds
+  // (removed by the bounds meanwhile) leaves the entry without its label.
   virtual std::optional<std::int64_t> Add(const LogEntry& record,
                                           std::optional<std::int64_t> reprintOf,
                                           ArchiveFailure& failure) noexcept = 0;
@@ -113,8 +122,12 @@ class LabelArchive {
 };
 
 // Opens the archive in `folder` (made when missing), its index opened or, when missing or
-// damaged, rebuilt from the kept labels and the journal. Nothing, with the reason, when even
-// that fails (the program then goes on without an archive and says so once).
+// damaged, rebuilt from the kept labels and the journal (the files "diario/AAAA-MM.txt": one line
+// per entry, its number, the entry it printed again and its record line with the label's field).
+// Entries the journal holds and the index lacks (a crash between the two) are added, kept
+// contents no entry names are removed, and the bounds applied. Call it before the first Keep.
+// Nothing, with the reason, when even that fails (the program then goes on without an archive and
+// says so once).
 std::unique_ptr<LabelArchive> OpenLabelArchive(const std::filesystem::path& folder,
                                                const ArchiveLimits& limits,
                                                ArchiveFailure& failure);

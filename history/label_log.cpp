@@ -15,7 +15,10 @@ namespace {
 
 constexpr char kFieldSeparator = '\t';
 constexpr char kLineEnd = '\n';
+// Lines of earlier versions end after the reason; the label's name is the optional last field.
 constexpr std::size_t kFieldCount = 5;
+constexpr std::size_t kFieldCountWithLabel = 6;
+constexpr std::size_t kLabelNameLength = 64;
 // "2026-12-15 10:31:02"
 constexpr std::size_t kTimeTextLength = 19;
 constexpr std::string_view kNoSize = "-";
@@ -189,6 +192,11 @@ std::optional<LocalTime> ParseTime(std::string_view text) {
   return LocalTime{*year, *month, *day, *hour, *minute, *second};
 }
 
+bool IsLabelName(std::string_view text) {
+  return text.size() == kLabelNameLength &&
+         text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 std::optional<std::optional<std::uintmax_t>> ParseSize(std::string_view text) {
   if (text == kNoSize) return std::optional<std::uintmax_t>{};
   std::uintmax_t value = 0;
@@ -291,26 +299,37 @@ std::string FormatLogLine(const LogEntry& entry) {
   line += entry.size ? std::to_string(*entry.size) : std::string(kNoSize);
   line += kFieldSeparator;
   AppendEscaped(line, entry.reason);
+  // Anything that is no label's name is left out rather than making a line no reader takes.
+  if (IsLabelName(entry.label)) {
+    line += kFieldSeparator;
+    line += entry.label;
+  }
   line += kLineEnd;
   return line;
 }
 
 std::optional<LogEntry> ParseLogLine(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  std::array<std::string_view, kFieldCount> fields;
-  for (std::size_t i = 0; i < kFieldCount; ++i) {
+  std::array<std::string_view, kFieldCountWithLabel> fields;
+  std::size_t count = 0;
+  for (;;) {
+    if (count == fields.size()) return std::nullopt;
     const std::size_t end = line.find(kFieldSeparator);
-    if ((end == std::string_view::npos) != (i == kFieldCount - 1)) return std::nullopt;
-    fields[i] = line.substr(0, end);
-    if (end != std::string_view::npos) line.remove_prefix(end + 1);
+    fields[count++] = line.substr(0, end);
+    if (end == std::string_view::npos) break;
+    line.remove_prefix(end + 1);
   }
+  if (count < kFieldCount) return std::nullopt;
+  const std::string_view label = count == kFieldCountWithLabel ? fields[5] : std::string_view();
+  if (count == kFieldCountWithLabel && !IsLabelName(label)) return std::nullopt;
   const auto time = ParseTime(fields[0]);
   const auto outcome = OutcomeFromWord(fields[1]);
   auto target = Unescape(fields[2]);
   const auto size = ParseSize(fields[3]);
   auto reason = Unescape(fields[4]);
   if (!time || !outcome || !target || !size || !reason) return std::nullopt;
-  return LogEntry{*time, *outcome, std::move(*target), *size, std::move(*reason)};
+  return LogEntry{*time, *outcome,           std::move(*target),
+                  *size, std::move(*reason), std::string(label)};
 }
 
 LabelLog::LabelLog(fs::path file, std::uintmax_t capBytes)

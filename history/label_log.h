@@ -5,9 +5,11 @@
 // Line format, fields separated by one tab:
 //   2026-12-15 10:31:02<TAB>impressa<TAB>LPT1:<TAB>1234<TAB>a impressora aceitou a etiqueta
 // date and time (local), outcome word, printer target, size in bytes ("-" when no label is
-// concerned), reason. In the target and the reason a backslash, tab, line feed and carriage return
-// are written as \\, \t, \n and \r, and every other control character as \xHH, so one event is
-// always one line and reads back unchanged.
+// concerned), reason, and, only when the event's label was kept in the archive, a sixth field: the
+// kept label's name (archive/label_archive.h). Lines of earlier versions have five fields. In the
+// target and the reason a backslash, tab, line feed and carriage return are written as \\, \t, \n
+// and \r, and every other control character as \xHH, so one event is always one line and reads back
+// unchanged.
 #pragma once
 
 #include <cstdint>
@@ -54,15 +56,18 @@ struct LogEntry {
   std::string target;                  // printer target text, e.g. "LPT1:"; may be empty
   std::optional<std::uintmax_t> size;  // label size in bytes; none for problem events
   std::string reason;                  // short Brazilian Portuguese text
-  std::string label = {};  // the kept label's id (archive/label_archive.h); empty: none was kept
+  // The kept label's name (64 lowercase hex digits, a LabelId of the archive); empty when none was
+  // kept.
+  std::string label{};
   bool operator==(const LogEntry&) const = default;
 };
 
 // One line, ending in '\n'. Invalid UTF-8 in the texts is replaced, and texts longer than a
 // record line may hold are cut at a character boundary.
 std::string FormatLogLine(const LogEntry& entry);
-// One line without its '\n' (a trailing '\r' is accepted). Nothing for anything else: a line
-// cut short, a stray text, binary junk.
+// One line without its '\n' (a trailing '\r' is accepted), with or without the label's field.
+// Nothing for anything else: a line cut short, a stray text, binary junk, a label field that is
+// no label's name.
 std::optional<LogEntry> ParseLogLine(std::string_view line);
 
 class LabelLog {

@@ -129,7 +129,8 @@ PassReport PassJournal::Judge(const PassState& state, const LocalTime& now) {
     std::string reason = label.result.reason;
     if (reason.empty()) reason = outcome == LogOutcome::Printed ? kPrintedReason : kFailedReason;
     if (GoesToErro(label.result.outcome)) report.notice = Notice{kNoticeLabelFailedTitle, reason};
-    report.records.push_back({now, outcome, label.target, label.size, std::move(reason)});
+    report.records.push_back(
+        {now, outcome, label.target, label.size, std::move(reason), label.label});
   };
   // Filed before the pass looked for a new label.
   for (const LabelHandled& label : state.leftBehind) record(label);

@@ -38,6 +38,9 @@ struct LabelHandled {
   // Where the label was filed ("Impressos", "Erro", under the name it got there); empty while it
   // is not filed (left for a later pass, or its filing failed).
   std::filesystem::path filed = {};
+  // The name its bytes were kept under in the labels' archive (archive/label_archive.h), which
+  // its record line carries; empty when none was kept. The program fills it once it is filed.
+  std::string label = {};
   bool operator==(const LabelHandled&) const = default;
 };
 

@@ -6,6 +6,8 @@
 #include "monitor/folder.h"
 #include "monitor/label_file.h"
 #include "monitor/label_job.h"
+#include "support/path_text.h"
+#include "support/plain_file.h"
 
 namespace kalvero {
 
@@ -68,6 +70,27 @@ std::vector<ReprintableLabel> ReprintableLabels(const fs::path& monitoredFolder)
   labels.reserve(found.size());
   for (Found& each : found) labels.push_back(std::move(each.label));
   return labels;
+}
+
+ReprintResult PutBackKeptLabel(std::string_view bytes, const fs::path& monitoredFolder) {
+  if (!DirectoryExists(monitoredFolder)) return ReprintResult::NoFolder;
+  const fs::path working = monitoredFolder / PathFromText(kReprintWorkingName);
+  std::error_code error;
+  // What an earlier attempt left (a link there goes itself, never what it leads to).
+  fs::remove(working, error);
+  {
+    PlainFile file = PlainFile::Open(working, PlainFile::Access::CreateNew, error);
+    if (!file) return ReprintResult::NotMoved;
+    if (file.Append(bytes)) {
+      file = PlainFile();
+      fs::remove(working, error);
+      return ReprintResult::NotMoved;
+    }
+  }
+  // Written whole and closed before the pass can see it at the usual name.
+  const ReprintResult result = PutBackForPrinting(working, monitoredFolder);
+  if (result != ReprintResult::Done) fs::remove(working, error);
+  return result == ReprintResult::Gone ? ReprintResult::NotMoved : result;
 }
 
 ReprintResult PutBackForPrinting(const fs::path& label, const fs::path& monitoredFolder) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kalvero {
@@ -35,5 +36,15 @@ enum class ReprintResult {
 // waiting there: another program's new label must never be replaced by an old one.
 ReprintResult PutBackForPrinting(const std::filesystem::path& label,
                                  const std::filesystem::path& monitoredFolder);
+
+// The name a kept label's bytes are written under in the monitored folder before they are put
+// back (PutBackForPrinting): no pass prints it or takes it for a claim a killed run left.
+inline constexpr std::string_view kReprintWorkingName = ".reimpressao.Etiqueta_OS214Plus.txt";
+
+// Puts a label of the archive back as PutBackForPrinting does: `bytes` written whole under
+// kReprintWorkingName, then moved to the usual name unless a label waits there (then removed).
+// Never Gone.
+ReprintResult PutBackKeptLabel(std::string_view bytes,
+                               const std::filesystem::path& monitoredFolder);
 
 }  // namespace kalvero

@@ -17,9 +17,11 @@ namespace {
 
 // Day first, as the operator reads dates.
 constexpr char kTimeFormat[] = "%02d/%02d/%04d %02d:%02d:%02d";
-constexpr char kReprintQuestionStart[] = "Imprimir de novo a etiqueta \"";
+constexpr char kReprintQuestionStart[] = "Imprimir de novo a etiqueta ";
+constexpr char kReprintQuestionQuote[] = "\"";
+constexpr char kReprintQuestionDay[] = "de ";
 constexpr char kReprintQuestionEnd[] =
-    "\"?\n\nEla volta para a pasta monitorada e é impressa na próxima passagem.";
+    "?\n\nEla volta para a pasta monitorada e é impressa na próxima passagem.";
 // The parts of a history row's tip.
 constexpr char kTipOutcomeSeparator[] = " — ";
 constexpr char kTipLineBreak[] = "\n";
@@ -112,7 +114,17 @@ std::string HistoryEntryText(const std::vector<HistoryRow>& rows,
 }
 
 std::string ReprintQuestion(const ReprintableLabel& label) {
-  return kReprintQuestionStart + label.name + kReprintQuestionEnd;
+  return kReprintQuestionStart + (kReprintQuestionQuote + label.name + kReprintQuestionQuote) +
+         kReprintQuestionEnd;
+}
+
+std::string ReprintQuestion(const ArchivedEntry& entry) {
+  std::string question = kReprintQuestionStart;
+  if (!entry.firstText.empty()) {
+    question.append(kReprintQuestionQuote).append(entry.firstText).append(kReprintQuestionQuote);
+    question.append(" ");
+  }
+  return question + kReprintQuestionDay + HistoryRowOf(entry.record).time + kReprintQuestionEnd;
 }
 
 }  // namespace kalvero

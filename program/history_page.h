@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/label_archive.h"
 #include "history/label_log.h"
 #include "monitor/reprint.h"
 
@@ -66,6 +67,8 @@ inline constexpr char kHistoryNoneChosen[] =
 
 // The question asked before a label is put back, and the texts of the refusals.
 std::string ReprintQuestion(const ReprintableLabel& label);
+// The same for a label of the archive, named by its first text and its record's time.
+std::string ReprintQuestion(const ArchivedEntry& entry);
 inline constexpr char kReprintLabelWaiting[] =
     "Já existe uma etiqueta esperando na pasta monitorada. Imprima de novo depois que ela for "
     "impressa.";

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "history/label_log.h"
+#include "program/window_design.h"
 #include "render/preview.h"
 
 namespace kalvero {
@@ -29,14 +30,10 @@ inline constexpr int kClientWidth = 900;
 inline constexpr int kClientHeight = 600;
 inline constexpr int kMinClientWidth = 640;
 inline constexpr int kMinClientHeight = 420;
-// The list of entries found, at the window's left; its columns (96-DPI pixels) in the order of
-// FoundRow's texts.
+// The list of entries found, at the window's left; its columns (96-DPI pixels, as the main
+// window's reports) in the order of FoundRow's texts.
 inline constexpr int kFoundListWidth = 330;
-struct FoundColumn {
-  const char* text;
-  int width;
-};
-inline constexpr FoundColumn kFoundColumns[] = {
+inline constexpr window_design::ColumnDesign kFoundColumns[] = {
     {"Data e hora", 118},
     {"Resultado", 66},
     {"Etiqueta", 120},

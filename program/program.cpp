@@ -5,12 +5,50 @@
 #include <string_view>
 #include <utility>
 
+#include "archive/sha256.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "program/version_text.h"
+#include "render/preview.h"
 #include "support/ascii_text.h"
+#include "support/plain_file.h"
 
 namespace kalvero {
+
+namespace {
+
+// A filed label's bytes, read without following a link at its name, a regular file only, and no
+// larger than the archive keeps.
+std::optional<std::string> ReadFiledLabel(const std::filesystem::path& file) {
+  std::error_code error;
+  const PlainFile label = PlainFile::Open(file, PlainFile::Access::Read, error);
+  if (!label) return std::nullopt;
+  const std::optional<std::uintmax_t> size = label.Size();
+  if (!size || *size > kMaxArchivedLabelBytes) return std::nullopt;
+  return label.ReadAt(0, static_cast<std::size_t>(*size));
+}
+
+// The label's first text in reading order, as the archive names it; "" when it has none.
+std::string FirstText(std::string_view bytes) {
+  try {
+    for (const render::LabelPicture& label : render::PreviewLabelJob(bytes).labels) {
+      for (const render::FoundContent& content : label.contents) {
+        if (content.kind == render::FoundContent::Kind::Text && !content.text.empty()) {
+          return content.text;
+        }
+      }
+    }
+  } catch (...) {
+    // A label the renderer cannot read is named as before, by the reason alone.
+  }
+  return {};
+}
+
+bool IsProblem(LogOutcome outcome) {
+  return outcome == LogOutcome::ProblemStarted || outcome == LogOutcome::ProblemEnded;
+}
+
+}  // namespace
 
 Program::Program(ProgramPorts ports, ProgramOptions options)
     : ports_(ports),
@@ -54,13 +92,27 @@ void Program::Stop() {
   end_.request_stop();
   passWorker_.Stop();
   catalogWorker_.Stop();
+  renderWorker_.Stop();
   // The workers are gone: what they left is handled here, on the window's thread, while the
-  // ports are still there.
+  // ports are still there. The last records go to the archive, which indexes them before it
+  // ends; what it reports is handled the same way.
   ports_.loop.RunPosted();
+  EsperarArquivo();
+  archiveWorker_.Stop();
+  ports_.loop.RunPosted();
+  viewer_.Close();
+}
+
+void Program::EsperarArquivo() {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> indexed = done->get_future();
+  archiveWorker_.Post([done](std::stop_token) { done->set_value(); });
+  indexed.wait_for(kArchiveDrainPatience);
 }
 
 bool Program::Settled() const {
-  return passWorker_.Idle() && catalogWorker_.Idle();
+  return passWorker_.Idle() && catalogWorker_.Idle() && archiveWorker_.Idle() &&
+         renderWorker_.Idle();
 }
 
 void Program::Report(std::function<void()> task) {
@@ -148,9 +200,46 @@ void Program::AbrirRegistro() {
   }
   recording_ = true;
   if (registro_) history_ = registro_->ReadLatest(kHistoryEntries);
+  MostrarHistorico();
+  AbrirArquivo();
+}
+
+void Program::MostrarHistorico() {
   std::vector<HistoryRow> rows;
+  rows.reserve(history_.size());
   for (const LogEntry& entry : history_) rows.push_back(HistoryRowOf(entry));
+  // The shells keep the same row chosen when the list is refilled: so does the program.
+  historyChosen_ = KeptHistoryChoice(historyRows_, historyChosen_, rows);
+  historyRows_ = rows;
   ports_.view.ShowHistory(rows);
+}
+
+void Program::AbrirArquivo() {
+  std::filesystem::path folder;
+  ArchiveLimits limits;
+  try {
+    folder = ArchiveFolderBeside(LogFileBeside(ports_.settings.SettingsFile()));
+    limits = ports_.settings.LerLimitesDoArquivo();
+  } catch (const std::exception&) {
+    // Without the settings file's folder there is no record either; labels print all the same.
+    return;
+  }
+  store_.emplace(folder, limits.enabled);
+  // Opening may rebuild the index from the kept labels: on the archive's worker, never in the
+  // way of a pass. Until it is open the pass's worker leaves the keeping to it.
+  archiveWorker_.Post([this, folder, limits](std::stop_token) {
+    ArchiveFailure failure;
+    if (options_.openArchive) archive_ = options_.openArchive(folder, limits, failure);
+    archiveOpened_.store(true);
+    if (archive_ || failure.text.empty()) return;
+    Report([this, text = failure.text] {
+      indexFailure_ = text;
+      if (const std::optional<Notice> notice = ArchiveWriting()) {
+        failedNotice_.reset();
+        ports_.tray.ShowNotice(notice->title, notice->text);
+      }
+    });
+  });
 }
 
 void Program::CarregarPastaMonitorada() {
@@ -248,7 +337,38 @@ void Program::ImprimirDeNovo() {
   }
 }
 
-void Program::ImprimirDeNovoArquivada(const ArchivedEntry&, const std::string&) {}
+void Program::ImprimirDeNovoArquivada(const ArchivedEntry& entry, const std::string& bytes) {
+  const std::string folderText(TrimControlAndSpace(pastaLeituraArquivo_));
+  const std::filesystem::path folder = PathFromText(folderText);
+  if (folderText.empty() || !DirectoryExists(folder)) {
+    ports_.dialogs.ShowWarning(kReprintNoFolder);
+    return;
+  }
+  // Today's rule: never while a label waits, and refused before the question.
+  if (FileExists(folder / PathFromText(kLabelFileName))) {
+    ports_.dialogs.ShowWarning(kReprintLabelWaiting);
+    return;
+  }
+  if (!ports_.dialogs.Confirm(ReprintQuestion(entry))) return;
+  switch (PutBackKeptLabel(bytes, folder)) {
+    case ReprintResult::Done:
+      pendingReprint_ = PendingReprint{
+          entry.record.label, entry.id ? std::optional<std::int64_t>(entry.id) : std::nullopt,
+          HistoryRowOf(entry.record).time};
+      pickup_.OnLabelChanged();
+      break;
+    case ReprintResult::LabelWaiting:
+      ports_.dialogs.ShowWarning(kReprintLabelWaiting);
+      break;
+    case ReprintResult::NoFolder:
+      ports_.dialogs.ShowWarning(kReprintNoFolder);
+      break;
+    case ReprintResult::Gone:
+    case ReprintResult::NotMoved:
+      ports_.dialogs.ShowWarning(kReprintNotMoved);
+      break;
+  }
+}
 
 void Program::CarregarPorta() {
   porta_ = ports_.settings.LerPorta();
@@ -261,7 +381,10 @@ void Program::UsarPorta() {
   if (dispatcher) {
     // Told on the pass's worker; the balloon belongs to the window's thread.
     dispatcher->SetPrinterNoticeSink([this](const std::string& text) {
-      Report([this, text] { ports_.tray.ShowNotice(kNoticePrinterWaitingTitle, text); });
+      Report([this, text] {
+        failedNotice_.reset();
+        ports_.tray.ShowNotice(kNoticePrinterWaitingTitle, text);
+      });
     });
   }
   // The pass under way keeps the one it was given.
@@ -343,19 +466,88 @@ void Program::RunPass() {
 }
 
 void Program::PassFinished(const PassState& state) {
-  Report([this, state] { RecordPass(state); });
+  Report([this, kept = KeepLabels(state)] { RecordPass(kept); });
   // The pass looked at the folders once it had filed its labels.
   if (state.reprintable) {
     Report([this, labels = *state.reprintable] { MostrarReimpressao(labels); });
   }
 }
 
-void Program::RecordPass(const PassState& state) {
+Program::KeptPass Program::KeepLabels(const PassState& state) {
+  KeptPass kept;
+  kept.state = state;
+  if (!store_) return kept;
+  const bool opened = archiveOpened_.load();
+  const auto keep = [&](LabelHandled& label) {
+    if (label.filed.empty()) return;
+    std::optional<std::string> bytes = ReadFiledLabel(label.filed);
+    if (!bytes) return;
+    // The balloon of a label that failed names it; a printed one needs no name.
+    if (label.result.outcome != DispatchOutcome::Printed) {
+      std::string first = FirstText(*bytes);
+      if (!first.empty()) kept.firstTexts.emplace_back(std::string(), std::move(first));
+    }
+    if (opened) {
+      kept.triedToKeep = true;
+      ArchiveFailure failure;
+      if (std::optional<LabelId> id = store_->Keep(*bytes, failure)) {
+        label.label = std::move(*id);
+      } else if (!failure.text.empty()) {
+        kept.keepFailure = failure.text;
+      }
+    } else if (store_->Enabled() && bytes->size() <= kMaxArchivedLabelBytes) {
+      // The archive's worker is still opening the archive (and clearing what a crash left in
+      // it): it keeps these bytes once it is done, under the name their record carries.
+      if (std::optional<std::string> id = Sha256Hex(*bytes)) {
+        label.label = std::move(*id);
+        kept.keepLater.push_back(std::move(*bytes));
+      }
+    }
+    if (!kept.firstTexts.empty() && kept.firstTexts.back().first.empty()) {
+      kept.firstTexts.back().first = label.label;
+    }
+  };
+  for (LabelHandled& label : kept.state.leftBehind) keep(label);
+  if (kept.state.label) keep(*kept.state.label);
+  return kept;
+}
+
+void Program::RecordPass(const KeptPass& pass) {
   // A refused second copy never opened the record: its passes (ticks inside its warning) leave
   // no trace.
   if (!recording_) return;
   const LocalTime now = options_.clock();
-  PassReport report = journal_.Judge(state, now);
+  PassReport report = journal_.Judge(pass.state, now);
+  // A label put back from the archive is recorded as printed again, naming where it came from.
+  std::vector<std::pair<LogEntry, std::optional<std::int64_t>>> archived;
+  for (LogEntry& entry : report.records) {
+    std::optional<std::int64_t> reprintOf;
+    if (pendingReprint_ && !entry.label.empty() && entry.label == pendingReprint_->label &&
+        entry.outcome != LogOutcome::Deferred) {
+      entry.reason.append(kReprintedFromStart)
+          .append(pendingReprint_->time)
+          .append(kReprintedFromEnd);
+      reprintOf = pendingReprint_->entry;
+      pendingReprint_.reset();
+    }
+    if (!IsProblem(entry.outcome)) archived.emplace_back(entry, reprintOf);
+  }
+  // The failed label the balloon tells of (the last one, as the journal chose it) by its name.
+  std::optional<LogEntry> failedLabel;
+  if (report.notice && report.notice->title == kNoticeLabelFailedTitle) {
+    for (const LogEntry& entry : report.records) {
+      if (entry.outcome == LogOutcome::Failed || entry.outcome == LogOutcome::Refused) {
+        failedLabel = entry;
+      }
+    }
+    if (failedLabel && !failedLabel->label.empty()) {
+      for (const auto& [label, first] : pass.firstTexts) {
+        if (label != failedLabel->label) continue;
+        report.notice->text = kNoticeNamedStart + first + kNoticeNamedEnd + report.notice->text;
+        break;
+      }
+    }
+  }
   if (!report.records.empty()) {
     // A record that cannot be written is lost; printing goes on, and the operator is told once
     // (the page keeps the events of this run meanwhile).
@@ -376,12 +568,72 @@ void Program::RecordPass(const PassState& state) {
     }
     history_.insert(history_.begin(), report.records.rbegin(), report.records.rend());
     if (history_.size() > kHistoryEntries) history_.resize(kHistoryEntries);
-    std::vector<HistoryRow> rows;
-    rows.reserve(history_.size());
-    for (const LogEntry& entry : history_) rows.push_back(HistoryRowOf(entry));
-    ports_.view.ShowHistory(rows);
+    MostrarHistorico();
   }
-  if (report.notice) ports_.tray.ShowNotice(report.notice->title, report.notice->text);
+  if (pass.triedToKeep) keepFailure_ = pass.keepFailure;
+  std::optional<Notice> archiveNotice = ArchiveWriting();
+  if (!report.notice) report.notice = std::move(archiveNotice);
+  if (!archived.empty() || !pass.keepLater.empty()) {
+    ArchiveRecords(std::move(archived), pass.keepLater);
+  }
+  if (report.notice) {
+    failedNotice_ = report.notice->title == kNoticeLabelFailedTitle && failedLabel &&
+                            !failedLabel->label.empty()
+                        ? failedLabel
+                        : std::nullopt;
+    ports_.tray.ShowNotice(report.notice->title, report.notice->text);
+  }
+}
+
+std::optional<Notice> Program::ArchiveWriting() {
+  if (!recording_) return std::nullopt;
+  const std::optional<std::string> failure = keepFailure_ ? keepFailure_ : indexFailure_;
+  // Told once while it lasts, whichever part fails meanwhile; its end once.
+  if (failure.has_value() == archiveFailureTold_.has_value()) return std::nullopt;
+  const LocalTime now = options_.clock();
+  std::vector<LogEntry> records;
+  if (archiveFailureTold_) {
+    records.push_back({now, LogOutcome::ProblemEnded, {}, std::nullopt, *archiveFailureTold_});
+  }
+  if (failure) records.push_back({now, LogOutcome::ProblemStarted, {}, std::nullopt, *failure});
+  archiveFailureTold_ = failure;
+  if (registro_) {
+    // A record that cannot be written either is the record's problem, told on its own.
+    for (const LogEntry& entry : records) registro_->Append(entry);
+  }
+  history_.insert(history_.begin(), records.rbegin(), records.rend());
+  if (history_.size() > kHistoryEntries) history_.resize(kHistoryEntries);
+  MostrarHistorico();
+  if (!failure) return std::nullopt;
+  return Notice{kNoticeArchiveTitle, *failure};
+}
+
+void Program::ArchiveRecords(std::vector<std::pair<LogEntry, std::optional<std::int64_t>>> records,
+                             std::vector<std::string> keepLater) {
+  archiveWorker_.Post(
+      [this, records = std::move(records), keepLater = std::move(keepLater)](std::stop_token) {
+        std::optional<std::string> failure;
+        for (const std::string& bytes : keepLater) {
+          ArchiveFailure kept;
+          if (!store_->Keep(bytes, kept) && !kept.text.empty()) failure = kept.text;
+        }
+        if (!archive_) return;
+        for (const auto& [record, reprintOf] : records) {
+          ArchiveFailure added;
+          if (!archive_->Add(record, reprintOf, added) && !added.text.empty()) failure = added.text;
+        }
+        // Only a change is reported: a working archive costs the window nothing.
+        if (indexReportedOnWorker_ && failure == indexFailureOnWorker_) return;
+        indexReportedOnWorker_ = true;
+        indexFailureOnWorker_ = failure;
+        Report([this, failure] {
+          indexFailure_ = failure;
+          if (const std::optional<Notice> notice = ArchiveWriting()) {
+            failedNotice_.reset();
+            ports_.tray.ShowNotice(notice->title, notice->text);
+          }
+        });
+      });
 }
 
 void Program::spPastaMonitorArgoxClick() {
@@ -500,6 +752,11 @@ void Program::Sair1Click() {
 void Program::NoticeClicked() {
   Reported([&] {
     if (!janelaPrincipal_) return;
+    // A failed label's balloon opens that label, where a shell has the window for it.
+    if (failedNotice_ && ports_.labelWindow) {
+      viewer_.Open(*failedNotice_);
+      return;
+    }
     ports_.view.ShowHistoryPage();
     ports_.view.ShowInFront();
   });

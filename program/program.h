@@ -4,8 +4,11 @@
 // events (MainWindowEvents, TrayMenuEvents) and implements the ports of program_ports.h.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -42,6 +45,20 @@ inline constexpr char kTextoJaEmExecucao[] = "O módulo Argox já está em execu
 inline constexpr char kNoticePrinterWaitingTitle[] = "Etiqueta aguardando a impressora";
 // What the system shows the user while the session's end waits for the label being printed.
 inline constexpr char kMotivoEsperaFimDaSessao[] = "Terminando de imprimir uma etiqueta";
+// The balloon's title when labels print but are not kept in the archive.
+inline constexpr char kNoticeArchiveTitle[] = "Etiquetas não guardadas";
+// A failed label's balloon names it by its first text: Etiqueta "PEDIDO 12345" não impressa: …
+inline constexpr char kNoticeNamedStart[] = "Etiqueta \"";
+inline constexpr char kNoticeNamedEnd[] = "\" não impressa: ";
+// What a label printed again from the archive adds to its record's reason.
+inline constexpr char kReprintedFromStart[] = " (impressa de novo do registro de ";
+inline constexpr char kReprintedFromEnd[] = ")";
+// How long the end waits for the archive to index what the last passes recorded.
+inline constexpr std::chrono::seconds kArchiveDrainPatience{5};
+
+// Opens the labels' archive (archive/label_archive.h); tests give their own.
+using ArchiveOpener = std::function<std::unique_ptr<LabelArchive>(
+    const std::filesystem::path& folder, const ArchiveLimits& limits, ArchiveFailure& failure)>;
 
 // The shell's side of the program. Not owned: each outlives the program.
 struct ProgramPorts {
@@ -68,6 +85,7 @@ struct ProgramOptions {
   std::chrono::milliseconds statusPause = kStatusPause;
   // Stamps the records.
   std::function<LocalTime()> clock = LocalNow;
+  ArchiveOpener openArchive = OpenLabelArchive;
 };
 
 // Every handler below is a boundary: an error it meets is shown in the error box (through the
@@ -223,7 +241,32 @@ class Program final : public MainWindowEvents,
   PassRequest Request() const;
   // Runs `work` on the pass's worker with `request`, the pass's snapshot.
   void OnWorker(PassRequest request, std::function<void(const PassRequest&)> work);
-  void RecordPass(const PassState& state);
+  // What the pass's worker did for the archive after a pass: its labels kept (their names in
+  // `state`), the failure to keep one, the failed labels' first texts, the bytes left for the
+  // archive's worker to keep while the archive is still being opened.
+  struct KeptPass {
+    PassState state;
+    bool triedToKeep = false;
+    std::optional<std::string> keepFailure;
+    std::vector<std::pair<LabelId, std::string>> firstTexts;
+    std::vector<std::string> keepLater;
+  };
+  // On the pass's worker: reads every label the pass filed, without following a link, and keeps
+  // it; the first text of those that failed, for the balloon.
+  KeptPass KeepLabels(const PassState& state);
+  void RecordPass(const KeptPass& pass);
+  // On the window's thread: a failure to archive (keeping or indexing) recorded once like the
+  // record's, and its end; the notice to show when it starts.
+  std::optional<Notice> ArchiveWriting();
+  // The history page's rows anew from history_, the choice kept on its row.
+  void MostrarHistorico();
+  // The records of a pass into the archive's index, on its worker; a label printed again from
+  // the archive names the entry it came from.
+  void ArchiveRecords(std::vector<std::pair<LogEntry, std::optional<std::int64_t>>> records,
+                      std::vector<std::string> keepLater);
+  void AbrirArquivo();
+  // Lets the archive's worker index what the passes recorded, at most kArchiveDrainPatience.
+  void EsperarArquivo();
 
   void CriarPrograma();
   void MostrarVersao();
@@ -296,6 +339,28 @@ class Program final : public MainWindowEvents,
   std::vector<ReprintableLabel> reprintable_;
   // The history row chosen on the page, if any (an index into history_).
   std::optional<std::size_t> historyChosen_;
+  // The history's rows as the page shows them: the choice follows its row when they are refilled.
+  std::vector<HistoryRow> historyRows_;
+  // The labels' archive: the kept contents (used on the pass's worker, made before any pass), and
+  // from the moment the archive's worker has opened the index, labels are kept there at once.
+  std::optional<LabelStore> store_;
+  std::atomic<bool> archiveOpened_{false};
+  // Why keeping or indexing failed last (none: it worked), and what was told of it.
+  std::optional<std::string> keepFailure_;
+  std::optional<std::string> indexFailure_;
+  std::optional<std::string> archiveFailureTold_;
+  // The archive's worker's own view of its last Add, so it reports only changes.
+  std::optional<std::string> indexFailureOnWorker_;
+  bool indexReportedOnWorker_ = false;
+  // A label put back from the archive and not yet printed: its record names the entry.
+  struct PendingReprint {
+    LabelId label;
+    std::optional<std::int64_t> entry;
+    std::string time;
+  };
+  std::optional<PendingReprint> pendingReprint_;
+  // The record of the failed label the last balloon named: its click opens that label.
+  std::optional<LogEntry> failedNotice_;
   // The printers as the program uses them: never into one of its own files.
   OwnFilesGuard impressoras_;
   PrinterPage paginaImpressora_;

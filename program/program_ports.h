@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/archive_limits.h"
 #include "monitor/status.h"
 #include "printers/catalog.h"
 #include "printers/dispatcher.h"
@@ -141,6 +142,9 @@ class SettingsStore {
   virtual std::string LerPorta() = 0;
   // Stores "Porta" as given. Throws SettingsError when it cannot be written.
   virtual void GravarPorta(const std::string& porta) = 0;
+  // The labels' archive's switch and bounds; the program's defaults for what is missing or
+  // cannot be read.
+  virtual ArchiveLimits LerLimitesDoArquivo() = 0;
 };
 
 // The printers of the system the program runs on: what a "Porta" text means there, the dispatcher

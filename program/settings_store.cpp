@@ -51,4 +51,8 @@ void IniSettingsStore::GravarPorta(const std::string& porta) {
   }
 }
 
+ArchiveLimits IniSettingsStore::LerLimitesDoArquivo() {
+  return file_.empty() ? kalvero::LerLimitesDoArquivo() : kalvero::LerLimitesDoArquivo(file_);
+}
+
 }  // namespace kalvero

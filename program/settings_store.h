@@ -19,6 +19,7 @@ class IniSettingsStore final : public SettingsStore {
   std::filesystem::path SettingsFile() override;
   std::string LerPorta() override;
   void GravarPorta(const std::string& porta) override;
+  ArchiveLimits LerLimitesDoArquivo() override;
 
  private:
   std::filesystem::path file_;

@@ -22,6 +22,7 @@
 
 #include "program/app_info.h"
 #include "program/text_fit.h"
+#include "qt/design_qt.h"
 #include "qt/dialogs_qt.h"
 
 namespace kalvero {
@@ -34,8 +35,6 @@ using ControlDesign = window_design::ControlDesign<QWidget*>;
 
 // The folder field's background: silver.
 constexpr QRgb kCorCampo = qRgb(192, 192, 192);
-// A refused choice on "Impressora": dark red.
-constexpr QRgb kCorProblema = qRgb(192, 0, 0);
 
 // The pictures (resources/make-images.sh), embedded as Qt resources. Their background is the key
 // colour magenta, masked out.
@@ -47,37 +46,8 @@ constexpr QRgb kCorChave = qRgb(255, 0, 255);
 constexpr int kLadoMinimizar = 16;
 constexpr int kLadoPasta = 20;
 
-// The design's faces, then the nearest sans faces of a Linux desktop: DejaVu Sans Condensed has
-// Tahoma's narrow build, Liberation Sans and Nimbus Sans the metrics of the classic dialog font's
-// Arial-like shapes.
-struct Substitutas {
-  const char* face;
-  QStringList faces;
-};
-const Substitutas kSubstitutas[] = {
-    {"Tahoma",
-     {"Tahoma", "DejaVu Sans Condensed", "Liberation Sans", "Nimbus Sans", "DejaVu Sans"}},
-    {"MS Sans Serif",
-     {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "Nimbus Sans",
-      "DejaVu Sans"}},
-};
-
 // The height of the etched line a bevel draws along its top edge.
 constexpr int kAlturaBevel = 2;
-
-QFont CriarFonte(window_design::FontRole role) {
-  const window_design::FontDesign& desenho = window_design::kFonts[static_cast<int>(role)];
-  QFont font;
-  QStringList faces{desenho.face};
-  for (const Substitutas& substitutas : kSubstitutas) {
-    if (std::string_view(substitutas.face) == desenho.face) faces = substitutas.faces;
-  }
-  font.setFamilies(faces);
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(desenho.pixels);
-  font.setBold(desenho.bold);
-  return font;
-}
 
 QPixmap SemFundo(const QPixmap& picture) {
   QPixmap masked = picture;
@@ -105,34 +75,6 @@ QIcon Icone(window_design::Picture picture) {
 QSize LadoDoIcone(window_design::Picture picture) {
   const int lado = picture == window_design::Picture::Folder ? kLadoPasta : kLadoMinimizar;
   return {lado, lado};
-}
-
-Qt::Alignment Alinhamento(const window_design::ColumnDesign& coluna) {
-  return (coluna.align == window_design::Align::Right ? Qt::AlignRight : Qt::AlignLeft) |
-         Qt::AlignVCenter;
-}
-
-QTreeWidget* CriarRelatorio(std::span<const window_design::ColumnDesign> colunas, QWidget* parent) {
-  auto* list = new QTreeWidget(parent);
-  // Flat rows, as a report-style list view draws them.
-  list->setRootIsDecorated(false);
-  list->setItemsExpandable(false);
-  list->setUniformRowHeights(true);
-  list->setAllColumnsShowFocus(true);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setColumnCount(static_cast<int>(colunas.size()));
-  auto* header = new QTreeWidgetItem;
-  for (int index = 0; index < static_cast<int>(colunas.size()); ++index) {
-    header->setText(index, QString::fromUtf8(colunas[index].text));
-    header->setTextAlignment(index, Alinhamento(colunas[index]));
-  }
-  list->setHeaderItem(header);
-  list->header()->setStretchLastSection(false);
-  for (int index = 0; index < static_cast<int>(colunas.size()); ++index) {
-    list->setColumnWidth(index, colunas[index].width);
-  }
-  return list;
 }
 
 // Fills a report list with one row per entry, the texts `celulas` gives, aligned as the columns.
@@ -280,6 +222,26 @@ void TfrmPrincipalQt::CriarComponentes() {
       QObject::connect(
           static_cast<QLineEdit*>(control), &QLineEdit::returnPressed, this,
           [this, evento] { Forward([&](MainWindowEvents& events) { (events.*evento)(); }); });
+    }
+  }
+
+  // A report's choice and its opened row (a double-click, Enter) are told as the design says.
+  for (const ControlDesign& row : Design::kControls) {
+    auto* list = static_cast<QTreeWidget*>(c.*row.member);
+    if (const auto evento = row.chosen) {
+      QObject::connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list, evento] {
+        const QList<QTreeWidgetItem*> selected = list->selectedItems();
+        const int index = selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.front());
+        Forward([&](MainWindowEvents& events) { (events.*evento)(index); });
+      });
+    }
+    if (const auto evento = row.open) {
+      QObject::connect(list, &QTreeWidget::itemActivated, this,
+                       [this, list, evento](QTreeWidgetItem* item) {
+                         const int index = list->indexOfTopLevelItem(item);
+                         if (index < 0) return;
+                         Forward([&](MainWindowEvents& events) { (events.*evento)(index); });
+                       });
     }
   }
 

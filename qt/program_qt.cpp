@@ -24,6 +24,7 @@ std::function<bool()> GuardaPadrao(std::function<bool()> given) {
 QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
     : options_(std::move(options)),
       settingsFile_(ArquivoIni(options_.settingsFile)),
+      labelWindow_(options_.chooseImageFile),
       timer_(options_.monitorInterval,
              [this] {
                if (program_) program_->TimerMonitorArgoxTimer();
@@ -47,10 +48,13 @@ QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
         },
         options_.watchRetryInterval);
   }
-  StartProgram(program_,
-               ProgramPorts{loop, timer_, window_, trayIcon1_, dialogs_, instance_, settings_,
-                            fileManager_, executable_, printers_, Watcher(), &pickupTimer_},
-               ProgramOptions{.statusPause = options_.statusPause}, window_);
+  StartProgram(
+      program_,
+      ProgramPorts{loop, timer_, window_, trayIcon1_, dialogs_, instance_, settings_, fileManager_,
+                   executable_, printers_, Watcher(), &pickupTimer_, &labelWindow_},
+      ProgramOptions{.statusPause = options_.statusPause}, window_);
+  labelWindow_.setWindowIcon(window_.AppIcon());
+  labelWindow_.SetEvents(&program_->LabelEvents());
   trayIcon1_.SetOnOpen([this] { program_->SobreokalveroAssistente1Click(); });
   trayIcon1_.SetOnQuit([this] { program_->Sair1Click(); });
   trayIcon1_.SetOnNoticeClicked([this] { program_->NoticeClicked(); });
@@ -64,8 +68,16 @@ QtProgram::~QtProgram() {
                                    trayIcon1_.SetOnOpen({});
                                    trayIcon1_.SetOnQuit({});
                                  },
-                             .quietWindow = [this] { window_.SetEvents(nullptr); },
-                             .closeWindow = [this] { window_.hide(); },
+                             .quietWindow =
+                                 [this] {
+                                   labelWindow_.SetEvents(nullptr);
+                                   window_.SetEvents(nullptr);
+                                 },
+                             .closeWindow =
+                                 [this] {
+                                   labelWindow_.hide();
+                                   window_.hide();
+                                 },
                              .removeTray = [this] { trayIcon1_.Icon().hide(); }});
 }
 

@@ -18,6 +18,7 @@
 #include "qt/UnPrincipal_qt.h"
 #include "qt/desktop_qt.h"
 #include "qt/event_loop_qt.h"
+#include "qt/label_window_qt.h"
 #include "qt/pickup_qt.h"
 #include "qt/tray_qt.h"
 
@@ -48,6 +49,8 @@ struct QtProgramOptions {
   bool instantPickup = true;
   // How often a missing monitored folder is looked for again.
   std::chrono::milliseconds watchRetryInterval = kQtWatchRetryInterval;
+  // Where "Salvar imagem…" of the window "Etiqueta" asks for the file.
+  ImageFileChooser chooseImageFile = ChooseImageFileWithQt;
 };
 
 class QtProgram {
@@ -62,6 +65,7 @@ class QtProgram {
 
   Program& Programa() { return *program_; }
   TfrmPrincipalQt& Janela() { return window_; }
+  TfrmEtiquetaQt& JanelaEtiqueta() { return labelWindow_; }
   QtMonitorTimer& TimerMonitorArgox() { return timer_; }
   QtTrayIcon& TrayIcon1() { return trayIcon1_; }
   // Null when the pick-up is off.
@@ -71,6 +75,7 @@ class QtProgram {
   QtProgramOptions options_;
   std::filesystem::path settingsFile_;
   TfrmPrincipalQt window_;
+  TfrmEtiquetaQt labelWindow_;
   QtMonitorTimer timer_;
   QtTrayIcon trayIcon1_;
   QtDialogs dialogs_;

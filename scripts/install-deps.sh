@@ -35,6 +35,10 @@ packages=(
   # source unpacks them with dpkg-dev's dpkg-source, at the version of the Linux build's
   # libzint-dev. The packages carry zint's licence and the fonts' beside the label tool.
   dpkg-dev
+  # The labels' archive: its index and full-text search (SQLite with FTS5) and the hash that names
+  # each kept label (nettle). The Windows builds cross-compile SQLite from its source package,
+  # whose amalgamation is generated with tclsh.
+  libsqlite3-dev nettle-dev tcl
 )
 
 missing=()

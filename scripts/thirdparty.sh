@@ -25,7 +25,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-readonly all_libraries=(zint)
+readonly all_libraries=(zint sqlite3)
 readonly thirdparty="$root/build/thirdparty"
 readonly apt_dir="$thirdparty/apt"
 readonly sources_dir="$thirdparty/src"
@@ -80,6 +80,49 @@ build_zint() {
     -DZINT_STATIC=ON -DZINT_USE_PNG=OFF -DZINT_USE_QT=OFF -DZINT_TEST=OFF
   install -D -m 0644 "$build/backend/libzint-static.a" "$prefix/lib/libzint.a"
   install -D -m 0644 "$source/backend/zint.h" "$prefix/include/zint.h"
+}
+
+# SQLite: the labels' archive index and its full-text search. Debian's source package is SQLite's
+# source tree, not the single-file amalgamation: its own configure and make (with tclsh, from
+# scripts/install-deps.sh) generate sqlite3.c and sqlite3.h for the build machine, and that one
+# file is then compiled with the cross compiler into a static libsqlite3.a, with FTS5 (the
+# archive's search) and without loading extensions (no code from outside ever runs in it).
+readonly sqlite3_options=(-DSQLITE_ENABLE_FTS5 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DQS=0
+  -DSQLITE_THREADSAFE=1 -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_OMIT_DEPRECATED)
+library_sqlite3() {
+  source_package=sqlite3
+  version_package=libsqlite3-dev
+}
+# Public domain: the blessing that heads every source file stands for a licence; shipped so the
+# packages say where the library came from and on what terms.
+licence_sqlite3() {
+  local source="$1" blessing
+  blessing=$(awk '/The author disclaims copyright/,/May you share freely/' "$source/src/main.c")
+  grep -q "The author disclaims copyright" <<<"$blessing" || {
+    echo "thirdparty.sh: no public-domain dedication at the head of SQLite's main.c" >&2
+    return 1
+  }
+  printf 'SQLite %s, from Debian'"'"'s source package sqlite3\n\n' "$(cat "$source/VERSION")"
+  sed 's/^\*\*//' <<<"$blessing"
+}
+build_sqlite3() {
+  local source="$1" prefix="$2" triple="$3" build
+  build="$thirdparty/build/$triple/sqlite3"
+  rm -rf "$build"
+  mkdir -p "$build"
+  {
+    (cd "$build" && "$source/configure" --disable-tcl --disable-readline >/dev/null &&
+      make -j "$jobs" sqlite3.c) &&
+      "$triple-gcc-posix" -O2 -c "${sqlite3_options[@]}" -I"$build" -o "$build/sqlite3.o" \
+        "$build/sqlite3.c" &&
+      "$triple-ar" rcs "$build/libsqlite3.a" "$build/sqlite3.o"
+  } >"$build.log" 2>&1 || {
+    cat "$build.log" >&2
+    echo "thirdparty.sh: building SQLite for $triple failed" >&2
+    return 1
+  }
+  install -D -m 0644 "$build/libsqlite3.a" "$prefix/lib/libsqlite3.a"
+  install -D -m 0644 "$build/sqlite3.h" "$prefix/include/sqlite3.h"
 }
 
 # --- building ------------------------------------------------------------------------------------

@@ -1,5 +1,9 @@
 #include "settings/settings.h"
 
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <span>
 #include <system_error>
 
 #include "settings/settings_platform.h"
@@ -24,6 +28,16 @@ constexpr std::string_view kValorComQuebraDeLinhaOQueFazer = ": informe-o em uma
 // A value holding these would end its line in the file (or, for the null, end the text the
 // profile functions see): refused rather than stored cut short or as extra lines.
 constexpr std::string_view kProibidosNoValor{"\r\n\0", 3};
+
+// The archive's switch, as people write it in the file.
+constexpr std::string_view kLigado[] = {"1", "sim"};
+constexpr std::string_view kDesligado[] = {"0", "não", "nao"};
+// The largest bounds taken as meant: a century, ten million labels, a terabyte. Anything larger is
+// a typing error, not a wish.
+constexpr std::uintmax_t kMaximoDias = 36'500;
+constexpr std::uintmax_t kMaximoEtiquetas = 10'000'000;
+constexpr std::uintmax_t kMaximoMegabytes = 1024 * 1024;
+constexpr std::uintmax_t kBytesPorMegabyte = 1024 * 1024;
 
 }  // namespace
 
@@ -121,6 +135,65 @@ void GravarPorta(const std::string& porta) {
 
 void GravarPorta(const std::string& porta, const fs::path& ini) {
   GravarValorNoIni(ini, kChavePorta, porta);
+}
+
+namespace {
+
+std::string SemEspacosNasPontas(std::string texto) {
+  constexpr std::string_view kEspacos = " \t";
+  texto.erase(0, std::min(texto.find_first_not_of(kEspacos), texto.size()));
+  texto.erase(std::min(texto.find_last_not_of(kEspacos) + 1, texto.size()));
+  return texto;
+}
+
+bool UmDe(std::string_view valor, std::span<const std::string_view> palavras) {
+  return std::any_of(palavras.begin(), palavras.end(), [&](std::string_view palavra) {
+    return std::equal(
+        valor.begin(), valor.end(), palavra.begin(), palavra.end(),
+        [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a) == b; });
+  });
+}
+
+// A whole number from 1 to `maximo`, or nothing.
+std::optional<std::uintmax_t> NumeroPositivo(const std::string& valor, std::uintmax_t maximo) {
+  std::uintmax_t numero = 0;
+  const char* fim = valor.data() + valor.size();
+  const auto [parou, erro] = std::from_chars(valor.data(), fim, numero);
+  if (valor.empty() || erro != std::errc{} || parou != fim || numero == 0 || numero > maximo) {
+    return std::nullopt;
+  }
+  return numero;
+}
+
+template <typename Ler>
+ArchiveLimits LimitesLidos(Ler ler) {
+  ArchiveLimits limites;
+  const std::string ligado = SemEspacosNasPontas(ler(kChaveGuardarEtiquetas));
+  if (UmDe(ligado, kLigado)) limites.enabled = true;
+  if (UmDe(ligado, kDesligado)) limites.enabled = false;
+  if (const auto dias =
+          NumeroPositivo(SemEspacosNasPontas(ler(kChaveGuardarEtiquetasDias)), kMaximoDias)) {
+    limites.maxAge = std::chrono::days(*dias);
+  }
+  if (const auto etiquetas = NumeroPositivo(
+          SemEspacosNasPontas(ler(kChaveGuardarEtiquetasQuantidade)), kMaximoEtiquetas)) {
+    limites.maxEntries = static_cast<std::size_t>(*etiquetas);
+  }
+  if (const auto megabytes = NumeroPositivo(
+          SemEspacosNasPontas(ler(kChaveGuardarEtiquetasMegabytes)), kMaximoMegabytes)) {
+    limites.maxBytes = *megabytes * kBytesPorMegabyte;
+  }
+  return limites;
+}
+
+}  // namespace
+
+ArchiveLimits LerLimitesDoArquivo() {
+  return LimitesLidos([](std::string_view chave) { return LerValorDoIniDoPrograma(chave); });
+}
+
+ArchiveLimits LerLimitesDoArquivo(const fs::path& ini) {
+  return LimitesLidos([&](std::string_view chave) { return LerValorDoIni(ini, chave); });
 }
 
 }  // namespace kalvero

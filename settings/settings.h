@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "archive/archive_limits.h"
 #include "support/executable.h"
 
 namespace kalvero {
@@ -24,6 +25,13 @@ inline constexpr std::string_view kSecaoIni = "IniSistema";
 inline constexpr std::string_view kChavePastaLeitura = "PastaLeituraArquivo";
 // Where the labels go (see printers/target.h), in the same section.
 inline constexpr std::string_view kChavePorta = "Porta";
+
+// How much of the labels' archive is kept, in the same section. "GuardarEtiquetas" switches it
+// on (1, sim) or off (0, não); the bounds are whole numbers: days, labels, megabytes.
+inline constexpr std::string_view kChaveGuardarEtiquetas = "GuardarEtiquetas";
+inline constexpr std::string_view kChaveGuardarEtiquetasDias = "GuardarEtiquetasDias";
+inline constexpr std::string_view kChaveGuardarEtiquetasQuantidade = "GuardarEtiquetasQuantidade";
+inline constexpr std::string_view kChaveGuardarEtiquetasMegabytes = "GuardarEtiquetasMegabytes";
 
 // A value is read through a buffer of this many characters, the terminating null included, so at
 // most one character less comes back (UTF-16 units on Windows, Unicode code points elsewhere).
@@ -75,5 +83,11 @@ std::string LerPorta(const std::filesystem::path& ini);
 // null.
 void GravarPorta(const std::string& porta);
 void GravarPorta(const std::string& porta, const std::filesystem::path& ini);
+
+// The archive's switch and bounds from the settings file; each key that is missing, or whose
+// value is not one the file's comment above allows (a word, zero, a negative or absurdly large
+// number), keeps the program's default (ArchiveLimits{}).
+ArchiveLimits LerLimitesDoArquivo();
+ArchiveLimits LerLimitesDoArquivo(const std::filesystem::path& ini);
 
 }  // namespace kalvero

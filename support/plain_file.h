@@ -59,6 +59,9 @@ class PlainFile {
   // Writes every byte after those written before (appending: at the file's end); the system's
   // error when that fails.
   std::error_code Append(std::string_view bytes) noexcept;
+  // Waits until what was written is on the disk (not only in the system's cache): a file renamed
+  // into place afterwards is never found half written after a power cut.
+  std::error_code Flush() noexcept;
 
  private:
   // The system's handle, in the platform's file.

@@ -127,4 +127,12 @@ std::error_code PlainFile::WriteOnce(std::string_view bytes, std::size_t& writte
   }
 }
 
+std::error_code PlainFile::Flush() noexcept {
+  if (!handle_) return std::make_error_code(std::errc::bad_file_descriptor);
+  for (;;) {
+    if (::fsync(handle_->fd.get()) == 0) return {};
+    if (errno != EINTR) return LastError();
+  }
+}
+
 }  // namespace kalvero

@@ -142,4 +142,10 @@ std::error_code PlainFile::WriteOnce(std::string_view bytes, std::size_t& writte
   return {};
 }
 
+std::error_code PlainFile::Flush() noexcept {
+  if (!handle_) return std::make_error_code(std::errc::bad_file_descriptor);
+  if (!FlushFileBuffers(handle_->file.get())) return FromWin32(GetLastError());
+  return {};
+}
+
 }  // namespace kalvero

@@ -102,6 +102,44 @@ TEST(LogLine, RejectsWhatTheWriterNeverWrites) {
   for (const std::string& line : bad) EXPECT_FALSE(ParseLogLine(line)) << line;
 }
 
+// The archive's label named on the line: a sixth field only when there is one, so lines without
+// it are the earlier versions' lines byte for byte, and both read back.
+TEST(LogLine, TheKeptLabelIsASixthFieldOnlyWhenPresent) {
+  const std::string id(64, 'a');
+  const std::string other = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+  struct Case {
+    LogEntry entry;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{kNoon, LogOutcome::Printed, "LPT1:", 12, "ok", id},
+       "2026-12-15 12:00:00\timpressa\tLPT1:\t12\tok\t" + id + "\n"},
+      {{kNoon, LogOutcome::Failed, "", 3, "a\tb", other},
+       "2026-12-15 12:00:00\terro\t\t3\ta\\tb\t" + other + "\n"},
+      {{kNoon, LogOutcome::Printed, "LPT1:", 12, "ok", ""},
+       "2026-12-15 12:00:00\timpressa\tLPT1:\t12\tok\n"},
+      // A reason ending in an escaped tab is still the fifth field.
+      {{kNoon, LogOutcome::Refused, "LPT1:", 1, "fim\t", id},
+       "2026-12-15 12:00:00\trecusada\tLPT1:\t1\tfim\\t\t" + id + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(FormatLogLine(c.entry), c.line);
+    EXPECT_EQ(ParseLogLine(std::string_view(c.line).substr(0, c.line.size() - 1)), c.entry);
+  }
+  // What is no label's name is never written as one, and never read as one.
+  LogEntry foreign{kNoon, LogOutcome::Printed, "LPT1:", 12, "ok", "not\ta label"};
+  EXPECT_EQ(FormatLogLine(foreign), "2026-12-15 12:00:00\timpressa\tLPT1:\t12\tok\n");
+  const std::string start = "2026-12-15 12:00:00\timpressa\tLPT1:\t12\tok\t";
+  const std::string badLabels[] = {"",
+                                   std::string(63, 'a'),
+                                   std::string(65, 'a'),
+                                   std::string(64, 'A'),
+                                   std::string(63, 'a') + "g",
+                                   id + "\t" + id};
+  for (const std::string& label : badLabels) EXPECT_FALSE(ParseLogLine(start + label)) << label;
+}
+
 class LabelLogTest : public ::testing::Test {
  protected:
   TempFolder temp_{u8"kalvero-log-ção"};

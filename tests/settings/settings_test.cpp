@@ -376,5 +376,54 @@ TEST(Porta, UmaQuebraDeLinhaNaoEntraNoArquivo) {
   EXPECT_EQ(LerArquivo(ini), conteudo);
 }
 
+// The archive's switch and bounds: each key read on its own, a value that is not one the file
+// allows keeps that key's default.
+TEST(LimitesDoArquivo, CadaChaveLidaEValoresRuinsFicamNoPadrao) {
+  TempFolder pasta;
+  const fs::path ini = pasta.path() / "kalveroMonitorArgox.ini";
+  const ArchiveLimits padrao;
+  EXPECT_EQ(LerLimitesDoArquivo(ini), padrao);  // no file at all
+  auto com = [](auto muda) {
+    ArchiveLimits limites;
+    muda(limites);
+    return limites;
+  };
+  struct Caso {
+    std::string linhas;
+    ArchiveLimits esperado;
+  };
+  const Caso casos[] = {
+      {"GuardarEtiquetas=0", com([](ArchiveLimits& l) { l.enabled = false; })},
+      {"GuardarEtiquetas = Não ", com([](ArchiveLimits& l) { l.enabled = false; })},
+      {"GuardarEtiquetas=nao", com([](ArchiveLimits& l) { l.enabled = false; })},
+      {"GuardarEtiquetas=1", padrao},
+      {"GuardarEtiquetas=SIM", padrao},
+      {"GuardarEtiquetas=talvez", padrao},
+      {"GuardarEtiquetasDias=30", com([](ArchiveLimits& l) { l.maxAge = std::chrono::days(30); })},
+      {"GuardarEtiquetasQuantidade=5000", com([](ArchiveLimits& l) { l.maxEntries = 5000; })},
+      {"GuardarEtiquetasMegabytes=200",
+       com([](ArchiveLimits& l) { l.maxBytes = 200ull * 1024 * 1024; })},
+      {"GuardarEtiquetas=0\r\nGuardarEtiquetasDias=7\r\nGuardarEtiquetasQuantidade=10\r\n"
+       "GuardarEtiquetasMegabytes=1",
+       {false, std::chrono::days(7), 10, 1024 * 1024}},
+      // Nothing that is not a whole number from 1 up to a sane maximum.
+      {"GuardarEtiquetasDias=0", padrao},
+      {"GuardarEtiquetasDias=-5", padrao},
+      {"GuardarEtiquetasDias=+5", padrao},
+      {"GuardarEtiquetasDias=5 dias", padrao},
+      {"GuardarEtiquetasDias=1e3", padrao},
+      {"GuardarEtiquetasDias=", padrao},
+      {"GuardarEtiquetasDias=36501", padrao},
+      {"GuardarEtiquetasQuantidade=99999999999999999999999", padrao},
+      {"GuardarEtiquetasMegabytes=1048577", padrao},
+      {"GuardarEtiquetasMegabytes=0x10", padrao},
+  };
+  for (const Caso& caso : casos) {
+    EscreverArquivo(ini,
+                    "[IniSistema]\r\nPastaLeituraArquivo=C:\\Etiquetas\r\n" + caso.linhas + "\r\n");
+    EXPECT_EQ(LerLimitesDoArquivo(ini), caso.esperado) << caso.linhas;
+  }
+}
+
 }  // namespace
 }  // namespace kalvero

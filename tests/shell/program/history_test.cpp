@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/sha256.h"
 #include "history/label_log.h"
 #include "monitor/label_job.h"
 #include "program_fixture.h"
@@ -24,6 +25,10 @@ using testing::ReadFile;
 using testing::WriteFile;
 
 constexpr char kLabel[] = "^XA^FDkalvero^FS^XZ";
+// The name the archive keeps kLabel under, which its record line carries.
+std::string KeptName() {
+  return Sha256Hex(kLabel).value();
+}
 
 class HistoryTest : public testing::ProgramTest {
  protected:
@@ -64,23 +69,24 @@ TEST_F(RecordTest, EachOutcomeIsRecordedBesideTheSettingsWithTheTargetSizeAndRea
       {"printed",
        DispatchOutcome::Printed,
        "",
-       "2026-12-15 10:31:02\timpressa\tLPT1:\t19\tenviada à impressora",
+       "2026-12-15 10:31:02\timpressa\tLPT1:\t19\tenviada à impressora\t" + KeptName(),
        {}},
       {"failed",
        DispatchOutcome::Failed,
        "cmd.exe terminou com código 1",
-       "2026-12-15 10:31:02\terro\tLPT1:\t19\tcmd.exe terminou com código 1",
-       {"Etiqueta não impressa: cmd.exe terminou com código 1"}},
+       "2026-12-15 10:31:02\terro\tLPT1:\t19\tcmd.exe terminou com código 1\t" + KeptName(),
+       {"Etiqueta não impressa: Etiqueta \"kalvero\" não impressa: cmd.exe terminou com código 1"}},
       {"not started",
        DispatchOutcome::NotStarted,
        "o cmd.exe não pôde ser iniciado",
-       "2026-12-15 10:31:02\terro\tLPT1:\t19\to cmd.exe não pôde ser iniciado",
-       {"Etiqueta não impressa: o cmd.exe não pôde ser iniciado"}},
+       "2026-12-15 10:31:02\terro\tLPT1:\t19\to cmd.exe não pôde ser iniciado\t" + KeptName(),
+       {"Etiqueta não impressa: Etiqueta \"kalvero\" não impressa: o cmd.exe não pôde ser "
+        "iniciado"}},
       {"refused",
        DispatchOutcome::Refused,
        "o caminho da pasta tem %",
-       "2026-12-15 10:31:02\trecusada\tLPT1:\t19\to caminho da pasta tem %",
-       {"Etiqueta não impressa: o caminho da pasta tem %"}},
+       "2026-12-15 10:31:02\trecusada\tLPT1:\t19\to caminho da pasta tem %\t" + KeptName(),
+       {"Etiqueta não impressa: Etiqueta \"kalvero\" não impressa: o caminho da pasta tem %"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,6 +191,8 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenNeverStopsPrinting) {
     const char* name;
     std::function<void()> breakIt;
     bool told;  // a record that exists but cannot be written is a problem on the page
+    // The archive beside it neither: its problem too.
+    bool archiveTold = false;
   };
   const Case cases[] = {
       // A file stands where the settings folder would be made: no record can be written there.
@@ -193,7 +201,7 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenNeverStopsPrinting) {
          settings.folder = temp.path() / "um-arquivo";
          WriteFile(settings.folder, "not a folder");
        },
-       true},
+       true, true},
       // Something else holds the record's name.
       {"a folder at the record's name", [&] { fs::create_directories(logFile); }, true},
       // The executable's place is unknown.
@@ -210,7 +218,7 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenNeverStopsPrinting) {
 
     EXPECT_EQ(printers.sent.back(), kLabel);
     EXPECT_TRUE(fs::exists(labels / "Impressos" / std::string(kLabelFileName)));
-    ASSERT_EQ(window.history.size(), c.told ? 2u : 1u);
+    ASSERT_EQ(window.history.size(), 1u + c.told + c.archiveTold);
     EXPECT_EQ(window.history.back().outcome, "impressa")
         << "this run's passes are shown all the same";
     EXPECT_TRUE(dialogs.errors.empty());

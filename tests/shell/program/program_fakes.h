@@ -6,18 +6,23 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "archive/label_archive.h"
 #include "fakes.h"
 #include "pickup/pickup.h"
 #include "printers/target.h"
+#include "program/label_window.h"
 #include "program/program_ports.h"
 #include "settings/settings.h"
 #include "support/stop_wait.h"
@@ -304,10 +309,144 @@ class FakeSettings final : public SettingsStore {
     if (failWrite) throw SettingsError(std::string(kSettingsWriteFailure));
     storedPorta = porta;
   }
+  ArchiveLimits LerLimitesDoArquivo() override { return archiveLimits; }
   std::string stored;
   std::string storedPorta;
+  ArchiveLimits archiveLimits;
   bool failWrite = false;
   std::filesystem::path folder;
+
+ private:
+  EventLog& log_;
+};
+
+// The labels' archive's index, in memory: what the program adds and asks, over the real kept
+// contents (the program's LabelStore writes them into the archive's folder). Its search is a
+// plain one: every word of the text inside the entry's first text, the outcome, the day.
+// Touched by the archive's worker and by the test once the program is at rest.
+class FakeArchive final : public LabelArchive {
+ public:
+  explicit FakeArchive(std::filesystem::path folder) : store_(std::move(folder)) {}
+
+  std::optional<std::int64_t> Add(const LogEntry& record, std::optional<std::int64_t> reprintOf,
+                                  ArchiveFailure& failure) noexcept override {
+    const std::lock_guard lock(mutex_);
+    added.push_back({record, reprintOf});
+    if (!failAdd.empty()) {
+      failure.text = failAdd;
+      return std::nullopt;
+    }
+    ArchivedEntry entry;
+    entry.id = ++lastId_;
+    entry.record = record;
+    entry.reprintOf = reprintOf;
+    if (const auto first = firstTexts.find(record.label); first != firstTexts.end()) {
+      entry.firstText = first->second;
+    }
+    entries.insert(entries.begin(), entry);
+    return entry.id;
+  }
+  std::vector<ArchivedEntry> Search(const ArchiveQuery& query) noexcept override {
+    const std::lock_guard lock(mutex_);
+    queries.push_back(query);
+    std::vector<ArchivedEntry> found;
+    for (const ArchivedEntry& entry : entries) {
+      if (query.olderThan && entry.id >= *query.olderThan) continue;
+      if (query.outcome && entry.record.outcome != *query.outcome) continue;
+      const auto day = [](const LocalTime& t) { return std::tuple(t.year, t.month, t.day); };
+      if (query.from && day(entry.record.time) < day(*query.from)) continue;
+      if (query.to && day(entry.record.time) > day(*query.to)) continue;
+      bool all = true;
+      std::istringstream words(query.text);
+      for (std::string word; words >> word;)
+        all = all && entry.firstText.find(word) != std::string::npos;
+      if (!all) continue;
+      found.push_back(entry);
+      if (found.size() == query.limit) break;
+    }
+    return found;
+  }
+  std::optional<ArchivedEntry> Entry(std::int64_t id) noexcept override {
+    const std::lock_guard lock(mutex_);
+    for (const ArchivedEntry& entry : entries) {
+      if (entry.id == id) return entry;
+    }
+    return std::nullopt;
+  }
+  std::optional<ArchivedEntry> Next(std::int64_t, const ArchiveQuery&, bool) noexcept override {
+    return std::nullopt;
+  }
+  std::optional<std::string> LabelBytes(const LabelId& id) noexcept override {
+    return store_.Read(id);
+  }
+  void Prune(const LocalTime&) noexcept override {}
+
+  struct Added {
+    LogEntry record;
+    std::optional<std::int64_t> reprintOf;
+  };
+  std::vector<Added> added;
+  std::vector<ArchivedEntry> entries;  // newest first
+  std::vector<ArchiveQuery> queries;
+  // The first text the index would extract for a label's name.
+  std::map<LabelId, std::string> firstTexts;
+  // Every Add fails with this text (none when empty).
+  std::string failAdd;
+
+ private:
+  std::mutex mutex_;
+  LabelStore store_;
+  std::int64_t lastId_ = 0;
+};
+
+// The window "Etiqueta": what it was last told, and the file its chooser answers with.
+class FakeLabelWindow final : public LabelWindowView {
+ public:
+  explicit FakeLabelWindow(EventLog& log) : log_(log) {}
+  void ShowLabelWindow() override {
+    visible = true;
+    log_.push_back("label window shown");
+  }
+  void ShowSearch(const std::string& text, std::size_t outcomeChoice,
+                  const std::string& day) override {
+    search = {text, outcomeChoice, day};
+  }
+  void ShowFound(const std::vector<FoundRow>& rows, std::optional<std::size_t> chosen) override {
+    found = rows;
+    foundChosen = chosen;
+  }
+  void ShowSearchMessage(const std::string& text, bool problem) override {
+    searchMessage = text;
+    searchProblem = problem;
+  }
+  void ShowEntry(const LabelWindowEntry& shown) override {
+    entry = shown;
+    log_.push_back("label entry " + shown.title);
+  }
+  void ShowZoom(double shownScale, const std::string& text) override {
+    scale = shownScale;
+    zoomText = text;
+  }
+  std::optional<std::filesystem::path> ChooseImageFile(const std::string&,
+                                                       const std::string& suggested) override {
+    suggestedFile = suggested;
+    return imageFile;
+  }
+  void HideLabelWindow() override {
+    visible = false;
+    log_.push_back("label window hidden");
+  }
+  bool visible = false;
+  LabelSearch search;
+  std::vector<FoundRow> found;
+  std::optional<std::size_t> foundChosen;
+  std::string searchMessage;
+  bool searchProblem = false;
+  LabelWindowEntry entry;
+  double scale = 0;
+  std::string zoomText;
+  std::string suggestedFile;
+  std::optional<std::filesystem::path> imageFile;
 
  private:
   EventLog& log_;

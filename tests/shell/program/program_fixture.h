@@ -43,10 +43,23 @@ class ProgramTest : public ::testing::Test {
  protected:
   Program& Prog() {
     if (!program) {
-      program.emplace(ProgramPorts{loop, timer, window, tray, dialogs, instance, settings,
-                                   fileManager, executable, printers, folderWatch, pickupTimer},
-                      ProgramOptions{.statusPause = std::chrono::milliseconds(0),
-                                     .clock = [this] { return now; }});
+      program.emplace(
+          ProgramPorts{loop, timer, window, tray, dialogs, instance, settings, fileManager,
+                       executable, printers, folderWatch, pickupTimer, labelWindow},
+          ProgramOptions{
+              .statusPause = std::chrono::milliseconds(0),
+              .clock = [this] { return now; },
+              .openArchive = [this](const fs::path& folder, const ArchiveLimits&,
+                                    ArchiveFailure& failure) -> std::unique_ptr<LabelArchive> {
+                archiveFolder = folder;
+                if (!archiveOpenFailure.empty()) {
+                  failure.text = archiveOpenFailure;
+                  return nullptr;
+                }
+                auto opened = std::make_unique<FakeArchive>(folder);
+                archive = opened.get();
+                return opened;
+              }});
     }
     return *program;
   }
@@ -88,7 +101,14 @@ class ProgramTest : public ::testing::Test {
   // Pick-up parts a test hands the program; none by default.
   FolderWatch* folderWatch = nullptr;
   OneShotTimer* pickupTimer = nullptr;
+  // The shell's window "Etiqueta"; none by default, as a shell without one.
+  LabelWindowView* labelWindow = nullptr;
   LocalTime now{2026, 12, 15, 10, 31, 2};
+  // The archive the program opened (owned by it), where, and why opening it fails (none: it
+  // opens).
+  FakeArchive* archive = nullptr;
+  fs::path archiveFolder;
+  std::string archiveOpenFailure;
   std::optional<Program> program;
 };
 

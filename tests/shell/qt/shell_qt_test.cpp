@@ -1043,7 +1043,7 @@ class ShellQtTest : public QObject {
   }
 
   // A label that fails puts up the balloon with its title and text; a click on the balloon opens
-  // the window on "Histórico".
+  // that label in the window "Etiqueta".
   void avisoDaBandeja() {
     ProgramFixture f;
     GravarPastaMonitorada(f.labels.string() + "/", f.ini);
@@ -1054,11 +1054,12 @@ class ShellQtTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(f.notices.size(), std::size_t{1}, kEsperaMaxima);
     QCOMPARE(f.notices[0].first, std::string(kNoticeLabelFailedTitle));
     QVERIFY(!f.notices[0].second.empty());
-    QVERIFY(!program.Janela().isVisible());
+    QVERIFY(!program.JanelaEtiqueta().isVisible());
     emit program.TrayIcon1().Icon().messageClicked();
-    QVERIFY(program.Janela().isVisible());
-    QCOMPARE(program.Janela().Controls().pcPrincipal->currentWidget(),
-             program.Janela().Controls().TabSheetHistorico);
+    QVERIFY(program.JanelaEtiqueta().isVisible());
+    QVERIFY(program.JanelaEtiqueta().windowTitle().startsWith(QString::fromUtf8(kEtiquetaTitle)));
+    // The picture comes from the archive and the renderer, away from the window's thread.
+    QTRY_VERIFY_WITH_TIMEOUT(!program.JanelaEtiqueta().ShownImage().isNull(), kEsperaMaxima);
   }
 
   void plataformaSemTela_data() {
