@@ -1,7 +1,7 @@
 // The Win32 program's record, page, balloon and instant pick-up, in this process with the real
 // window, tray icon, folder watcher and dispatcher (to the prefix's captured LPT1): a dropped label
 // printed with no tick to print it, the history read back after a restart, "Imprimir de novo",
-// and the balloon of a failed label with its click.
+// and the balloon of a failed label with its click, which opens the label's window.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -308,7 +308,7 @@ TEST_F(HistoryWindowTest, ImprimirDeNovoPutsTheChosenLabelBackAndItIsPrinted) {
   EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonWhoseClickOpensTheHistory) {
+TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonNamingItWhoseClickOpensIt) {
   portWorks = false;
   Form().Programa().Start();
   WriteFile(Usual(), kLabel);
@@ -318,18 +318,21 @@ TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonWhoseClickOpensTheHistory) {
 
   ASSERT_EQ(balloons.size(), 1u);
   const NOTIFYICONDATAW& balloon = balloons[0];
+  const LogEntry failed = Form().Programa().History().at(0);
   EXPECT_EQ(balloon.dwInfoFlags & NIIF_ICON_MASK, static_cast<DWORD>(NIIF_WARNING));
   EXPECT_EQ(Narrow(balloon.szInfoTitle), "Etiqueta não impressa");
-  EXPECT_EQ(Narrow(balloon.szInfo), Form().Programa().History().at(0).reason);
+  EXPECT_EQ(Narrow(balloon.szInfo), "Etiqueta \"kalvero\" não impressa: " + failed.reason);
   EXPECT_EQ(Narrow(balloon.szTip), "kalvero Monitor Argox");
   EXPECT_FALSE(IsWindowVisible(Handle()));
 
   SendMessageW(Form().TrayIcon1().Window(), kTrayCallbackMessage, kTrayIconId,
                NIN_BALLOONUSERCLICK);
 
-  EXPECT_TRUE(IsWindowVisible(Handle()));
-  EXPECT_TRUE(IsWindowVisible(Controls().TabSheetHistorico));
-  EXPECT_FALSE(IsWindowVisible(Controls().TabSheet1));
+  // The label's own window, with the label as the printer would have drawn it.
+  TfrmEtiqueta& label = Form().JanelaEtiqueta();
+  EXPECT_TRUE(IsWindowVisible(label.Handle()));
+  EXPECT_EQ(testing::Text(label.Handle()), "Etiqueta de " + HistoryRowOf(failed).time);
+  EXPECT_TRUE(RunUntil([&] { return label.Picture().HasPicture(); }));
   EXPECT_TRUE(errors.empty());
 }
 
