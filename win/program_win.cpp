@@ -64,7 +64,10 @@ std::optional<std::string> Win32Dialogs::ChooseFolder(const FolderRequest& reque
 }
 
 bool Win32Dialogs::Confirm(const std::string& question) {
-  return options_.confirm(owner_.Handle(), question);
+  // Asked from the window "Etiqueta", the question is its own: that window waits for the answer.
+  const HWND active = GetActiveWindow();
+  const HWND owner = active && active == labelWindow_.Handle() ? active : owner_.Handle();
+  return options_.confirm(owner, question);
 }
 
 std::optional<VersionTime> Win32ExecutableFacts::LastWriteTime() {
@@ -99,7 +102,7 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
       popupMenu1_(CreateTrayPopupMenu()),
       trayIcon1_(loop, options_.trayNotify, options_.errorBox),
       trayView_(trayIcon1_, popupMenu1_),
-      dialogs_(window_, options_),
+      dialogs_(window_, labelWindow_, options_),
       instance_(options_.jaEstaEmExecucao),
       settings_(options_.settingsFile),
       fileManager_(options_.folderOpener),

@@ -79,11 +79,12 @@ struct Win32ProgramOptions {
 };
 
 // The dialogs through Win32: the warning, the error box and the shell's folder browser, modal to
-// the main window.
+// the main window; the question of "Imprimir de novo" to the window it was asked from.
 class Win32Dialogs final : public ProgramDialogs {
  public:
-  Win32Dialogs(const TfrmPrincipal& owner, const Win32ProgramOptions& options)
-      : owner_(owner), options_(options) {}
+  Win32Dialogs(const TfrmPrincipal& owner, const TfrmEtiqueta& labelWindow,
+               const Win32ProgramOptions& options)
+      : owner_(owner), labelWindow_(labelWindow), options_(options) {}
   void ShowWarning(const std::string& text) override;
   void ShowSecondCopyWarning(const std::string& text) override;
   void ShowError(const std::string& message) override;
@@ -92,6 +93,7 @@ class Win32Dialogs final : public ProgramDialogs {
 
  private:
   const TfrmPrincipal& owner_;
+  const TfrmEtiqueta& labelWindow_;
   const Win32ProgramOptions& options_;
 };
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "monitor/label_job.h"
 #include "program/app_info.h"
 #include "program/history_page.h"
+#include "render/preview.h"
 #include "settings/settings.h"
 #include "tests/shell/tray/test_support.h"
 #include "win_port.h"
@@ -88,9 +90,10 @@ class HistoryWindowTest : public testing::WindowTest {
     };
     options.confirm = [this](HWND owner, const std::string& question) {
       questions.push_back(question);
-      EXPECT_EQ(owner, Handle());
+      owners.push_back(owner);
       return true;
     };
+    options.imageFile = [this](HWND, const std::string&, const std::string&) { return picture; };
     options.trayNotify = [this](DWORD message, const NOTIFYICONDATAW& data) {
       if (message == NIM_MODIFY && (data.uFlags & NIF_INFO)) balloons.push_back(data);
       return true;
@@ -111,6 +114,9 @@ class HistoryWindowTest : public testing::WindowTest {
   bool portWorks = true;
   std::vector<std::string> warnings;
   std::vector<std::string> questions;
+  std::vector<HWND> owners;
+  // Where "Salvar imagem…" is told to write.
+  std::optional<fs::path> picture;
   std::vector<NOTIFYICONDATAW> balloons;
   testing::CapturedPort port;
 };
@@ -299,6 +305,7 @@ TEST_F(HistoryWindowTest, ImprimirDeNovoPutsTheChosenLabelBackAndItIsPrinted) {
   Click(Controls().btnImprimirDeNovo);
 
   ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(owners, std::vector<HWND>{Handle()});
   EXPECT_NE(questions[0].find("Erro\\Etiqueta_OS214Plus.txt"), std::string::npos);
   ASSERT_TRUE(RunUntil([&] { return fs::exists(Printed()); }));
   EXPECT_EQ(port.Captured(), kLabel);
@@ -333,6 +340,49 @@ TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonNamingItWhoseClickOpensIt) {
   EXPECT_TRUE(IsWindowVisible(label.Handle()));
   EXPECT_EQ(testing::Text(label.Handle()), "Etiqueta de " + HistoryRowOf(failed).time);
   EXPECT_TRUE(RunUntil([&] { return label.Picture().HasPicture(); }));
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(HistoryWindowTest, APrintedLabelIsSeenSavedAsItsPictureAndPrintedAgainFromItsWindow) {
+  Form().Programa().FormCreate();
+  ASSERT_TRUE(RunUntil([&] { return Form().Watcher()->Armed(); }));
+  WriteFile(Usual(), kLabel);
+  ASSERT_TRUE(RunUntil([&] { return fs::exists(Printed()); }));
+  ASSERT_TRUE(RunUntil([&] { return Rows(Controls().lvHistorico) == 1; }));
+
+  Form().Janela().ShowHistoryPage();
+  Select(Controls().lvHistorico, 0);
+  Click(Controls().btnVerEtiqueta);
+  TfrmEtiqueta& label = Form().JanelaEtiqueta();
+  const TfrmEtiquetaControls& c = label.Controls();
+  ASSERT_TRUE(IsWindowVisible(label.Handle()));
+  ASSERT_TRUE(RunUntil([&] { return label.Picture().HasPicture(); }));
+  // The archive's index lists it too, chosen.
+  ASSERT_TRUE(RunUntil([&] { return Rows(c.lvEncontradas) == 1; }));
+  EXPECT_EQ(ItemText(c.lvEncontradas, 0, 2), "kalvero");
+  EXPECT_EQ(SendMessageW(c.lvEncontradas, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED),
+            0);
+
+  // "Salvar imagem…": the renderer's picture of the label printed, byte for byte as its PNG.
+  const fs::path expected = temp.path() / "esperada.png";
+  std::string error;
+  ASSERT_TRUE(render::WritePng(render::PreviewLabelJob(kLabel).labels.at(0), expected, error));
+  picture = temp.path() / testing::FromUtf8("imagem ç.png");
+  Click(c.btnSalvarImagem);
+  ASSERT_TRUE(RunUntil(
+      [&] { return fs::exists(*picture) && fs::file_size(*picture) == fs::file_size(expected); }));
+  EXPECT_EQ(ReadFile(*picture), ReadFile(expected));
+
+  // "Imprimir de novo", asked in the label's window, prints the label once more and records it
+  // as printed again.
+  SetForegroundWindow(label.Handle());
+  Click(c.btnImprimirDeNovo);
+  ASSERT_EQ(owners, std::vector<HWND>{label.Handle()});
+  ASSERT_TRUE(RunUntil([&] { return Rows(Controls().lvHistorico) == 2; }));
+  EXPECT_EQ(port.Captured(), kLabel);
+  EXPECT_EQ(Form().Programa().History().at(0).outcome, LogOutcome::Printed);
+  EXPECT_NE(Form().Programa().History().at(0).reason.find(kReprintedFromStart), std::string::npos);
+  EXPECT_TRUE(warnings.empty());
   EXPECT_TRUE(errors.empty());
 }
 
