@@ -428,19 +428,16 @@ void TfrmEtiqueta::Dispor() {
   const int searchLeft = m + LarguraDe(c.lblProcurar) + gap;
   Colocar(c.edtProcurar, searchLeft, m, x - block - searchLeft, field);
 
-  // What was found, at the left, from under the search to the bottom.
+  // What was found, at the left, from under the search to the bottom, how many under it.
   const int top = m + field + block;
   const int foundWidth = Escalar(lw::kFoundListWidth);
-  Colocar(c.lblEncontradas, m, top, foundWidth, line);
-  Colocar(c.lvEncontradas, m, top + labelToControl, foundWidth, bottom - top - labelToControl);
+  Colocar(c.lvEncontradas, m, top, foundWidth, bottom - line - gap - top);
+  Colocar(c.lblEncontradas, m, bottom - line, foundWidth, line);
 
-  // The entry at the right: its record line and details, the picture with its zoom under it,
-  // what the label says, and the buttons at the bottom.
+  // The entry at the right: the picture with its zoom under it, the label's details and the
+  // record's line, what the label says, and the buttons at the bottom.
   const int left = m + foundWidth + block;
   const int width = right - left;
-  Colocar(c.lblRegistro, left, top, width, Escalar(kAlturaRegistro));
-  const int detailsTop = top + Escalar(kAlturaRegistro) + gap;
-  Colocar(c.lblDetalhes, left, detailsTop, width, line);
   const int buttonsTop = bottom - button;
   const int wide = Escalar(kButtonWidth);
   Colocar(c.btnSalvarImagem, right - wide, buttonsTop, wide, button);
@@ -454,7 +451,13 @@ void TfrmEtiqueta::Dispor() {
   Colocar(c.lblIgnorados, skippedLeft, listsLabelTop, right - skippedLeft, line);
   Colocar(c.lvIgnorados, skippedLeft, listsTop, right - skippedLeft, Escalar(kAlturaListas));
   for (const HWND list : {c.lvConteudo, c.lvIgnorados}) AjustarColuna(list);
-  const int toolsTop = listsLabelTop - block - button;
+  // The details of the picture right under it; the record's line, whose reason may take two
+  // more lines, under them.
+  const int recordTop = listsLabelTop - block - Escalar(kAlturaRegistro);
+  Colocar(c.lblRegistro, left, recordTop, width, Escalar(kAlturaRegistro));
+  const int detailsTop = recordTop - gap - line;
+  Colocar(c.lblDetalhes, left, detailsTop, width, line);
+  const int toolsTop = detailsTop - gap - button;
   int toolsLeft = left;
   for (const auto& [tool, toolWidth] :
        {std::pair{c.btnAjustar, kBotaoZoom}, std::pair{c.btnTamanhoReal, kBotaoZoom},
@@ -464,10 +467,9 @@ void TfrmEtiqueta::Dispor() {
   }
   Colocar(c.lblZoom, toolsLeft + gap, toolsTop + (button - line) / 2, right - toolsLeft - gap,
           line);
-  const int pictureTop = detailsTop + line + gap;
-  const int pictureHeight = toolsTop - gap - pictureTop;
-  Colocar(c.pbEtiqueta, left, pictureTop, width, pictureHeight);
-  Colocar(c.edtTextoTrabalho, left, pictureTop, width, pictureHeight);
+  const int pictureHeight = toolsTop - gap - top;
+  Colocar(c.pbEtiqueta, left, top, width, pictureHeight);
+  Colocar(c.edtTextoTrabalho, left, top, width, pictureHeight);
 }
 
 void TfrmEtiqueta::InformarArea() {

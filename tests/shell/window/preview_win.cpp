@@ -124,46 +124,55 @@ void PrepareHistory(const std::filesystem::path& ini) {
               });
 }
 
-// The labels of the window "Etiqueta"'s scene, newest first: a shipping label in ZPL (the one
-// shown), a shelf label in PPLB, and more of the morning for the list of what was found.
-// clang-format off
-constexpr char kPedidoZpl[] =
-    "^XA^CI28^PW812^LL406\r\n"
-    "^FO30,25^A0N,40,40^FDPEDIDO 12345^FS\r\n"
-    "^FO30,75^A0N,30,30^FDJoão Silva^FS\r\n"
-    "^FO30,112^A0N,24,24^FDRua das Acácias, 210 - São Paulo/SP^FS\r\n"
-    "^FO30,160^BY2^BCN,90,Y,N,N^FD7891234567895^FS\r\n"
-    "^FO610,25^BQN,2,5^FDQA,https://exemplo.com.br/pedido/12345^FS\r\n"
-    "^FO30,300^GB752,0,3^FS\r\n"
-    "^FO30,320^A0N,28,28^FDFrágil - 2 volumes^FS\r\n"
-    "^PQ2^XZ\r\n";
+// The labels of the window "Etiqueta"'s scene, newest first: shipping labels in ZPL (an order's
+// number, its customer, a barcode and a QR code), shelf labels in PPLB; the one shown failed.
+std::string PedidoZpl(const std::string& number) {
+  return "^XA^CI28^PW812^LL406\r\n"
+         "^FO30,25^A0N,40,40^FDPEDIDO " +
+         number +
+         "^FS\r\n"
+         "^FO30,75^A0N,30,30^FDJoão Silva^FS\r\n"
+         "^FO30,112^A0N,24,24^FDRua das Acácias, 210 - São Paulo/SP^FS\r\n"
+         "^FO30,160^BY2^BCN,90,Y,N,N^FD78912345" +
+         number +
+         "^FS\r\n"
+         "^FO610,25^BQN,2,5^FDQA,https://exemplo.com.br/pedido/" +
+         number +
+         "^FS\r\n"
+         "^FO30,300^GB752,0,3^FS\r\n"
+         "^FO30,320^A0N,28,28^FDFrágil - 2 volumes^FS\r\n"
+         "^PQ2^XZ\r\n";
+}
 constexpr char kGondolaPplb[] =
-    "N\nq400\nQ200,24\nA20,20,0,4,1,1,N,\"CAFE TORRADO 500G\"\nB20,70,0,E30,2,4,80,B,\"7891234567895\"\nP1\n";
+    "N\nq400\nQ200,24\nA20,20,0,4,1,1,N,\"CAFE TORRADO 500G\"\n"
+    "B20,70,0,E30,2,4,80,B,\"7891234567895\"\nP1\n";
 struct SampleKept {
   int hour, minute, second;
   kalvero::LogOutcome outcome;
   const char* target;
   const char* reason;
-  const char* firstText;
-  const char* bytes;
+  const char* order;  // the order's number of a shipping label; null: a shelf label
 };
+// clang-format off
 const SampleKept kSampleKept[] = {
-    {11, 2, 41, kalvero::LogOutcome::Printed, "LPT1:", "", "PEDIDO 12377", kPedidoZpl},
-    {10, 58, 3, kalvero::LogOutcome::Printed, "LPT1:", "", "CAFE TORRADO 500G", kGondolaPplb},
+    {11, 2, 41, kalvero::LogOutcome::Printed, "LPT1:", "", "12377"},
+    {10, 58, 3, kalvero::LogOutcome::Printed, "LPT1:", "", nullptr},
     {10, 31, 2, kalvero::LogOutcome::Failed, "Argox OS-214 plus",
-     "a impressora \"Argox OS-214 plus\" não concluiu o trabalho (erro 1167)", "PEDIDO 12351", kPedidoZpl},
-    {10, 12, 14, kalvero::LogOutcome::Printed, "LPT1:", "", "PEDIDO 12345", kPedidoZpl},
-    {9, 41, 7, kalvero::LogOutcome::Printed, "LPT1:", "", "PEDIDO 12339", kPedidoZpl},
-    {9, 15, 55, kalvero::LogOutcome::Printed, "LPT1:", "", "CAFE TORRADO 500G", kGondolaPplb},
+     "a impressora \"Argox OS-214 plus\" não concluiu o trabalho (erro 1167)", "12351"},
+    {10, 12, 14, kalvero::LogOutcome::Printed, "LPT1:", "", "12345"},
+    {9, 41, 7, kalvero::LogOutcome::Printed, "LPT1:", "", "12339"},
+    {9, 15, 55, kalvero::LogOutcome::Printed, "LPT1:", "", nullptr},
 };
-// The entry the window shows: PEDIDO 12345.
-constexpr std::size_t kSampleShown = 3;
 // clang-format on
+// The entry the window shows: the label that did not print, with its reason.
+constexpr std::size_t kSampleShown = 2;
 
 void PrepareArchive(kalvero::testing::MemoryArchive& archive) {
   std::int64_t id = static_cast<std::int64_t>(std::size(kSampleKept));
   for (const SampleKept& kept : kSampleKept) {
-    const std::string bytes = kept.bytes;
+    const std::string bytes = kept.order ? PedidoZpl(kept.order) : std::string(kGondolaPplb);
+    const std::string firstText =
+        kept.order ? std::string("PEDIDO ") + kept.order : std::string("CAFE TORRADO 500G");
     const std::string label = std::string(63, '0') + std::to_string(id);
     kalvero::LogEntry record{{kalvero::testing::kSampleYear, kalvero::testing::kSampleMonth,
                               kalvero::testing::kSampleDay, kept.hour, kept.minute, kept.second},
@@ -173,7 +182,7 @@ void PrepareArchive(kalvero::testing::MemoryArchive& archive) {
                              kept.reason,
                              label};
     archive.labels[record.label] = bytes;
-    archive.entries.push_back({id--, record, kept.firstText, std::nullopt});
+    archive.entries.push_back({id--, record, firstText, std::nullopt});
   }
 }
 
