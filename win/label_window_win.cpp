@@ -378,9 +378,11 @@ void TfrmEtiqueta::CriarComponentes() {
     SendMessageW(sign, WM_SETFONT, reinterpret_cast<WPARAM>(fonteSinais_.get()), FALSE);
   }
   // The zoom keys work in the lists too, which would otherwise look the character up in their
-  // rows.
-  for (const HWND list : {c.lvEncontradas, c.lvConteudo, c.lvIgnorados}) {
-    SetWindowSubclass(list, &TfrmEtiqueta::ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  // rows; the wheel over the picture zooms it also while another control has the focus, which
+  // would otherwise keep it (a list scrolls, the outcome changes, a field swallows it).
+  for (const HWND control :
+       {c.edtProcurar, c.cbResultado, c.edtDia, c.lvEncontradas, c.lvConteudo, c.lvIgnorados}) {
+    SetWindowSubclass(control, &TfrmEtiqueta::ControlProc, 0, reinterpret_cast<DWORD_PTR>(this));
   }
 
   c.hint = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
@@ -488,18 +490,33 @@ bool TfrmEtiqueta::TeclaDeZoom(wchar_t character) {
   return true;
 }
 
-LRESULT CALLBACK TfrmEtiqueta::ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR id, DWORD_PTR self) noexcept {
-  if (message == WM_CHAR) {
-    bool taken = false;
-    Guarded(reinterpret_cast<TfrmEtiqueta*>(self)->options_.errorBox, [&] {
-      taken = reinterpret_cast<TfrmEtiqueta*>(self)->TeclaDeZoom(static_cast<wchar_t>(wParam));
-    });
-    if (taken) return 0;
+bool TfrmEtiqueta::RodaSobreAImagem(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_MOUSEWHEEL || !picture_ || !picture_->Handle()) return false;
+  const POINT cursor{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  RECT picture;
+  if (!GetWindowRect(picture_->Handle(), &picture) || !PtInRect(&picture, cursor)) return false;
+  SendMessageW(picture_->Handle(), message, wParam, lParam);
+  return true;
+}
+
+LRESULT CALLBACK TfrmEtiqueta::ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR id, DWORD_PTR self) noexcept {
+  auto& window = *reinterpret_cast<TfrmEtiqueta*>(self);
+  bool taken = false;
+  const auto& c = window.controls_;
+  const bool list =
+      control == c.lvEncontradas || control == c.lvConteudo || control == c.lvIgnorados;
+  if (message == WM_CHAR && list) {
+    Guarded(window.options_.errorBox,
+            [&] { taken = window.TeclaDeZoom(static_cast<wchar_t>(wParam)); });
+  } else if (message == WM_MOUSEWHEEL) {
+    Guarded(window.options_.errorBox,
+            [&] { taken = window.RodaSobreAImagem(message, wParam, lParam); });
   } else if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(list, &TfrmEtiqueta::ListProc, id);
+    RemoveWindowSubclass(control, &TfrmEtiqueta::ControlProc, id);
   }
-  return DefSubclassProc(list, message, wParam, lParam);
+  if (taken) return 0;
+  return DefSubclassProc(control, message, wParam, lParam);
 }
 
 void TfrmEtiqueta::ShowLabelWindow() {
@@ -718,16 +735,11 @@ LRESULT TfrmEtiqueta::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
       if (target) SetFocus(target);
       return 0;
     }
-    case WM_MOUSEWHEEL: {
+    case WM_MOUSEWHEEL:
       // The wheel over the picture zooms it, whichever control has the focus (a control that
       // does not use the wheel passes it to its window).
-      const POINT cursor{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      RECT picture;
-      if (picture_ && GetWindowRect(picture_->Handle(), &picture) && PtInRect(&picture, cursor)) {
-        return SendMessageW(picture_->Handle(), message, wParam, lParam);
-      }
+      if (RodaSobreAImagem(message, wParam, lParam)) return 0;
       break;
-    }
     case WM_ACTIVATE:
       if (HIWORD(wParam)) break;  // minimised
       FormActivate(LOWORD(wParam) != WA_INACTIVE);

@@ -104,8 +104,11 @@ class TfrmEtiqueta final : public LabelWindowView {
  private:
   friend struct WindowProcedure;
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
-                                   UINT_PTR id, DWORD_PTR self) noexcept;
+  // The fields' and the lists' own: the zoom keys (in the lists) and the wheel.
+  static LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR id, DWORD_PTR self) noexcept;
+  // A turn of the wheel over the picture passed to it; false for any other message or place.
+  bool RodaSobreAImagem(UINT message, WPARAM wParam, LPARAM lParam);
 
   int Escalar(int designValue) const;
   void CriarRecursos();

@@ -374,9 +374,17 @@ LRESULT PictureView::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
     case WM_CHAR:
       if (events_.character && events_.character(static_cast<wchar_t>(wParam))) return 0;
       break;
-    case WM_MOUSEWHEEL:
-      OnWheel(GET_WHEEL_DELTA_WPARAM(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_MOUSEWHEEL: {
+      // Only over the picture: the system sends the wheel to the focus, wherever the mouse is.
+      const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      POINT client = screen;
+      ScreenToClient(window, &client);
+      RECT inside;
+      GetClientRect(window, &inside);
+      if (!PtInRect(&inside, client)) break;
+      OnWheel(GET_WHEEL_DELTA_WPARAM(wParam), screen);
       return 0;
+    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       InvalidateRect(window, nullptr, FALSE);

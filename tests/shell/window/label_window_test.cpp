@@ -299,19 +299,27 @@ TEST_P(LabelWindowTest, TheZoomFromTheKeysTheButtonsAndTheWheel) {
     EXPECT_NEAR(window.Picture().Scale(), OnScreen(button.scale), 1e-9);
   }
 
-  // The wheel over the picture, with the focus in the search field: it zooms a step a notch.
-  SetFocus(c.edtProcurar);
-  const double before = viewer.Scale();
+  // The wheel over the picture zooms a step a notch, wherever the focus is (where the system
+  // sends the wheel); the outcome keeps its choice.
   RECT picture;
   GetWindowRect(c.pbEtiqueta, &picture);
   const POINT middle{(picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2};
-  SendMessageW(window.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, 2 * WHEEL_DELTA),
-               MAKELPARAM(middle.x, middle.y));
-  EXPECT_EQ(viewer.Scale(), NextZoomStep(NextZoomStep(before, true), true));
-  // Beside the picture it does not.
-  SendMessageW(window.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
-               MAKELPARAM(picture.left - 20, middle.y));
-  EXPECT_EQ(viewer.Scale(), NextZoomStep(NextZoomStep(before, true), true));
+  for (const HWND focus : {c.pbEtiqueta, c.edtProcurar, c.lvEncontradas, c.cbResultado}) {
+    SCOPED_TRACE(GetDlgCtrlID(focus));
+    SetFocus(focus);
+    const double before = viewer.Scale();
+    SendMessageW(focus, WM_MOUSEWHEEL, MAKEWPARAM(0, 2 * WHEEL_DELTA),
+                 MAKELPARAM(middle.x, middle.y));
+    EXPECT_EQ(viewer.Scale(), NextZoomStep(NextZoomStep(before, true), true));
+    SendMessageW(focus, WM_MOUSEWHEEL, MAKEWPARAM(0, -2 * WHEEL_DELTA),
+                 MAKELPARAM(middle.x, middle.y));
+    EXPECT_EQ(viewer.Scale(), before);
+    // Beside the picture it does not.
+    SendMessageW(focus, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
+                 MAKELPARAM(picture.left - 20, middle.y));
+    EXPECT_EQ(viewer.Scale(), before);
+  }
+  EXPECT_EQ(SendMessageW(c.cbResultado, CB_GETCURSEL, 0, 0), 0);
   EXPECT_TRUE(errors.empty());
 }
 
