@@ -4,7 +4,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <iterator>
 #include <span>
 #include <stdexcept>
@@ -16,6 +15,7 @@
 #include "resources/resource.h"
 #include "support/module_win.h"
 #include "support/utf16_win.h"
+#include "win/window_parts_win.h"
 #include "win/window_proc_win.h"
 
 namespace kalvero {
@@ -141,42 +141,13 @@ HWND Criar(DWORD exStyle, const wchar_t* windowClass, const std::string& text, D
   return child;
 }
 
-void DefinirTexto(HWND list, int row, int column, const std::string& text) {
-  std::wstring wide = Widen(text);
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = wide.data();
-  SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-}
-
-// Replaces every row of a report-style list; each row's texts in the columns' order.
+// A report's rows as the program gives them, each its texts in the columns' order.
 template <typename Row, typename Texts>
 void PreencherLista(HWND list, const std::vector<Row>& rows, Texts texts) {
-  // Drawn once at the end, not once per row.
-  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-  for (int index = 0; index < static_cast<int>(rows.size()); ++index) {
-    const std::vector<std::string> columns = texts(rows[index]);
-    std::wstring first = Widen(columns.front());
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = index;
-    item.pszText = first.data();
-    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    for (int column = 1; column < static_cast<int>(columns.size()); ++column) {
-      DefinirTexto(list, index, column, columns[column]);
-    }
-  }
-  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list, nullptr, TRUE);
-}
-
-// Chooses row `index` of a report list as a click would (selected and focused), quietly.
-void Escolher(HWND list, std::size_t index) {
-  LVITEMW item{};
-  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  item.state = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageW(list, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&item));
+  std::vector<std::vector<std::string>> columns;
+  columns.reserve(rows.size());
+  for (const Row& row : rows) columns.push_back(texts(row));
+  FillReport(list, columns);
 }
 
 }  // namespace
@@ -210,16 +181,6 @@ RECT TfrmPrincipal::Escalar(const DesignBounds& bounds, POINT offset) const {
   return RECT{left, top, left + Escalar(bounds.width), top + Escalar(bounds.height)};
 }
 
-FontHandle TfrmPrincipal::CriarFonte(const window_design::FontDesign& design) const {
-  LOGFONTW font{};
-  // Negative: the character height, without the internal leading.
-  font.lfHeight = Escalar(-design.pixels);
-  font.lfWeight = design.bold ? FW_BOLD : FW_NORMAL;
-  font.lfCharSet = DEFAULT_CHARSET;
-  std::wcsncpy(font.lfFaceName, Widen(design.face).c_str(), LF_FACESIZE - 1);
-  return FontHandle(CreateFontIndirectW(&font));
-}
-
 void TfrmPrincipal::CriarRecursos() {
   const INITCOMMONCONTROLSEX classes{
       sizeof(INITCOMMONCONTROLSEX),
@@ -227,7 +188,7 @@ void TfrmPrincipal::CriarRecursos() {
   InitCommonControlsEx(&classes);
 
   for (const window_design::FontDesign& fonte : window_design::kFonts) {
-    fontes_.push_back(CriarFonte(fonte));
+    fontes_.push_back(CreateDesignFont(fonte, dpi_));
   }
   for (const DesenhoDeImagem& imagem : kImagens) {
     ImageListHandle strip = LoadPictureStrip(imagem.recurso, imagem.lado, imagem.quantas);
@@ -235,12 +196,7 @@ void TfrmPrincipal::CriarRecursos() {
                                         : std::move(strip));
   }
 
-  iconeGrande_.reset(
-      static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
-                                    GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)));
-  iconePequeno_.reset(static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_APP),
-                                                    IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                    GetSystemMetrics(SM_CYSMICON), 0)));
+  icones_ = LoadAppIcons();
   pincelCampo_.reset(CreateSolidBrush(kCorCampo));
 }
 
@@ -253,15 +209,11 @@ void TfrmPrincipal::CriarJanela() {
   // A fixed single border with only the system menu and its close box.
   constexpr DWORD kEstilo = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   constexpr DWORD kEstiloEstendido = WS_EX_CONTROLPARENT;
-  RECT bounds{0, 0, Escalar(window_design::kClientWidth), Escalar(window_design::kClientHeight)};
-  AdjustWindowRectEx(&bounds, kEstilo, FALSE, kEstiloEstendido);
-  // Windows places it where it puts a new top-level window; it is not shown.
-  CreateWindowExW(kEstiloEstendido, kClasseFrmPrincipal, Widen(kApplicationTitle).c_str(), kEstilo,
-                  CW_USEDEFAULT, CW_USEDEFAULT, bounds.right - bounds.left,
-                  bounds.bottom - bounds.top, nullptr, nullptr, ModuleInstance(), this);
-  if (!handle_) throw std::runtime_error(kErroCriarJanela);
-  SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconeGrande_.get()));
-  SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconePequeno_.get()));
+  if (!CreateTopLevelWindow(kClasseFrmPrincipal, kEstilo, kEstiloEstendido,
+                            Escalar(window_design::kClientWidth),
+                            Escalar(window_design::kClientHeight), this, icones_)) {
+    throw std::runtime_error(kErroCriarJanela);
+  }
 }
 
 void TfrmPrincipal::CriarComponentes() {
@@ -342,16 +294,7 @@ void TfrmPrincipal::CriarComponentes() {
             SendMessageW(dicas, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(kTempoDaDicaMs, 0));
           }
         }
-        for (int coluna = 0; coluna < static_cast<int>(row.columns.size()); ++coluna) {
-          const window_design::ColumnDesign& desenho = row.columns[coluna];
-          std::wstring texto = Widen(desenho.text);
-          LVCOLUMNW column{};
-          column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-          column.fmt = desenho.align == window_design::Align::Right ? LVCFMT_RIGHT : LVCFMT_LEFT;
-          column.cx = Escalar(desenho.width);
-          column.pszText = texto.data();
-          SendMessageW(control, LVM_INSERTCOLUMNW, coluna, reinterpret_cast<LPARAM>(&column));
-        }
+        AddReportColumns(control, row.columns, dpi_);
         break;
       case Tipo::Simples:
         break;
@@ -388,7 +331,7 @@ void TfrmPrincipal::MostrarPagina(int index) {
 }
 
 std::optional<std::size_t> TfrmPrincipal::RegistroEscolhido() const {
-  return LinhaEscolhida(controls_.lvHistorico);
+  return ChosenRow(controls_.lvHistorico);
 }
 
 void TfrmPrincipal::ShowHistory(const std::vector<HistoryRow>& rows) {
@@ -399,7 +342,7 @@ void TfrmPrincipal::ShowHistory(const std::vector<HistoryRow>& rows) {
   PreencherLista(controls_.lvHistorico, rows, HistoryColumns);
   dicasHistorico_.clear();
   for (const HistoryRow& row : rows) dicasHistorico_.push_back(Widen(HistoryTip(row)));
-  if (escolhido) Escolher(controls_.lvHistorico, *escolhido);
+  if (escolhido) ChooseRow(controls_.lvHistorico, *escolhido);
   MostrarRegistroEscolhido();
   // The entry chosen moved down the list with the new ones above it, or went: the program counts
   // by place.
@@ -418,12 +361,6 @@ void TfrmPrincipal::MostrarRegistroEscolhido() {
   InvalidateRect(text, nullptr, TRUE);
 }
 
-std::optional<std::size_t> TfrmPrincipal::LinhaEscolhida(HWND list) {
-  const LRESULT index = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
-  if (index < 0) return std::nullopt;
-  return static_cast<std::size_t>(index);
-}
-
 void TfrmPrincipal::AbrirLinha(const ControlDesign& row, std::optional<std::size_t> index) {
   if (!row.open || !index) return;
   Forward([&](MainWindowEvents& events) { (events.*row.open)(static_cast<int>(*index)); });
@@ -433,7 +370,7 @@ void TfrmPrincipal::InformarEscolha(const ControlDesign& row) {
   if (!row.chosen) return;
   // A click or an arrow key tells of every row whose state changes: the program hears of the
   // choice when it is another row (or none).
-  const std::optional<std::size_t> chosen = LinhaEscolhida(controls_.*row.member);
+  const std::optional<std::size_t> chosen = ChosenRow(controls_.*row.member);
   const int index = chosen ? static_cast<int>(*chosen) : -1;
   int& told = escolhaInformada_[static_cast<std::size_t>(&row - Design::kControls)];
   if (index == told) return;
@@ -468,7 +405,7 @@ void TfrmPrincipal::ShowReprintable(const std::vector<ReprintableLabel>& labels)
       KeptReprintChoice(reimpressao_, SelectedReprintable(), labels);
   PreencherLista(list, labels, ReprintColumns);
   reimpressao_ = labels;
-  if (escolhida) Escolher(list, *escolhida);
+  if (escolhida) ChooseRow(list, *escolhida);
 }
 
 std::optional<std::size_t> TfrmPrincipal::SelectedReprintable() {
@@ -599,7 +536,7 @@ void TfrmPrincipal::FormCommand(int id, int code) {
     for (const ControlDesign& row : Design::kControls) {
       if (!focus || controls_.*row.member != focus) continue;
       if (row.enter) Forward([&](MainWindowEvents& events) { (events.*row.enter)(); });
-      if (row.open) AbrirLinha(row, LinhaEscolhida(focus));
+      if (row.open) AbrirLinha(row, ChosenRow(focus));
     }
     return;
   }

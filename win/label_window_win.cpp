@@ -13,10 +13,10 @@
 
 #include "program/app_info.h"
 #include "program/window_design.h"
-#include "resources/resource.h"
 #include "support/module_win.h"
 #include "support/utf16_win.h"
 #include "win/controls_win.h"
+#include "win/window_parts_win.h"
 #include "win/window_proc_win.h"
 
 namespace kalvero {
@@ -36,6 +36,8 @@ constexpr std::size_t kTamanhoCaminho = 32768;
 
 // A refused search is told in dark red, as a refused choice on "Impressora".
 constexpr COLORREF kCorProblema = RGB(192, 0, 0);
+// The text of a job that is no label, in columns as it was written.
+constexpr wchar_t kFonteFixa[] = L"Courier New";
 
 // The window's grid, the one of the main window's pages (program/window_design.h), in 96-DPI
 // pixels; only the picture and the list of entries found grow with the window.
@@ -133,34 +135,6 @@ int LarguraDe(HWND control) {
   return static_cast<int>(bounds.right - bounds.left);
 }
 
-void DefinirTexto(HWND list, int row, int column, const std::string& text) {
-  std::wstring wide = Widen(text);
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = wide.data();
-  SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-}
-
-// Replaces every row of a report-style list; each row's texts in the columns' order.
-void Preencher(HWND list, const std::vector<std::vector<std::string>>& rows) {
-  // Drawn once at the end, not once per row.
-  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-  for (int index = 0; index < static_cast<int>(rows.size()); ++index) {
-    std::wstring first = Widen(rows[index].empty() ? std::string() : rows[index].front());
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = index;
-    item.pszText = first.data();
-    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    for (int column = 1; column < static_cast<int>(rows[index].size()); ++column) {
-      DefinirTexto(list, index, column, rows[index][column]);
-    }
-  }
-  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list, nullptr, TRUE);
-}
-
 // The one column as wide as the list, or as its widest text when that is wider: a long text is
 // read by scrolling, with the mouse or the arrow keys.
 void AjustarColuna(HWND list) {
@@ -178,7 +152,7 @@ void PreencherTextos(HWND list, const std::vector<std::string>& texts) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(texts.size());
   for (const std::string& text : texts) rows.push_back({text});
-  Preencher(list, rows);
+  FillReport(list, rows);
   AjustarColuna(list);
 }
 
@@ -263,31 +237,19 @@ void TfrmEtiqueta::CriarRecursos() {
   const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX),
                                      ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&classes);
-  // The classic dialog font of the main window's pages.
-  const window_design::FontDesign& classica =
-      window_design::kFonts[static_cast<int>(window_design::FontRole::Classic)];
-  LOGFONTW font{};
-  font.lfHeight = Escalar(-classica.pixels);
-  font.lfWeight = classica.bold ? FW_BOLD : FW_NORMAL;
-  font.lfCharSet = DEFAULT_CHARSET;
-  std::wcsncpy(font.lfFaceName, Widen(classica.face).c_str(), LF_FACESIZE - 1);
-  fonte_.reset(CreateFontIndirectW(&font));
-  const window_design::FontDesign& janela =
-      window_design::kFonts[static_cast<int>(window_design::FontRole::Window)];
-  LOGFONTW signs = font;
-  signs.lfHeight = Escalar(-janela.pixels);
-  std::wcsncpy(signs.lfFaceName, Widen(janela.face).c_str(), LF_FACESIZE - 1);
-  fonteSinais_.reset(CreateFontIndirectW(&signs));
+  // The classic dialog font of the main window's pages; the signs in the window's own font, as
+  // the main window's tab strip: the classic one has no minus sign.
+  using window_design::FontRole;
+  using window_design::kFonts;
+  fonte_ = CreateDesignFont(kFonts[static_cast<int>(FontRole::Classic)], dpi_);
+  fonteSinais_ = CreateDesignFont(kFonts[static_cast<int>(FontRole::Window)], dpi_);
   // A job that is no label keeps its columns.
-  font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-  std::wcsncpy(font.lfFaceName, L"Courier New", LF_FACESIZE - 1);
-  fonteFixa_.reset(CreateFontIndirectW(&font));
-  iconeGrande_.reset(
-      static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
-                                    GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)));
-  iconePequeno_.reset(static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_APP),
-                                                    IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                    GetSystemMetrics(SM_CYSMICON), 0)));
+  LOGFONTW fixa{};
+  GetObjectW(fonte_.get(), sizeof fixa, &fixa);
+  fixa.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+  std::wcsncpy(fixa.lfFaceName, kFonteFixa, LF_FACESIZE - 1);
+  fonteFixa_.reset(CreateFontIndirectW(&fixa));
+  icones_ = LoadAppIcons();
 }
 
 void TfrmEtiqueta::CriarJanela() {
@@ -298,14 +260,10 @@ void TfrmEtiqueta::CriarJanela() {
   // hidden in the tray while this one stays open.
   constexpr DWORD kEstilo = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   constexpr DWORD kEstiloEstendido = WS_EX_CONTROLPARENT;
-  RECT bounds{0, 0, Escalar(lw::kClientWidth), Escalar(lw::kClientHeight)};
-  AdjustWindowRectEx(&bounds, kEstilo, FALSE, kEstiloEstendido);
-  CreateWindowExW(kEstiloEstendido, kClasseFrmEtiqueta, Widen(kApplicationTitle).c_str(), kEstilo,
-                  CW_USEDEFAULT, CW_USEDEFAULT, bounds.right - bounds.left,
-                  bounds.bottom - bounds.top, nullptr, nullptr, ModuleInstance(), this);
-  if (!handle_) throw std::runtime_error(kErroCriarJanela);
-  SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconeGrande_.get()));
-  SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconePequeno_.get()));
+  if (!CreateTopLevelWindow(kClasseFrmEtiqueta, kEstilo, kEstiloEstendido,
+                            Escalar(lw::kClientWidth), Escalar(lw::kClientHeight), this, icones_)) {
+    throw std::runtime_error(kErroCriarJanela);
+  }
 }
 
 void TfrmEtiqueta::CriarComponentes() {
@@ -329,14 +287,7 @@ void TfrmEtiqueta::CriarComponentes() {
   c.lvEncontradas = Criar(WS_EX_CLIENTEDGE, WC_LISTVIEWW, "", kLista, w, kIdEncontradas);
   SendMessageW(c.lvEncontradas, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP);
-  for (int index = 0; index < static_cast<int>(std::size(lw::kFoundColumns)); ++index) {
-    std::wstring text = Widen(lw::kFoundColumns[index].text);
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.cx = Escalar(lw::kFoundColumns[index].width);
-    column.pszText = text.data();
-    SendMessageW(c.lvEncontradas, LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(&column));
-  }
+  AddReportColumns(c.lvEncontradas, lw::kFoundColumns, dpi_);
   picture_ = std::make_unique<PictureView>(
       w, kIdEtiqueta, RECT{0, 0, 10, 10},
       PictureViewEvents{
@@ -372,8 +323,6 @@ void TfrmEtiqueta::CriarComponentes() {
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonte_.get()), FALSE);
   }
   SendMessageW(c.edtTextoTrabalho, WM_SETFONT, reinterpret_cast<WPARAM>(fonteFixa_.get()), FALSE);
-  // The signs in the window's own font, as the main window's tab strip: the classic dialog font
-  // has no minus sign.
   for (const HWND sign : {c.btnMenos, c.btnMais}) {
     SendMessageW(sign, WM_SETFONT, reinterpret_cast<WPARAM>(fonteSinais_.get()), FALSE);
   }
@@ -548,12 +497,9 @@ void TfrmEtiqueta::ShowFound(const std::vector<FoundRow>& rows, std::optional<st
   std::vector<std::vector<std::string>> texts;
   texts.reserve(rows.size());
   for (const FoundRow& row : rows) texts.push_back(FoundColumns(row));
-  Preencher(list, texts);
+  FillReport(list, texts);
   if (chosen && *chosen < rows.size()) {
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    item.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(list, LVM_SETITEMSTATE, *chosen, reinterpret_cast<LPARAM>(&item));
+    ChooseRow(list, *chosen);
     SendMessageW(list, LVM_ENSUREVISIBLE, *chosen, FALSE);
   }
   preenchendo_ = false;

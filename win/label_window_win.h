@@ -19,6 +19,7 @@
 #include "support/handle_win.h"
 #include "win/dialogs_win.h"
 #include "win/picture_view_win.h"
+#include "win/window_parts_win.h"
 
 namespace kalvero {
 
@@ -135,8 +136,7 @@ class TfrmEtiqueta final : public LabelWindowView {
   FontHandle fonte_;
   FontHandle fonteFixa_;
   FontHandle fonteSinais_;
-  IconHandle iconeGrande_;
-  IconHandle iconePequeno_;
+  AppIcons icones_;
   HWND handle_ = nullptr;
   TfrmEtiquetaControls controls_;
   std::unique_ptr<PictureView> picture_;
