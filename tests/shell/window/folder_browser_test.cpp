@@ -12,8 +12,8 @@
 #include <string>
 
 #include "settings/settings.h"
-#include "win/dialogs_win.h"
 #include "tests/shell/tray/test_support.h"
+#include "win/dialogs_win.h"
 #include "window_fixture.h"
 
 namespace kalvero {

@@ -1,5 +1,5 @@
 // The window "Etiqueta" in Win32 with the program layer's viewer behind it (program/label_viewer.h)
-// over an archive of three labels kept in memory: it opens on the chosen entry with the printer's
+// over the program's archive of three labels: it opens on the chosen entry with the printer's
 // picture fitted, what the label says and its record line; its own list's arrows move the entry;
 // the zoom from the keys, the buttons and the wheel; "Salvar imagem…" writes the renderer's
 // picture; a job that is no label shows its text; the keyboard order. Then from the main window of
@@ -24,11 +24,11 @@
 
 #include "archive/label_archive.h"
 #include "history/label_log.h"
-#include "memory_archive.h"
 #include "program/history_page.h"
 #include "program/label_viewer.h"
 #include "program/label_window.h"
 #include "render/preview.h"
+#include "sample_archive.h"
 #include "window_fixture.h"
 
 namespace kalvero {
@@ -46,9 +46,8 @@ const std::string kPedido =
 const std::string kCaixa = "N\nq400\nQ200,24\nA20,20,0,4,1,1,N,\"CAIXA 2 DE 3\"\nP1\n";
 const std::string kTexto = "Olá, isto não é uma etiqueta.\nSegunda linha do texto.\n";
 
-LogEntry Record(int minute, LogOutcome outcome, std::string label) {
-  return LogEntry{
-      LocalTime{2026, 12, 15, 10, minute, 0}, outcome, "LPT1:", 100, "", std::move(label)};
+LogEntry Record(int minute, LogOutcome outcome) {
+  return LogEntry{LocalTime{2026, 12, 15, 10, minute, 0}, outcome, "LPT1:", 100, ""};
 }
 
 // The names of label_window.h as the Win32 window's controls.
@@ -130,18 +129,6 @@ void Type(EventLoop& loop, HWND control, wchar_t character) {
 class LabelWindowTest : public ::testing::TestWithParam<int> {
  protected:
   LabelWindowTest() {
-    // Newest first, as the archive answers.
-    const std::pair<LogEntry, std::string> kept[] = {
-        {Record(40, LogOutcome::Printed, std::string(64, 'c')), kTexto},
-        {Record(30, LogOutcome::Failed, std::string(64, 'b')), kCaixa},
-        {Record(20, LogOutcome::Printed, std::string(64, 'a')), kPedido},
-    };
-    const char* firstTexts[] = {"", "CAIXA 2 DE 3", "PEDIDO 12345"};
-    std::int64_t id = static_cast<std::int64_t>(std::size(kept));
-    for (std::size_t n = 0; n < std::size(kept); ++n) {
-      archive.entries.push_back(ArchivedEntry{id--, kept[n].first, firstTexts[n], std::nullopt});
-      archive.labels[kept[n].first.label] = kept[n].second;
-    }
     window.SetEvents(&viewer);
     loop.AddDialogWindow(window.Handle());
   }
@@ -149,8 +136,8 @@ class LabelWindowTest : public ::testing::TestWithParam<int> {
 
   const TfrmEtiquetaControls& Controls() const { return window.Controls(); }
   const LogEntry& RecordOf(int minute) const {
-    for (const ArchivedEntry& entry : archive.entries) {
-      if (entry.record.time.minute == minute) return entry.record;
+    for (const testing::SampleLabelKept& label : kept) {
+      if (label.record.time.minute == minute) return label.record;
     }
     throw std::logic_error("no such entry");
   }
@@ -172,8 +159,15 @@ class LabelWindowTest : public ::testing::TestWithParam<int> {
   double OnScreen(double scale) const { return scale * window.Dpi() / 96.0; }
 
   EventLoop loop;
-  testing::MemoryArchive archive;
   testing::TempFolder temp{u8"kalvero-etiqueta"};
+  // Oldest first, as the passes recorded them: entries 1, 2 and 3.
+  testing::SampleLabelKept kept[3] = {
+      {Record(20, LogOutcome::Printed), kPedido},
+      {Record(30, LogOutcome::Failed), kCaixa},
+      {Record(40, LogOutcome::Printed), kTexto},
+  };
+  std::unique_ptr<LabelArchive> archive =
+      testing::SampleArchive(temp.path() / std::string(kArchiveFolderName), kept);
   std::vector<std::string> errors;
   std::vector<std::string> warnings;
   std::vector<std::pair<std::string, std::string>> asked;
@@ -195,7 +189,7 @@ class LabelWindowTest : public ::testing::TestWithParam<int> {
       .warn = [this](const std::string& text) { warnings.push_back(text); },
       .onArchive =
           [this](std::function<void(LabelArchive*)> work) {
-            loop.Post([this, work = std::move(work)] { work(&archive); });
+            loop.Post([this, work = std::move(work)] { work(archive.get()); });
           },
       .onRender = [this](std::function<void()> work) { loop.Post(std::move(work)); },
       .toWindow = [this](std::function<void()> task) { loop.Post(std::move(task)); },
@@ -351,13 +345,11 @@ TEST_P(LabelWindowTest, ItsListsArrowsMoveTheEntryAndTheSearchFiltersIt) {
   SetFocus(c.edtProcurar);
   for (const wchar_t letter : std::wstring(L"CAIXA")) Type(loop, c.edtProcurar, letter);
   ASSERT_TRUE(RunUntil(loop, [&] { return Rows(c.lvEncontradas).size() == 1; }));
-  EXPECT_EQ(archive.searches.back().text, "CAIXA");
   EXPECT_EQ(Text(c.lblEncontradas), "1 etiqueta encontrada.");
   SendMessageW(c.cbResultado, CB_SETCURSEL, 1, 0);
   SendMessageW(window.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(c.cbResultado), CBN_SELCHANGE),
                reinterpret_cast<LPARAM>(c.cbResultado));
   ASSERT_TRUE(RunUntil(loop, [&] { return Rows(c.lvEncontradas).empty(); }));
-  EXPECT_EQ(archive.searches.back().outcome, lw::kOutcomeChoices[1].outcome);
   EXPECT_EQ(Text(c.lblEncontradas), "Nenhuma etiqueta encontrada.");
   SetWindowTextW(c.edtDia, L"31/02/2026");
   EXPECT_EQ(Text(c.lblEncontradas), kDayInvalid);
@@ -429,7 +421,7 @@ class HistoryOpensLabelTest : public testing::WindowTest {
  protected:
   HistoryOpensLabelTest() {
     LabelLog record(ini.parent_path() / std::string(kLogFileName));
-    for (const int minute : {20, 30, 40}) record.Append(Record(minute, LogOutcome::Printed, ""));
+    for (const int minute : {20, 30, 40}) record.Append(Record(minute, LogOutcome::Printed));
   }
   Win32ProgramOptions Options() override {
     Win32ProgramOptions options = WindowTest::Options();
@@ -477,7 +469,7 @@ TEST_F(HistoryOpensLabelTest, VerEtiquetaOpensTheChosenEntryAndTheArrowsMoveIt) 
   loop.ProcessMessages();
   EXPECT_EQ(Text(LabelWindow()), "Etiqueta de 15/12/2026 10:40:00");
   EXPECT_EQ(Text(Form().JanelaEtiqueta().Controls().lblRegistro),
-            HistoryEntryText({HistoryRowOf(Record(40, LogOutcome::Printed, ""))}, 0));
+            HistoryEntryText({HistoryRowOf(Record(40, LogOutcome::Printed))}, 0));
 
   // Closed, the window stays closed while the choice moves.
   SendMessageW(LabelWindow(), WM_CLOSE, 0, 0);

@@ -9,7 +9,7 @@
 //   bandeja        the tray icon's menu, opened by a right click on the icon
 //   aviso          the notice of a label that went to "Erro" (the printer does not exist)
 //   segunda-copia  the warning a second copy of the program shows
-//   etiqueta       the window "Etiqueta" on a sample label kept in an archive in memory, fitted
+//   etiqueta       the window "Etiqueta" on a sample label in an archive of sample labels, fitted
 // The bandeja, aviso and segunda-copia scenes need a notification area (Wine's desktop on an X
 // server).
 #include <windows.h>
@@ -17,18 +17,21 @@
 #include <ole2.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "history/label_log.h"
-#include "memory_archive.h"
 #include "program/label_viewer.h"
+#include "sample_archive.h"
 #include "settings/settings.h"
 #include "support/utf16_win.h"
 #include "tests/shell/sample_labels.h"
@@ -167,23 +170,28 @@ const SampleKept kSampleKept[] = {
 // The entry the window shows: the label that did not print, with its reason.
 constexpr std::size_t kSampleShown = 2;
 
-void PrepareArchive(kalvero::testing::MemoryArchive& archive) {
-  std::int64_t id = static_cast<std::int64_t>(std::size(kSampleKept));
-  for (const SampleKept& kept : kSampleKept) {
-    const std::string bytes = kept.order ? PedidoZpl(kept.order) : std::string(kGondolaPplb);
-    const std::string firstText =
-        kept.order ? std::string("PEDIDO ") + kept.order : std::string("CAFE TORRADO 500G");
-    const std::string label = std::string(63, '0') + std::to_string(id);
-    kalvero::LogEntry record{{kalvero::testing::kSampleYear, kalvero::testing::kSampleMonth,
-                              kalvero::testing::kSampleDay, kept.hour, kept.minute, kept.second},
-                             kept.outcome,
-                             kept.target,
-                             bytes.size(),
-                             kept.reason,
-                             label};
-    archive.labels[record.label] = bytes;
-    archive.entries.push_back({id--, record, firstText, std::nullopt});
+// The sample labels kept in the program's archive, in a folder of their own beside the settings
+// file.
+std::unique_ptr<kalvero::LabelArchive> PrepareArchive(const std::filesystem::path& ini,
+                                                      kalvero::LogEntry& shown) {
+  std::vector<kalvero::testing::SampleLabelKept> kept;
+  for (const SampleKept& sample : kSampleKept) {
+    const std::string bytes = sample.order ? PedidoZpl(sample.order) : std::string(kGondolaPplb);
+    kept.push_back({{{kalvero::testing::kSampleYear, kalvero::testing::kSampleMonth,
+                      kalvero::testing::kSampleDay, sample.hour, sample.minute, sample.second},
+                     sample.outcome,
+                     sample.target,
+                     bytes.size(),
+                     sample.reason},
+                    bytes});
   }
+  // Oldest first, as the passes recorded them.
+  std::reverse(kept.begin(), kept.end());
+  const std::filesystem::path folder = ini.parent_path() / "kalvero-preview-arquivo";
+  std::filesystem::remove_all(folder);
+  std::unique_ptr<kalvero::LabelArchive> archive = kalvero::testing::SampleArchive(folder, kept);
+  shown = kept[kept.size() - 1 - kSampleShown].record;
+  return archive;
 }
 
 // A visible top-level window of this class, of this process or any; null when there is none.
@@ -341,13 +349,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Win32Program program(loop, options);
     TfrmPrincipal& window = program.Janela();
     // The window "Etiqueta" over the sample archive, its work run through the window's loop.
-    testing::MemoryArchive archive;
+    std::unique_ptr<LabelArchive> archive;
+    LogEntry shown;
     LabelViewer viewer{LabelViewerParts{
         .view = program.JanelaEtiqueta(),
         .warn = [](const std::string&) {},
         .onArchive =
             [&](std::function<void(LabelArchive*)> work) {
-              loop.Post([&archive, work = std::move(work)] { work(&archive); });
+              loop.Post([&archive, work = std::move(work)] { work(archive.get()); });
             },
         .onRender = [&](std::function<void()> work) { loop.Post(std::move(work)); },
         .toWindow = [&](std::function<void()> task) { loop.Post(std::move(task)); },
@@ -418,11 +427,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
           SendMessageW(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(entry.c_str())), 0);
     }
     if (scene == Scene::Etiqueta) {
-      PrepareArchive(archive);
+      archive = PrepareArchive(ini, shown);
       program.JanelaEtiqueta().SetEvents(&viewer);
       const HWND label = program.JanelaEtiqueta().Handle();
       SetWindowPos(label, nullptr, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-      viewer.Open(archive.entries[kSampleShown].record);
+      viewer.Open(shown);
     } else if (!inTray && scene != Scene::SegundaCopia) {
       SetWindowPos(window.Handle(), nullptr, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
       ShowWindow(window.Handle(), SW_SHOW);
