@@ -316,7 +316,7 @@ void TfrmPrincipal::CriarComponentes() {
       AddToolTip(c.hint, page, control, row.tip ? row.tip : "");
     }
   }
-  focoSalvo_ = c.pcPrincipal;
+  focoSalvo_.Keep(c.pcPrincipal);
 }
 
 void TfrmPrincipal::MostrarPagina(int index) {
@@ -568,12 +568,11 @@ LRESULT TfrmPrincipal::FormCtlColorStatic(HDC dc, HWND control) {
 
 void TfrmPrincipal::FormActivate(bool active) {
   // The control that had the focus gets it back when the window is active again.
-  if (!active) {
-    const HWND focus = GetFocus();
-    if (focus && IsChild(handle_, focus)) focoSalvo_ = focus;
-    return;
+  if (active) {
+    focoSalvo_.Return(handle_, controls_.pcPrincipal);
+  } else {
+    focoSalvo_.Leave(handle_);
   }
-  SetFocus(focoSalvo_ && IsChild(handle_, focoSalvo_) ? focoSalvo_ : controls_.pcPrincipal);
 }
 
 LRESULT TfrmPrincipal::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -630,7 +629,7 @@ LRESULT TfrmPrincipal::HandleMessage(HWND window, UINT message, WPARAM wParam, L
     case WM_NCDESTROY:
       handle_ = nullptr;
       controls_ = {};
-      focoSalvo_ = nullptr;
+      focoSalvo_.Keep(nullptr);
       break;
   }
   return DefWindowProcW(window, message, wParam, lParam);

@@ -134,7 +134,7 @@ class TfrmPrincipal final : public MainWindowView {
 
   HWND handle_ = nullptr;
   TfrmPrincipalControls controls_;
-  HWND focoSalvo_ = nullptr;
+  KeptFocus focoSalvo_;
   // The message line of "Impressora" tells of a refused choice: drawn in the problem colour.
   bool mensagemPortaProblema_ = false;
   bool destruindo_ = false;

@@ -343,7 +343,7 @@ void TfrmEtiqueta::CriarComponentes() {
     AddToolTip(c.hint, w, c.btnMenos, lw::kDicaMenos);
     AddToolTip(c.hint, w, c.btnMais, lw::kDicaMais);
   }
-  focoSalvo_ = c.edtProcurar;
+  focoSalvo_.Keep(c.edtProcurar);
 }
 
 void TfrmEtiqueta::Dispor() {
@@ -634,14 +634,11 @@ LRESULT TfrmEtiqueta::FormCtlColorStatic(HDC dc, HWND control) {
 
 void TfrmEtiqueta::FormActivate(bool active) {
   // The control that had the focus gets it back when the window is active again.
-  if (!active) {
-    const HWND focus = GetFocus();
-    if (focus && IsChild(handle_, focus)) focoSalvo_ = focus;
-    return;
+  if (active) {
+    focoSalvo_.Return(handle_, controls_.edtProcurar);
+  } else {
+    focoSalvo_.Leave(handle_);
   }
-  const bool saved = focoSalvo_ && IsChild(handle_, focoSalvo_) && IsWindowVisible(focoSalvo_) &&
-                     IsWindowEnabled(focoSalvo_);
-  SetFocus(saved ? focoSalvo_ : controls_.edtProcurar);
 }
 
 void TfrmEtiqueta::FormClose() {
@@ -700,7 +697,7 @@ LRESULT TfrmEtiqueta::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
     case WM_NCDESTROY:
       handle_ = nullptr;
       controls_ = {};
-      focoSalvo_ = nullptr;
+      focoSalvo_.Keep(nullptr);
       break;
   }
   return DefWindowProcW(window, message, wParam, lParam);

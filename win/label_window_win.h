@@ -140,7 +140,7 @@ class TfrmEtiqueta final : public LabelWindowView {
   HWND handle_ = nullptr;
   TfrmEtiquetaControls controls_;
   std::unique_ptr<PictureView> picture_;
-  HWND focoSalvo_ = nullptr;
+  KeptFocus focoSalvo_;
   LabelWindowEvents* events_ = nullptr;
   // The program is filling the controls: what they report is its own doing, not the user's.
   bool preenchendo_ = false;

@@ -103,4 +103,15 @@ void ChooseRow(HWND list, std::size_t row) {
   SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
 }
 
+void KeptFocus::Leave(HWND window) {
+  const HWND focus = GetFocus();
+  if (focus && IsChild(window, focus)) control_ = focus;
+}
+
+void KeptFocus::Return(HWND window, HWND first) const {
+  const bool usable = control_ && IsChild(window, control_) && IsWindowVisible(control_) &&
+                      IsWindowEnabled(control_);
+  SetFocus(usable ? control_ : first);
+}
+
 }  // namespace kalvero

@@ -1,7 +1,7 @@
 // What the program's top-level windows (the main window and "Etiqueta") make alike: the
 // application's icons, a window sized by its client area, the design's fonts at the screen's dots
-// per inch, and their report-style lists (the columns of the design, the rows' texts, the row
-// chosen).
+// per inch, their report-style lists (the columns of the design, the rows' texts, the row chosen)
+// and the keyboard focus they keep while another window is active.
 #pragma once
 
 #include <windows.h>
@@ -41,5 +41,20 @@ void FillReport(HWND list, const std::vector<std::vector<std::string>>& rows);
 std::optional<std::size_t> ChosenRow(HWND list);
 // Chooses a row as a click would (selected and focused), quietly.
 void ChooseRow(HWND list, std::size_t row);
+
+// The control of a window that had the keyboard focus when the window was last deactivated: it gets
+// the focus back when the window is active again (WM_ACTIVATE), or `first` when it is gone, hidden
+// or switched off.
+class KeptFocus {
+ public:
+  void Keep(HWND control) { control_ = control; }
+  // The window goes inactive: the focus, if it is in `window`, is kept.
+  void Leave(HWND window);
+  // The window is active again.
+  void Return(HWND window, HWND first) const;
+
+ private:
+  HWND control_ = nullptr;
+};
 
 }  // namespace kalvero

@@ -32,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using testing::ItemText;
 using testing::kWindowPatience;
 using testing::ReadFile;
 using testing::WriteFile;
@@ -39,16 +40,6 @@ using testing::WriteFile;
 constexpr char kLabel[] = "^XA^FO50,50^FDkalvero^FS^XZ\r\n";
 // The text a list view puts in a tip's buffer before it asks for the tip.
 const std::wstring kOwnText = L"texto da lista";
-
-std::string ItemText(HWND list, int row, int column) {
-  wchar_t text[512] = {};
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = 512;
-  SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-  return Narrow(text);
-}
 
 // The record's columns, as the page shows them.
 enum ColunaHistorico : int {

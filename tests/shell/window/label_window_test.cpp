@@ -76,15 +76,7 @@ HWND Named(const TfrmEtiquetaControls& c, const char* name) {
 std::vector<std::string> Rows(HWND list, int column = 0) {
   std::vector<std::string> rows;
   const auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-  for (int row = 0; row < count; ++row) {
-    wchar_t text[512] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = 512;
-    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    rows.push_back(Narrow(text));
-  }
+  for (int row = 0; row < count; ++row) rows.push_back(testing::ItemText(list, row, column));
   return rows;
 }
 
