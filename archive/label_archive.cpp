@@ -55,6 +55,8 @@ constexpr std::string_view kEntryColumns =
     "SELECT e.id, e.time, e.outcome, e.target, e.size, e.reason, l.name, l.first_text, "
     "e.reprint_of FROM entries e LEFT JOIN labels l ON l.num = e.label";
 constexpr std::string_view kSqliteCause = "erro do banco de dados ";
+// From this many matching labels on, a search walks the entries newest first (see Run).
+constexpr int kDenseLabels = 2000;
 
 int DayNumber(const LocalTime& time) {
   return time.year * 10000 + time.month * 100 + time.day;
@@ -212,6 +214,8 @@ class SqliteLabelArchive final : public LabelArchive {
   std::vector<ArchivedEntry> Run(const ArchiveQuery& query, Direction direction,
                                  std::optional<std::int64_t> from, std::size_t limit);
   bool DayStillUsed(int year, int month);
+  // Whether `match` finds `labels` labels or more.
+  bool MatchesAtLeast(const std::string& match, int labels);
 
   fs::path folder_;
   fs::path databaseFile_;
@@ -223,7 +227,7 @@ class SqliteLabelArchive final : public LabelArchive {
   std::int64_t nextId_ = 1;
   std::int64_t entryCount_ = 0;
   std::int64_t byteCount_ = 0;
-  Statement insertEntry_, insertLabel_, insertWords_, findLabel_, entryById_;
+  Statement insertEntry_, insertLabel_, insertWords_, findLabel_, entryById_, countMatches_;
   std::map<int, Statement> queries_;
 };
 
@@ -260,6 +264,7 @@ void SqliteLabelArchive::RemoveDatabase() {
 
 bool SqliteLabelArchive::OpenDatabase() {
   insertEntry_.reset();
+  countMatches_.reset();
   insertLabel_.reset();
   insertWords_.reset();
   findLabel_.reset();
@@ -443,8 +448,11 @@ bool SqliteLabelArchive::CatchUp() {
   return true;
 }
 
-// Contents a crash kept without their entry, or whose entry could not be added.
+// Contents a crash kept without their entry, or whose entry could not be added. An index with no
+// entry at all says nothing of the contents (its journal was lost, or moved away to be restored):
+// they are left.
 void SqliteLabelArchive::RemoveOrphans() {
+  if (entryCount_ == 0) return;
   std::set<std::string> named;
   Statement names = Prepare("SELECT name FROM labels");
   if (!names) return;
@@ -530,6 +538,21 @@ std::optional<std::int64_t> SqliteLabelArchive::Add(const LogEntry& record,
   }
 }
 
+bool SqliteLabelArchive::MatchesAtLeast(const std::string& match, int labels) {
+  if (!countMatches_) {
+    countMatches_ = Prepare(
+        "SELECT count(*) FROM (SELECT rowid FROM label_words WHERE label_words MATCH ?1 LIMIT ?2)");
+  }
+  if (!countMatches_) return false;
+  sqlite3_stmt* count = countMatches_.get();
+  sqlite3_reset(count);
+  sqlite3_bind_text(count, 1, match.data(), static_cast<int>(match.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int(count, 2, labels);
+  const bool many = sqlite3_step(count) == SQLITE_ROW && sqlite3_column_int(count, 0) >= labels;
+  sqlite3_reset(count);
+  return many;
+}
+
 std::vector<ArchivedEntry> SqliteLabelArchive::Run(const ArchiveQuery& query, Direction direction,
                                                    std::optional<std::int64_t> from,
                                                    std::size_t limit) {
@@ -538,9 +561,14 @@ std::vector<ArchivedEntry> SqliteLabelArchive::Run(const ArchiveQuery& query, Di
   if (!query.text.empty() && match.empty()) {
     // Only spaces: no words to look for.
   }
+  // Words on few labels: their entries are looked up by label and sorted. Words on many (every
+  // label says "PEDIDO"): the entries are walked newest first until the page is full, each looked
+  // up in the set of matching labels; looking up and sorting them all would take longer.
+  const bool dense = !match.empty() && MatchesAtLeast(match, kDenseLabels);
   // One statement per set of filters, made once: each gets the plan its filters deserve.
   const int key = (match.empty() ? 0 : 1) | (query.outcome ? 2 : 0) | (query.from ? 4 : 0) |
-                  (query.to ? 8 : 0) | (from ? 16 : 0) | (static_cast<int>(direction) << 5);
+                  (query.to ? 8 : 0) | (from ? 16 : 0) | (dense ? 32 : 0) |
+                  (static_cast<int>(direction) << 6);
   Statement& statement = queries_[key];
   if (!statement) {
     std::string sql(kEntryColumns);
@@ -550,7 +578,9 @@ std::vector<ArchivedEntry> SqliteLabelArchive::Run(const ArchiveQuery& query, Di
       where += condition;
     };
     if (!match.empty()) {
-      add("e.label IN (SELECT rowid FROM label_words WHERE label_words MATCH ?1)");
+      // The unary + keeps SQLite from the label's index (the plan for few labels).
+      add(dense ? "+e.label IN (SELECT rowid FROM label_words WHERE label_words MATCH ?1)"
+                : "e.label IN (SELECT rowid FROM label_words WHERE label_words MATCH ?1)");
     }
     if (query.outcome) add("e.outcome = ?2");
     if (query.from) add("e.day >= ?3");
@@ -575,7 +605,8 @@ std::vector<ArchivedEntry> SqliteLabelArchive::Run(const ArchiveQuery& query, Di
   if (query.from) sqlite3_bind_int(run, 3, DayNumber(*query.from));
   if (query.to) sqlite3_bind_int(run, 4, DayNumber(*query.to));
   if (from) sqlite3_bind_int64(run, 5, *from);
-  sqlite3_bind_int64(run, 6, static_cast<sqlite3_int64>(std::min<std::size_t>(limit, INT64_MAX)));
+  sqlite3_bind_int64(run, 6,
+                     static_cast<sqlite3_int64>(std::min<std::uintmax_t>(limit, INT64_MAX)));
   while (sqlite3_step(run) == SQLITE_ROW) found.push_back(EntryFromRow(run));
   sqlite3_reset(run);
   return found;

@@ -9,11 +9,13 @@
 //
 // Threads: `LabelStore::Keep` runs on the pass worker beside the dispatch (cheap: a hash and one
 // file written once per content); everything of `LabelArchive` runs on one archive worker of the
-// program, never on the window's thread. Neither throws: a failure to archive never delays or
-// stops printing, it is reported (Portuguese) and the caller tells it once.
+// program, never on the window's thread (a LabelArchive is one SQLite connection that holds the
+// index locked for as long as it is open: one per archive and process). LabelStore has no state
+// of its own: the pass worker and the archive worker may each have one on the same folder.
+// Neither throws: a failure to archive never delays or stops printing, it is reported
+// (Portuguese) and the caller tells it once.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -113,7 +115,8 @@ class LabelArchive {
                                           ArchiveFailure& failure) noexcept = 0;
   virtual std::vector<ArchivedEntry> Search(const ArchiveQuery& query) noexcept = 0;
   virtual std::optional<ArchivedEntry> Entry(std::int64_t id) noexcept = 0;
-  // The entries just older / newer than `id` under the same query (the window's arrows).
+  // The entries just older / newer than `id` under the same query (the window's arrows; the
+  // query's limit and olderThan are not used).
   virtual std::optional<ArchivedEntry> Next(std::int64_t id, const ArchiveQuery& query,
                                             bool older) noexcept = 0;
   virtual std::optional<std::string> LabelBytes(const LabelId& id) noexcept = 0;
@@ -126,6 +129,8 @@ class LabelArchive {
 // per entry, its number, the entry it printed again and its record line with the label's field).
 // Entries the journal holds and the index lacks (a crash between the two) are added, kept
 // contents no entry names are removed, and the bounds applied. Call it before the first Keep.
+// Opening takes a few milliseconds (under 0.2 s with 100 000 entries); a rebuild renders every
+// kept label again to read its texts (about 18 s for 100 000 labels).
 // Nothing, with the reason, when even that fails (the program then goes on without an archive and
 // says so once).
 std::unique_ptr<LabelArchive> OpenLabelArchive(const std::filesystem::path& folder,

@@ -80,7 +80,11 @@ std::optional<LabelId> LabelStore::Keep(std::string_view bytes,
       failure.text = std::string(archive_texts::kNoHash);
       return std::nullopt;
     }
-    if (Contains(*id)) return id;
+    // Kept before, and whole: a content damaged on the disk since is written again.
+    if (Contains(*id)) {
+      std::error_code error;
+      if (fs::file_size(ContentPath(folder_, *id), error) == bytes.size() && !error) return id;
+    }
     const fs::path subfolder = ContentsFolder(folder_) / id->substr(0, kFanOutDigits);
     const fs::path temporaries = folder_ / std::string(kTemporariesFolder);
     for (const fs::path& folder : {ContentsFolder(folder_), subfolder, temporaries}) {

@@ -8,10 +8,6 @@
 
 namespace kalvero {
 
-namespace {
-constexpr std::string_view kHexDigits = "0123456789abcdef";
-}  // namespace
-
 std::optional<std::string> Sha256Hex(std::string_view bytes) noexcept {
   try {
     sha256_ctx context;
@@ -19,13 +15,7 @@ std::optional<std::string> Sha256Hex(std::string_view bytes) noexcept {
     sha256_update(&context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
     std::array<std::uint8_t, SHA256_DIGEST_SIZE> digest{};
     sha256_digest(&context, digest.size(), digest.data());
-    std::string hex;
-    hex.reserve(2 * digest.size());
-    for (const std::uint8_t byte : digest) {
-      hex += kHexDigits[byte >> 4];
-      hex += kHexDigits[byte & 0xF];
-    }
-    return hex;
+    return LowercaseHex(digest);
   } catch (...) {
     return std::nullopt;
   }

@@ -15,7 +15,6 @@ namespace kalvero {
 
 namespace {
 
-constexpr std::string_view kHexDigits = "0123456789abcdef";
 constexpr std::size_t kDigestBytes = 32;
 // What one BCryptHashData takes at the most: its count is a ULONG.
 constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
@@ -62,13 +61,7 @@ std::optional<std::string> Sha256Hex(std::string_view bytes) noexcept {
     if (!Succeeded(BCryptFinishHash(hash.get(), digest.data(), digest.size(), 0))) {
       return std::nullopt;
     }
-    std::string hex;
-    hex.reserve(2 * digest.size());
-    for (const UCHAR byte : digest) {
-      hex += kHexDigits[byte >> 4];
-      hex += kHexDigits[byte & 0xF];
-    }
-    return hex;
+    return LowercaseHex(digest);
   } catch (...) {
     return std::nullopt;
   }

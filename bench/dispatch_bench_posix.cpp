@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "../tests/monitor/posix_doubles.h"
-#include "../tests/monitor/private_cupsd.h"
 #include "../tests/temp_folder.h"
 #include "bench/stop_answer.h"
 #include "printers/cups_posix.h"
 #include "printers/device_posix.h"
+#include "tests/doubles/posix_doubles.h"
+#include "tests/doubles/private_cupsd.h"
 
 namespace {
 

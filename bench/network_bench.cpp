@@ -11,7 +11,7 @@
 
 #include "bench/stop_answer.h"
 #include "printers/network.h"
-#include "tests/monitor/loopback_listener.h"
+#include "tests/doubles/loopback_listener.h"
 
 namespace {
 

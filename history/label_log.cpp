@@ -71,8 +71,9 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
-// Valid UTF-8 of at most kMaxFieldBytes bytes, cut at a character boundary.
-std::string CleanText(std::string_view text) {
+}  // namespace
+
+std::string CleanRecordText(std::string_view text) {
   std::string clean;
   clean.reserve(std::min(text.size(), kMaxFieldBytes));
   while (!text.empty()) {
@@ -85,8 +86,10 @@ std::string CleanText(std::string_view text) {
   return clean;
 }
 
+namespace {
+
 void AppendEscaped(std::string& line, std::string_view text) {
-  for (const char c : CleanText(text)) {
+  for (const char c : CleanRecordText(text)) {
     const auto code = static_cast<unsigned char>(c);
     switch (c) {
       case '\\':

@@ -62,6 +62,10 @@ struct LogEntry {
   bool operator==(const LogEntry&) const = default;
 };
 
+// A text as the record keeps it: valid UTF-8 (what is not is replaced) of at most a record field's
+// bytes, cut at a character boundary.
+std::string CleanRecordText(std::string_view text);
+
 // One line, ending in '\n'. Invalid UTF-8 in the texts is replaced, and texts longer than a
 // record line may hold are cut at a character boundary.
 std::string FormatLogLine(const LogEntry& entry);

@@ -17,11 +17,11 @@ constexpr char kRecordNotWrittenText[] = "não foi possível gravar o histórico
 constexpr char kCauseSeparator[] = ": ";
 
 // The causes an operator can act on, in their words; any other is named by its number.
-struct CauseText {
+struct KnownCause {
   std::errc condition;
   const char* text;
 };
-constexpr CauseText kRecordCauses[] = {
+constexpr KnownCause kRecordCauses[] = {
     {std::errc::permission_denied, "sem permissão"},
     {std::errc::operation_not_permitted, "sem permissão"},
     {std::errc::read_only_file_system, "o disco é somente leitura"},
@@ -96,10 +96,14 @@ std::string RecordNotWrittenText(const std::filesystem::path& file, const std::e
   for (const RefusalText& known : kRecordRefusals) {
     if (cause == known.refusal) return text + known.text;
   }
-  for (const CauseText& known : kRecordCauses) {
-    if (cause == known.condition) return text + known.text;
+  return text + CauseText(cause);
+}
+
+std::string CauseText(const std::error_code& cause) {
+  for (const KnownCause& known : kRecordCauses) {
+    if (cause == known.condition) return known.text;
   }
-  return text + kOtherCauseText + std::to_string(cause.value());
+  return kOtherCauseText + std::to_string(cause.value());
 }
 
 PassReport PassJournal::JudgeRecordWriting(const std::optional<std::string>& failure,

@@ -26,6 +26,10 @@ std::string ProblemText(const Problem& problem);
 // language: "não foi possível gravar o histórico em <file>: sem permissão".
 std::string RecordNotWrittenText(const std::filesystem::path& file, const std::error_code& cause);
 
+// A system's cause in the user's language ("sem permissão"); one without words is named by its
+// number ("erro do sistema 5").
+std::string CauseText(const std::error_code& cause);
+
 // What the operator is told at once.
 struct Notice {
   std::string title;

@@ -7,8 +7,4 @@ LabelMonitor::LabelMonitor(LabelMonitorParts parts)
       job_(situacao_),
       ciclo_(situacao_, job_) {}
 
-void LabelMonitor::RunPass(const PassRequest& request, const std::function<void()>& jobEnded) {
-  ciclo_.TimerMonitorArgoxTimer(request, jobEnded);
-}
-
 }  // namespace kalvero

@@ -1,18 +1,15 @@
 // The label monitor's objects, built in one place: the status indicator, the label job and the
-// monitor cycle, wired to each other and to the shell's view and loop. Its passes run on the
-// pass's worker thread, one at a time, each given its request; the window's thread only reaches
-// it through tasks the monitor posts.
+// monitor cycle, wired to each other and to the shell's view and loop. A pass is the cycle's
+// (MonitorCycle::TimerMonitorArgoxTimer): it runs on the pass's worker thread, one at a time, each
+// given its request; the window's thread only reaches it through tasks the monitor posts.
 #pragma once
 
 #include <chrono>
-#include <functional>
 
 #include "monitor/label_job.h"
 #include "monitor/monitor_cycle.h"
-#include "monitor/pass_request.h"
 #include "monitor/pass_side.h"
 #include "monitor/status.h"
-#include "printers/dispatcher.h"
 
 namespace kalvero {
 
@@ -33,13 +30,6 @@ class LabelMonitor {
   StatusIndicator& Situacao() { return situacao_; }
   MonitorCycle& Ciclo() { return ciclo_; }
   LabelJob& Job() { return job_; }
-
-  // The monitor timer's tick: one pass of the cycle over `request` (its dispatcher null: no
-  // printer chosen yet; a label met is not sent), `jobEnded` called before the closing status.
-  // Runs on the pass's worker. The request is the one in force when the pass was asked for: a
-  // printer chosen meanwhile takes over from the next pass, so a label is never handed to two
-  // printers.
-  void RunPass(const PassRequest& request, const std::function<void()>& jobEnded);
 
  private:
   StatusIndicator situacao_;

@@ -18,10 +18,13 @@ class MonitorCycle {
  public:
   MonitorCycle(StatusIndicator& status, LabelJob& job) : status_(status), job_(job) {}
 
-  // The tick's pass over `request`, run on the pass's worker. `jobEnded` is called once the job is
-  // over, failed or not, before the closing status: the owner of the monitor timer switches it on
-  // there, so the interval counts from the pass's end. An error of `jobEnded` skips the closing
-  // status; an error of the pass is raised again once the closing status was shown.
+  // The tick's pass over `request`, run on the pass's worker. The request is the one in force when
+  // the pass was asked for (its dispatcher null: no printer chosen yet, a label met is not sent): a
+  // printer chosen meanwhile takes over from the next pass, so a label is never handed to two
+  // printers. `jobEnded` is called once the job is over, failed or not, before the closing status:
+  // the owner of the monitor timer switches it on there, so the interval counts from the pass's
+  // end. An error of `jobEnded` skips the closing status; an error of the pass is raised again once
+  // the closing status was shown.
   void TimerMonitorArgoxTimer(const PassRequest& request, const std::function<void()>& jobEnded);
 
  private:

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -112,7 +113,7 @@ void Program::EsperarArquivo() {
 
 bool Program::Settled() const {
   return passWorker_.Idle() && catalogWorker_.Idle() && archiveWorker_.Idle() &&
-         renderWorker_.Idle();
+         renderWorker_.Idle() && systemLog_.Idle();
 }
 
 void Program::Report(std::function<void()> task) {
@@ -302,26 +303,45 @@ void Program::ImprimirDeNovo() {
     return;
   }
   const ReprintableLabel label = reprintable_[*selected];
+  PorDeVolta(ReprintQuestion(label), [&](const std::filesystem::path& folder) {
+    const ReprintResult result = PutBackForPrinting(label.file, folder);
+    AtualizarReimpressao();
+    return result;
+  });
+}
+
+void Program::ImprimirDeNovoArquivada(const ArchivedEntry& entry, const std::string& bytes) {
+  const bool done = PorDeVolta(ReprintQuestion(entry), [&](const std::filesystem::path& folder) {
+    return PutBackKeptLabel(bytes, folder);
+  });
+  // Its record will name the entry it came from.
+  if (done) {
+    pendingReprint_ = PendingReprint{
+        entry.record.label, entry.id ? std::optional<std::int64_t>(entry.id) : std::nullopt,
+        HistoryRowOf(entry.record).time};
+  }
+}
+
+bool Program::PorDeVolta(const std::string& question,
+                         const std::function<ReprintResult(const std::filesystem::path&)>& move) {
   const std::string folderText(TrimControlAndSpace(pastaLeituraArquivo_));
   const std::filesystem::path folder = PathFromText(folderText);
   if (folderText.empty() || !DirectoryExists(folder)) {
     ports_.dialogs.ShowWarning(kReprintNoFolder);
-    return;
+    return false;
   }
   // Refused before the question too: the user need not confirm what cannot be done.
   if (FileExists(folder / PathFromText(kLabelFileName))) {
     ports_.dialogs.ShowWarning(kReprintLabelWaiting);
-    return;
+    return false;
   }
-  if (!ports_.dialogs.Confirm(ReprintQuestion(label))) return;
+  if (!ports_.dialogs.Confirm(question)) return false;
   // The question let events run (passes, a new label): the move looks at the folder again.
-  const ReprintResult result = PutBackForPrinting(label.file, folder);
-  AtualizarReimpressao();
-  switch (result) {
+  switch (move(folder)) {
     case ReprintResult::Done:
       // Printed at once, also where the folder's changes are not reported.
       pickup_.OnLabelChanged();
-      break;
+      return true;
     case ReprintResult::LabelWaiting:
       ports_.dialogs.ShowWarning(kReprintLabelWaiting);
       break;
@@ -335,39 +355,7 @@ void Program::ImprimirDeNovo() {
       ports_.dialogs.ShowWarning(kReprintNotMoved);
       break;
   }
-}
-
-void Program::ImprimirDeNovoArquivada(const ArchivedEntry& entry, const std::string& bytes) {
-  const std::string folderText(TrimControlAndSpace(pastaLeituraArquivo_));
-  const std::filesystem::path folder = PathFromText(folderText);
-  if (folderText.empty() || !DirectoryExists(folder)) {
-    ports_.dialogs.ShowWarning(kReprintNoFolder);
-    return;
-  }
-  // Today's rule: never while a label waits, and refused before the question.
-  if (FileExists(folder / PathFromText(kLabelFileName))) {
-    ports_.dialogs.ShowWarning(kReprintLabelWaiting);
-    return;
-  }
-  if (!ports_.dialogs.Confirm(ReprintQuestion(entry))) return;
-  switch (PutBackKeptLabel(bytes, folder)) {
-    case ReprintResult::Done:
-      pendingReprint_ = PendingReprint{
-          entry.record.label, entry.id ? std::optional<std::int64_t>(entry.id) : std::nullopt,
-          HistoryRowOf(entry.record).time};
-      pickup_.OnLabelChanged();
-      break;
-    case ReprintResult::LabelWaiting:
-      ports_.dialogs.ShowWarning(kReprintLabelWaiting);
-      break;
-    case ReprintResult::NoFolder:
-      ports_.dialogs.ShowWarning(kReprintNoFolder);
-      break;
-    case ReprintResult::Gone:
-    case ReprintResult::NotMoved:
-      ports_.dialogs.ShowWarning(kReprintNotMoved);
-      break;
-  }
+  return false;
 }
 
 void Program::CarregarPorta() {
@@ -452,7 +440,8 @@ void Program::RunPass() {
   OnWorker(Request(), [this](const PassRequest& request) {
     // On again once the job is over, before "Dormindo": posted ahead of the closing status and of
     // the error box of a failed pass, so ticks go on while that box is open.
-    monitor_.RunPass(request, [this] { Report([this] { ports_.timer.SetEnabled(true); }); });
+    monitor_.Ciclo().TimerMonitorArgoxTimer(
+        request, [this] { Report([this] { ports_.timer.SetEnabled(true); }); });
   });
   // Posted after the pass's own tasks: the coordinator hears of the end once its closing status
   // was shown.
@@ -548,6 +537,12 @@ void Program::RecordPass(const KeptPass& pass) {
       }
     }
   }
+  // That the system's log did not take an entry is said once, here only: before this pass's.
+  const std::optional<std::string> systemLogFailure = systemLog_.TakeFailure();
+  if (systemLogFailure) {
+    report.records.insert(report.records.begin(),
+                          {now, LogOutcome::ProblemStarted, {}, std::nullopt, *systemLogFailure});
+  }
   if (!report.records.empty()) {
     // A record that cannot be written is lost; printing goes on, and the operator is told once
     // (the page keeps the events of this run meanwhile).
@@ -566,6 +561,7 @@ void Program::RecordPass(const KeptPass& pass) {
       // A failed label's own notice comes first; the record's problem is on the page either way.
       if (!report.notice) report.notice = std::move(writing.notice);
     }
+    systemLog_.Write(std::span(report.records).subspan(systemLogFailure ? 1 : 0));
     history_.insert(history_.begin(), report.records.rbegin(), report.records.rend());
     if (history_.size() > kHistoryEntries) history_.resize(kHistoryEntries);
     MostrarHistorico();
@@ -601,6 +597,7 @@ std::optional<Notice> Program::ArchiveWriting() {
     // A record that cannot be written either is the record's problem, told on its own.
     for (const LogEntry& entry : records) registro_->Append(entry);
   }
+  systemLog_.Write(records);
   history_.insert(history_.begin(), records.rbegin(), records.rend());
   if (history_.size() > kHistoryEntries) history_.resize(kHistoryEntries);
   MostrarHistorico();

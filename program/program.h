@@ -32,6 +32,7 @@
 #include "program/own_files.h"
 #include "program/printer_page.h"
 #include "program/program_ports.h"
+#include "program/system_log_writer.h"
 #include "program/worker_thread.h"
 #include "support/ui_thread.h"
 
@@ -86,6 +87,9 @@ struct ProgramOptions {
   // Stamps the records.
   std::function<LocalTime()> clock = LocalNow;
   ArchiveOpener openArchive = OpenLabelArchive;
+  // Where the failed labels and the problems go besides the record, for IT (MakeSystemLog: the
+  // system's own log); null: the record alone.
+  std::shared_ptr<SystemLog> systemLog = nullptr;
 };
 
 // Every handler below is a boundary: an error it meets is shown in the error box (through the
@@ -118,7 +122,8 @@ class Program final : public MainWindowEvents,
   // label included. Between passes it returns at once. Called again, it does nothing; no pass
   // starts afterwards.
   void Stop();
-  // No pass and no printer catalog under way or asked for. What they posted for the window may
+  // No pass, no printer catalog and no entry for the system's log under way or asked for. What
+  // they posted for the window may
   // still wait in its loop. For whoever must wait until the program is at rest (tests,
   // benchmarks).
   bool Settled() const;
@@ -288,6 +293,11 @@ class Program final : public MainWindowEvents,
   void ImprimirDeNovo();
   // An archived label back into the monitored folder, under today's rule and question.
   void ImprimirDeNovoArquivada(const ArchivedEntry& entry, const std::string& bytes);
+  // The rule of putting a label back: a monitored folder, no label waiting there (refused
+  // before the question), the question, then `move` into the folder and the pick-up; a refusal
+  // told. True when the label is back.
+  bool PorDeVolta(const std::string& question,
+                  const std::function<ReprintResult(const std::filesystem::path&)>& move);
   // The session's end held by FormQueryEndSession goes free, if it was held.
   void LiberarFimDaSessao();
 
@@ -335,6 +345,7 @@ class Program final : public MainWindowEvents,
   // From the moment the record was opened (or found unavailable): passes are recorded.
   bool recording_ = false;
   PassJournal journal_;
+  SystemLogWriter systemLog_{options_.systemLog};
   std::vector<LogEntry> history_;
   std::vector<ReprintableLabel> reprintable_;
   // The history row chosen on the page, if any (an index into history_).

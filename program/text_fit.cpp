@@ -17,10 +17,29 @@ constexpr char kSpace = ' ';
 // Punctuation that ends a sentence's clause, not a name.
 constexpr std::string_view kClauseEnd = ".,;";
 
-// The lines of `text` broken between words, or nothing when they are more than `lines` or a
-// word is wider than a line.
+// Whether the space at `index` of `text` lies inside a phrase kept on one line.
+bool InsideTogether(std::string_view text, std::size_t index, std::string_view together) {
+  if (together.empty()) return false;
+  for (std::size_t at = text.find(together); at != std::string_view::npos;
+       at = text.find(together, at + 1)) {
+    if (at < index && index < at + together.size()) return true;
+  }
+  return false;
+}
+
+// The next space of `text` from `start` a line may break at, or the text's end.
+std::size_t NextBreak(std::string_view text, std::size_t start, std::string_view together) {
+  std::size_t end = text.find(kSpace, start);
+  while (end != std::string_view::npos && InsideTogether(text, end, together)) {
+    end = text.find(kSpace, end + 1);
+  }
+  return end == std::string_view::npos ? text.size() : end;
+}
+
+// The lines of `text` broken between words (never inside `together`), or nothing when they are more
+// than `lines` or a word is wider than a line.
 std::optional<std::string> Wrap(std::string_view text, int width, int lines,
-                                const TextWidth& measure) {
+                                const TextWidth& measure, std::string_view together) {
   std::string result;
   std::string line;
   int count = 0;
@@ -31,8 +50,7 @@ std::optional<std::string> Wrap(std::string_view text, int width, int lines,
   };
   std::size_t start = 0;
   while (start <= text.size()) {
-    std::size_t end = text.find(kSpace, start);
-    if (end == std::string_view::npos) end = text.size();
+    const std::size_t end = NextBreak(text, start, together);
     const std::string_view word = text.substr(start, end - start);
     std::string longer = line.empty() ? std::string(word) : line + kSpace + std::string(word);
     if (measure(longer) <= width) {
@@ -86,8 +104,8 @@ std::vector<std::size_t> CharacterStarts(std::string_view text) {
 }  // namespace
 
 FittedSentence FitSentence(std::string_view sentence, int width, int lines,
-                           const TextWidth& measure) {
-  if (std::optional<std::string> whole = Wrap(sentence, width, lines, measure)) {
+                           const TextWidth& measure, std::string_view together) {
+  if (std::optional<std::string> whole = Wrap(sentence, width, lines, measure, together)) {
     return {std::move(*whole), false};
   }
   const Span name = NameIn(sentence);
@@ -113,7 +131,7 @@ FittedSentence FitSentence(std::string_view sentence, int width, int lines,
   std::size_t high = characters == 0 ? 0 : characters - 1;
   while (low <= high) {
     const std::size_t kept = low + (high - low) / 2;
-    if (std::optional<std::string> fitted = Wrap(keeping(kept), width, lines, measure)) {
+    if (std::optional<std::string> fitted = Wrap(keeping(kept), width, lines, measure, together)) {
       best = std::move(fitted);
       low = kept + 1;
     } else {
@@ -127,7 +145,8 @@ FittedSentence FitSentence(std::string_view sentence, int width, int lines,
 }
 
 Label1Text FitLabel1(std::string_view sentence, int width, const TextWidth& measure) {
-  FittedSentence fitted = FitSentence(sentence, width, window_design::kLabel1Lines, measure);
+  FittedSentence fitted = FitSentence(sentence, width, window_design::kLabel1Lines, measure,
+                                      window_design::kLabel1Model);
   return {std::move(fitted.text), fitted.shortened ? std::string(sentence) : std::string()};
 }
 

@@ -2,8 +2,9 @@
 // "Impressora", "Histórico"), and for each control its design name, kind, text, place, font role,
 // list columns and what its events tell the program. Places are pixels at the design's 96 dots per
 // inch, relative to the control's page, or to the group box before it for the controls it frames;
-// the Win32 shell scales them to the screen's setting, Qt places widgets in these logical pixels
-// as they are. A shell only maps a kind to its native control and forwards the events it names.
+// the Win32 shell scales them to the screen's setting; Qt, whose logical pixels follow the screen
+// by themselves, scales them to the desktop's font (program/design_scale.h). A shell only maps a
+// kind to its native control and forwards the events it names.
 #pragma once
 
 #include <cstddef>
@@ -197,24 +198,32 @@ struct ColumnDesign {
   const char* text;
   int width;
   Align align = Align::Left;
+  // The widest text the column must show whole, whatever the shell's font; null: its header.
+  const char* widest = nullptr;
 };
+// From a column's edge to its text, in the header and in the rows, as the Windows list view leaves
+// it: a right-aligned text is never crowded against the next column's.
+inline constexpr int kColumnTextInset = 6;
+// A time as the lists show it, in the widest digits, and the largest size "Bytes" shows whole.
+inline constexpr char kWidestTime[] = "00/00/0000 00:00:00";
+inline constexpr char kWidestSize[] = "9999999";
 // In the order of HistoryRow's texts. Together no wider than the list less its frame and its
 // scroll bar, so no row scrolls sideways; the reason, the longest text, has what is left. "Bytes"
 // shows seven digits whole (a label of up to 9 999 999 bytes) in either shell's list font.
 // One column per line reads better.
 // clang-format off
 inline constexpr ColumnDesign kHistoryColumns[] = {
-    {"Data e hora", 118},
+    {"Data e hora", 118, Align::Left, kWidestTime},
     {"Resultado", 66},
     {"Impressora", 100},
-    {"Bytes", 64, Align::Right},
+    {"Bytes", 64, Align::Right, kWidestSize},
     {"Motivo", 192},
 };
 // clang-format on
 // In the order of ReprintableLabel's texts.
 inline constexpr ColumnDesign kReprintColumns[] = {
     {"Etiqueta", 269},
-    {"Gravada em", 118},
+    {"Gravada em", 118, Align::Left, kWidestTime},
 };
 
 // The group box of "Controle" and Label1 in it, which tells where labels go: the sentence depends
@@ -224,6 +233,9 @@ inline constexpr DesignBounds kGroupBox34{5, 41, 563, 144};
 inline constexpr DesignBounds kLabel1{11, 73};
 inline constexpr int kLabel1Widest = kGroupBox34.width - 2 * kLabel1.left;
 inline constexpr int kLabel1Lines = 2;
+// The printer's model, which every sentence of Label1 names: read as one name, never broken
+// between its lines.
+inline constexpr char kLabel1Model[] = "Argox OS 214 Plus";
 
 }  // namespace window_design
 

@@ -1,5 +1,6 @@
 #include "qt/UnPrincipal_qt.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QFrame>
@@ -9,8 +10,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStringList>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -48,6 +53,9 @@ constexpr int kLadoPasta = 20;
 
 // The height of the etched line a bevel draws along its top edge.
 constexpr int kAlturaBevel = 2;
+
+// A point is 1/72 inch.
+constexpr double kPontosPorPolegada = 72.0;
 
 QPixmap SemFundo(const QPixmap& picture) {
   QPixmap masked = picture;
@@ -98,7 +106,7 @@ void PreencherRelatorio(QWidget* control, std::span<const window_design::ColumnD
   list->addTopLevelItems(items);
 }
 
-QWidget* Criar(const ControlDesign& row, QWidget* parent) {
+QWidget* Criar(const ControlDesign& row, const DesignScale& scale, QWidget* parent) {
   switch (row.kind) {
     case Kind::Label:
     case Kind::CentredLabel: {
@@ -130,7 +138,7 @@ QWidget* Criar(const ControlDesign& row, QWidget* parent) {
     case Kind::List:
       return new QListWidget(parent);
     case Kind::Report:
-      return CriarRelatorio(row.columns, parent);
+      return CriarRelatorio(row.columns, scale, parent);
     case Kind::Message: {
       auto* label = new QLabel(parent);
       label->setTextFormat(Qt::PlainText);
@@ -149,16 +157,45 @@ QWidget* Criar(const ControlDesign& row, QWidget* parent) {
   return nullptr;
 }
 
+// The margins the desktop's style gives a window's contents.
+QMargins MargensDaJanela(const QWidget& window) {
+  const QStyle* style = window.style();
+  return {style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &window),
+          style->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, &window),
+          style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, &window),
+          style->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, &window)};
+}
+
 }  // namespace
 
-TfrmPrincipalQt::TfrmPrincipalQt() : appIcon_(kImagemIcone) {
+DesignScale DesktopDesignScale(const QWidget& window) {
+  // The font Qt's own dialogs, menus and boxes take from the desktop.
+  const QFont desktop = QApplication::font();
+  double points = desktop.pointSizeF();
+  const QScreen* screen = window.screen();
+  if (points <= 0 && desktop.pixelSize() > 0 && screen) {
+    points = desktop.pixelSize() * kPontosPorPolegada / screen->logicalDotsPerInchY();
+  }
+  ScreenRoom room;
+  if (screen) {
+    // What the margins and the title bar leave of the screen.
+    const QSize available = screen->availableSize();
+    const QMargins margens = MargensDaJanela(window);
+    room = {available.width() - margens.left() - margens.right(),
+            available.height() - margens.top() - margens.bottom() -
+                window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window)};
+  }
+  return DesignScale::ForDesktopFont(points, room);
+}
+
+TfrmPrincipalQt::TfrmPrincipalQt(std::optional<DesignScale> scale)
+    : scale_(scale ? *scale : DesktopDesignScale(*this)), appIcon_(kImagemIcone) {
   setObjectName(kNomeFrmPrincipal);
   setWindowTitle(QString::fromUtf8(kApplicationTitle));
   setWindowIcon(appIcon_);
   // A fixed single border with only the close box, as on Windows.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
-  setFixedSize(window_design::kClientWidth, window_design::kClientHeight);
   CriarComponentes();
 }
 
@@ -166,8 +203,14 @@ void TfrmPrincipalQt::CriarComponentes() {
   auto& c = controls_;
   c.pcPrincipal = new QTabWidget(this);
   c.pcPrincipal->setObjectName(window_design::kTabStripName);
-  c.pcPrincipal->setGeometry(0, 0, window_design::kClientWidth, window_design::kClientHeight);
-  c.pcPrincipal->setFont(CriarFonte(window_design::kTabStripFont));
+  // The design's client area inside the margins the desktop's style gives a window's contents:
+  // the tab strip never touches the window's edge.
+  const QMargins margens = MargensDaJanela(*this);
+  const QRect area(margens.left(), margens.top(), scale_(window_design::kClientWidth),
+                   scale_(window_design::kClientHeight));
+  c.pcPrincipal->setGeometry(area);
+  setFixedSize(area.marginsAdded(margens).size());
+  c.pcPrincipal->setFont(CriarFonte(window_design::kTabStripFont, scale_));
   for (const window_design::PageDesign<QWidget*>& pagina : Design::kPages) {
     auto* page = new QWidget;
     page->setObjectName(pagina.name);
@@ -178,9 +221,9 @@ void TfrmPrincipalQt::CriarComponentes() {
   QWidget* grupo = nullptr;
   for (const ControlDesign& row : Design::kControls) {
     QWidget* parent = row.inGroup ? grupo : c.*Design::kPages[row.page].member;
-    QWidget* control = Criar(row, parent);
+    QWidget* control = Criar(row, scale_, parent);
     control->setObjectName(row.name);
-    if (row.font != window_design::FontRole::None) control->setFont(CriarFonte(row.font));
+    if (row.font != window_design::FontRole::None) control->setFont(CriarFonte(row.font, scale_));
     if (row.picture != window_design::Picture::None) {
       auto* button = static_cast<QPushButton*>(control);
       button->setIcon(Icone(row.picture));
@@ -191,17 +234,21 @@ void TfrmPrincipalQt::CriarComponentes() {
     if (!InKeyboardOrder(row.kind) && (control->focusPolicy() & Qt::TabFocus)) {
       control->setFocusPolicy(Qt::ClickFocus);
     }
+    const DesignBounds lugar = scale_(row.place);
     switch (row.kind) {
       case Kind::Label:
-        control->move(row.place.left, row.place.top);
+        control->move(lugar.left, lugar.top);
         control->adjustSize();
         break;
       case Kind::Bevel:
-        control->setGeometry(row.place.left, row.place.top, row.place.width, kAlturaBevel);
+        control->setGeometry(lugar.left, lugar.top, lugar.width, kAlturaBevel);
         break;
       default:
-        control->setGeometry(row.place.left, row.place.top, row.place.width, row.place.height);
+        control->setGeometry(lugar.left, lugar.top, lugar.width, lugar.height);
         break;
+    }
+    if (row.kind == Kind::Report) {
+      AjustarColunas(static_cast<QTreeWidget*>(control), row.columns, scale_);
     }
     if (row.kind == Kind::GroupBox) grupo = control;
     c.*row.member = control;
@@ -227,6 +274,7 @@ void TfrmPrincipalQt::CriarComponentes() {
 
   // A report's choice and its opened row (a double-click, Enter) are told as the design says.
   for (const ControlDesign& row : Design::kControls) {
+    if (!row.chosen && !row.open) continue;
     auto* list = static_cast<QTreeWidget*>(c.*row.member);
     if (const auto evento = row.chosen) {
       QObject::connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list, evento] {
@@ -311,19 +359,16 @@ void TfrmPrincipalQt::ShowMonitoredFolder(const std::string& folder) {
 void TfrmPrincipalQt::ShowPrintTarget(const std::string& sentence) {
   auto* label = static_cast<QLabel*>(controls_.Label1);
   const QFontMetrics metrics = label->fontMetrics();
-  const Label1Text fitted =
-      FitLabel1(sentence, window_design::kLabel1Widest, [&metrics](std::string_view text) {
-        return metrics.horizontalAdvance(
-            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-      });
+  const Label1Text fitted = FitLabel1(sentence, LarguraLabel1(), [&metrics](std::string_view text) {
+    return metrics.horizontalAdvance(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  });
   label->setText(QString::fromStdString(fitted.text));
   // What a line cannot show stays under the mouse; "Porta" on "Impressora" names it too.
   label->setToolTip(QString::fromStdString(fitted.tip));
   label->adjustSize();
   // A word no line holds is cut at the box's edge.
-  if (label->width() > window_design::kLabel1Widest) {
-    label->resize(window_design::kLabel1Widest, label->height());
-  }
+  if (label->width() > LarguraLabel1()) label->resize(LarguraLabel1(), label->height());
 }
 
 void TfrmPrincipalQt::ShowPrinterChoices(const std::vector<std::string>& descriptions) {
@@ -412,13 +457,7 @@ void TfrmPrincipalQt::ShowHistoryPage() {
 }
 
 void TfrmPrincipalQt::ShowInFront() {
-  if (isMinimized()) {
-    showNormal();
-  } else {
-    show();
-  }
-  raise();
-  activateWindow();
+  MostrarNaFrente(*this);
 }
 
 void TfrmPrincipalQt::HideWindow() {

@@ -1,8 +1,8 @@
 // The unit UnPrincipal in Qt: the program's one window, frmPrincipal. It draws the version line,
 // the live status, the monitored folder and the buttons, and forwards its events to the program
 // layer (MainWindowEvents); it decides nothing itself. Its pages and controls are the window's
-// design (program/window_design.h), placed in Qt's 96-DPI logical pixels; here each kind becomes a
-// widget.
+// design (program/window_design.h), placed in Qt's 96-DPI logical pixels and scaled to the
+// desktop's font (program/design_scale.h); here each kind becomes a widget.
 #pragma once
 
 #include <QIcon>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "program/design_scale.h"
 #include "program/program_ports.h"
 #include "program/window_design.h"
 
@@ -30,16 +31,23 @@ struct TfrmPrincipalQtControls : WindowControls<QWidget*> {
   QTabWidget* pcPrincipal = nullptr;
 };
 
+// The design at the desktop's font (QApplication's, the one Qt's own dialogs and menus use), no
+// larger than lets `window` with its margins and title bar fit its screen; Qt itself scales every
+// logical pixel to the screen's dots per inch.
+DesignScale DesktopDesignScale(const QWidget& window);
+
 class TfrmPrincipalQt final : public QWidget, public MainWindowView {
  public:
-  // Builds the window hidden with all its controls.
-  TfrmPrincipalQt();
+  // Builds the window hidden with all its controls, its design at `scale` (by default at the
+  // desktop's font).
+  explicit TfrmPrincipalQt(std::optional<DesignScale> scale = std::nullopt);
   TfrmPrincipalQt(const TfrmPrincipalQt&) = delete;
   TfrmPrincipalQt& operator=(const TfrmPrincipalQt&) = delete;
 
   // Where the window's events go; null: nowhere.
   void SetEvents(MainWindowEvents* events) { events_ = events; }
   const TfrmPrincipalQtControls& Controls() const { return controls_; }
+  const DesignScale& Scale() const { return scale_; }
   // The application icon, as the window and the tray show it.
   const QIcon& AppIcon() const { return appIcon_; }
 
@@ -73,6 +81,8 @@ class TfrmPrincipalQt final : public QWidget, public MainWindowView {
 
  private:
   void CriarComponentes();
+  // The widest line of Label1.
+  int LarguraLabel1() const { return scale_(window_design::kLabel1Widest); }
   // The history row chosen, if any, and its whole text under the list.
   std::optional<std::size_t> RegistroEscolhido() const;
   void MostrarRegistroEscolhido();
@@ -81,6 +91,7 @@ class TfrmPrincipalQt final : public QWidget, public MainWindowView {
   template <typename Event>
   void Forward(Event&& event) noexcept;
 
+  DesignScale scale_;
   TfrmPrincipalQtControls controls_;
   QIcon appIcon_;
   MainWindowEvents* events_ = nullptr;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "qt/program_qt.h"
@@ -31,7 +32,33 @@ constexpr char kSemCatalogoDoQt[] =
 bool Vazio(const char* text) {
   return !text || !*text;
 }
+
+// What Qt's catalogue of Debian 12 (Qt 6.4) has no Portuguese for: the kinds of entry the folder
+// browser's "Tipo" column shows, whatever their disambiguation.
+struct PalavraDoQt {
+  const char* context;
+  const char* english;
+  const char* portugues;
+};
+constexpr char kContextoDosTipos[] = "QAbstractFileIconProvider";
+constexpr PalavraDoQt kPalavrasQueFaltam[] = {
+    {kContextoDosTipos, "Folder", "Pasta"},         {kContextoDosTipos, "Shortcut", "Atalho"},
+    {kContextoDosTipos, "Drive", "Unidade"},        {kContextoDosTipos, "File", "Arquivo"},
+    {kContextoDosTipos, "Unknown", "Desconhecido"},
+};
 }  // namespace
+
+QString MissingQtWords::translate(const char* context, const char* sourceText, const char*,
+                                  int) const {
+  if (!context || !sourceText) return {};
+  for (const PalavraDoQt& palavra : kPalavrasQueFaltam) {
+    if (std::string_view(context) == palavra.context &&
+        std::string_view(sourceText) == palavra.english) {
+      return QString::fromUtf8(palavra.portugues);
+    }
+  }
+  return {};
+}
 
 std::string_view HeadlessPlatform(const char* display, const char* waylandDisplay,
                                   const char* chosenPlatform) {
@@ -43,10 +70,12 @@ bool ShowsNothing(std::string_view platform) {
   return platform == kPlataformaSemTela || platform == kPlataformaMinima;
 }
 
-bool InstallQtPortuguese(QTranslator& translator) {
-  return translator.load(QString::fromLatin1(kCatalogoDoQt),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-         QCoreApplication::installTranslator(&translator);
+bool InstallQtPortuguese(QtPortuguese& translators) {
+  // The one installed last is asked first: a catalogue that one day has these words wins.
+  QCoreApplication::installTranslator(&translators.missing);
+  return translators.catalogue.load(QString::fromLatin1(kCatalogoDoQt),
+                                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+         QCoreApplication::installTranslator(&translators.catalogue);
 }
 
 int RunApplication(int argc, char** argv) {
@@ -61,7 +90,7 @@ int RunApplication(int argc, char** argv) {
   // The program lives in the tray: hiding or closing the window ends nothing by itself.
   QApplication::setQuitOnLastWindowClosed(false);
   // Before any window: the folder browser and the boxes' buttons speak Portuguese from the first.
-  QTranslator qtPortuguese;
+  QtPortuguese qtPortuguese;
   if (!InstallQtPortuguese(qtPortuguese)) {
     std::fprintf(stderr, "%s\n", kSemCatalogoDoQt);
   }

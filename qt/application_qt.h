@@ -25,10 +25,26 @@ std::string_view HeadlessPlatform(const char* display, const char* waylandDispla
 // Portuguese whatever the system's language: the users read Portuguese.
 inline constexpr char kCatalogoDoQt[] = "qtbase_pt_BR";
 
-// Loads kCatalogoDoQt from Qt's translations folder into `translator` and installs it on the
-// running application, which must outlive neither; false when the catalogue is missing (the
-// dialogs then keep Qt's English words).
-bool InstallQtPortuguese(QTranslator& translator);
+// The few words of Qt's standard dialogs its catalogue leaves in English (the folder browser's
+// "Folder" in its "Tipo" column among them), in Brazilian Portuguese; every other text is left to
+// the catalogue.
+class MissingQtWords final : public QTranslator {
+ public:
+  QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                    int n) const override;
+  bool isEmpty() const override { return false; }
+};
+
+// Qt's dialogs in Portuguese: its catalogue and the words it lacks.
+struct QtPortuguese {
+  MissingQtWords missing;
+  QTranslator catalogue;
+};
+
+// Installs the missing words and kCatalogoDoQt, loaded from Qt's translations folder, on the
+// running application, which must outlive neither; the catalogue is asked first. False when the
+// catalogue is missing (the dialogs then keep most of Qt's English words).
+bool InstallQtPortuguese(QtPortuguese& translators);
 
 // Runs the program until it is asked to end; returns the process's exit code.
 int RunApplication(int argc, char** argv);

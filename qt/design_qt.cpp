@@ -1,9 +1,16 @@
 #include "qt/design_qt.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScrollBar>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace kalvero {
 
@@ -24,9 +31,45 @@ const Substitutas kSubstitutas[] = {
       "DejaVu Sans"}},
 };
 
+// A report's texts `inset` from its columns' edges, in the header as in the rows, wherever the
+// desktop's style would draw them closer; everything else as the style draws it.
+class RecuoDasColunas final : public QProxyStyle {
+ public:
+  explicit RecuoDasColunas(int inset) : inset_(inset) {}
+
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+    if (element != CE_HeaderLabel || !header) {
+      QProxyStyle::drawControl(element, option, painter, widget);
+      return;
+    }
+    QStyleOptionHeader inset = *header;
+    const int extra = Extra(pixelMetric(PM_HeaderMargin, option, widget));
+    inset.rect.adjust(extra, 0, -extra, 0);
+    QProxyStyle::drawControl(element, &inset, painter, widget);
+  }
+
+  QRect subElementRect(SubElement element, const QStyleOption* option,
+                       const QWidget* widget) const override {
+    QRect rect = QProxyStyle::subElementRect(element, option, widget);
+    if (element == SE_ItemViewItemText) {
+      // The item's text is drawn this far inside its rectangle already.
+      const int extra = Extra(pixelMetric(PM_FocusFrameHMargin, option, widget) + 1);
+      rect.adjust(extra, 0, -extra, 0);
+    }
+    return rect;
+  }
+
+ private:
+  int Extra(int styleMargin) const { return std::max(0, inset_ - styleMargin); }
+
+  int inset_;
+};
+
 }  // namespace
 
-QFont CriarFonte(window_design::FontRole role) {
+QFont CriarFonte(window_design::FontRole role, const DesignScale& scale) {
   const window_design::FontDesign& desenho = window_design::kFonts[static_cast<int>(role)];
   QFont font;
   QStringList faces{desenho.face};
@@ -35,7 +78,7 @@ QFont CriarFonte(window_design::FontRole role) {
   }
   font.setFamilies(faces);
   font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(desenho.pixels);
+  font.setPixelSize(scale(desenho.pixels));
   font.setBold(desenho.bold);
   return font;
 }
@@ -45,8 +88,15 @@ Qt::Alignment Alinhamento(const window_design::ColumnDesign& coluna) {
          Qt::AlignVCenter;
 }
 
-QTreeWidget* CriarRelatorio(std::span<const window_design::ColumnDesign> colunas, QWidget* parent) {
+QTreeWidget* CriarRelatorio(std::span<const window_design::ColumnDesign> colunas,
+                            const DesignScale& scale, QWidget* parent) {
   auto* list = new QTreeWidget(parent);
+  // A style is not handed down to a widget's children: the header takes it too. It goes with the
+  // window, whose children are deleted in the order they were made: after the lists that use it.
+  auto* recuo = new RecuoDasColunas(scale(window_design::kColumnTextInset));
+  recuo->setParent(parent->window());
+  list->setStyle(recuo);
+  list->header()->setStyle(recuo);
   // Flat rows, as a report-style list view draws them.
   list->setRootIsDecorated(false);
   list->setItemsExpandable(false);
@@ -62,10 +112,37 @@ QTreeWidget* CriarRelatorio(std::span<const window_design::ColumnDesign> colunas
   }
   list->setHeaderItem(header);
   list->header()->setStretchLastSection(false);
-  for (int index = 0; index < static_cast<int>(colunas.size()); ++index) {
-    list->setColumnWidth(index, colunas[index].width);
-  }
   return list;
+}
+
+// A report's columns fitted to their texts in its font, once it has its font and its size: the
+// list's width inside its frame and beside its scroll bar is theirs.
+void AjustarColunas(QTreeWidget* list, std::span<const window_design::ColumnDesign> colunas,
+                    const DesignScale& scale) {
+  QStyle* style = list->style();
+  const int room =
+      list->width() - 2 * list->frameWidth() -
+      style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list->verticalScrollBar());
+  const int padding = 2 * scale(window_design::kColumnTextInset);
+  const QFontMetrics metrics(list->header()->font());
+  const std::vector<int> widths =
+      FitColumns(colunas, scale, room, padding, [&metrics](std::string_view text) {
+        return metrics.horizontalAdvance(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+      });
+  for (int index = 0; index < static_cast<int>(widths.size()); ++index) {
+    list->setColumnWidth(index, widths[static_cast<std::size_t>(index)]);
+  }
+}
+
+void MostrarNaFrente(QWidget& window) {
+  if (window.isMinimized()) {
+    window.showNormal();
+  } else {
+    window.show();
+  }
+  window.raise();
+  window.activateWindow();
 }
 
 }  // namespace kalvero

@@ -78,12 +78,13 @@ std::optional<std::filesystem::path> ChooseImageFileWithQt(QWidget* owner, const
   return PathFromText(file.toStdString());
 }
 
-TfrmEtiquetaQt::TfrmEtiquetaQt(ImageFileChooser chooser) : chooser_(std::move(chooser)) {
+TfrmEtiquetaQt::TfrmEtiquetaQt(const DesignScale& scale, ImageFileChooser chooser)
+    : scale_(scale), chooser_(std::move(chooser)) {
   setObjectName(lw::kWindowName);
   setWindowFlag(Qt::Window);
-  setFont(CriarFonte(window_design::FontRole::Classic));
-  resize(lw::kClientWidth, lw::kClientHeight);
-  setMinimumSize(lw::kMinClientWidth, lw::kMinClientHeight);
+  setFont(CriarFonte(window_design::FontRole::Classic, scale_));
+  resize(scale_(lw::kClientWidth), scale_(lw::kClientHeight));
+  setMinimumSize(scale_(lw::kMinClientWidth), scale_(lw::kMinClientHeight));
   CriarComponentes();
 }
 
@@ -106,7 +107,7 @@ void TfrmEtiquetaQt::CriarComponentes() {
   edtDia_ = new QLineEdit(this);
   edtDia_->setObjectName(lw::kEdtDia);
   edtDia_->setPlaceholderText(QString::fromUtf8(lw::kDicaDia));
-  edtDia_->setFixedWidth(kDayFieldWidth);
+  edtDia_->setFixedWidth(scale_(kDayFieldWidth));
   lblDia->setBuddy(edtDia_);
   auto* busca = new QHBoxLayout;
   busca->addWidget(lblProcurar);
@@ -117,12 +118,14 @@ void TfrmEtiquetaQt::CriarComponentes() {
   busca->addWidget(edtDia_);
 
   // The entries found, at the left.
-  lvEncontradas_ = CriarRelatorio(lw::kFoundColumns, this);
+  lvEncontradas_ = CriarRelatorio(lw::kFoundColumns, scale_, this);
   lvEncontradas_->setObjectName(lw::kLvEncontradas);
-  lvEncontradas_->setFixedWidth(lw::kFoundListWidth);
+  lvEncontradas_->setFixedWidth(scale_(lw::kFoundListWidth));
+  lvEncontradas_->setFont(font());
+  AjustarColunas(lvEncontradas_, lw::kFoundColumns, scale_);
   lblEncontradas_ = Rotulo(lw::kLblEncontradas, "", this);
   lblEncontradas_->setWordWrap(true);
-  lblEncontradas_->setFixedWidth(lw::kFoundListWidth);
+  lblEncontradas_->setFixedWidth(scale_(lw::kFoundListWidth));
   auto* esquerda = new QVBoxLayout;
   esquerda->addWidget(lvEncontradas_, 1);
   esquerda->addWidget(lblEncontradas_);
@@ -147,8 +150,8 @@ void TfrmEtiquetaQt::CriarComponentes() {
       Botao(lw::kBtnTamanhoReal, lw::kTextoTamanhoReal, lw::kDicaTamanhoReal, this);
   auto* btnMenos = Botao(lw::kBtnMenos, lw::kTextoMenos, lw::kDicaMenos, this);
   auto* btnMais = Botao(lw::kBtnMais, lw::kTextoMais, lw::kDicaMais, this);
-  btnMenos->setFixedWidth(kSignButtonWidth);
-  btnMais->setFixedWidth(kSignButtonWidth);
+  btnMenos->setFixedWidth(scale_(kSignButtonWidth));
+  btnMais->setFixedWidth(scale_(kSignButtonWidth));
   lblZoom_ = Rotulo(lw::kLblZoom, "", this);
   for (QWidget* widget : {static_cast<QWidget*>(btnAjustar), static_cast<QWidget*>(btnTamanhoReal),
                           static_cast<QWidget*>(btnMenos), static_cast<QWidget*>(btnMais),
@@ -167,10 +170,10 @@ void TfrmEtiquetaQt::CriarComponentes() {
   lblDetalhes_->setWordWrap(true);
   lvConteudo_ = new QListWidget(this);
   lvConteudo_->setObjectName(lw::kLvConteudo);
-  lvConteudo_->setFixedHeight(kListHeight);
+  lvConteudo_->setFixedHeight(scale_(kListHeight));
   lvIgnorados_ = new QListWidget(this);
   lvIgnorados_->setObjectName(lw::kLvIgnorados);
-  lvIgnorados_->setFixedHeight(kListHeight);
+  lvIgnorados_->setFixedHeight(scale_(kListHeight));
   auto* lblConteudo = Rotulo(lw::kLblConteudo, lw::kTextoConteudo, this);
   auto* lblIgnorados = Rotulo(lw::kLblIgnorados, lw::kTextoIgnorados, this);
   auto* listas = new QHBoxLayout;
@@ -185,7 +188,7 @@ void TfrmEtiquetaQt::CriarComponentes() {
   btnImprimirDeNovo_ = Botao(lw::kBtnImprimirDeNovo, lw::kTextoImprimirDeNovo, nullptr, this);
   btnSalvarImagem_ = Botao(lw::kBtnSalvarImagem, lw::kTextoSalvarImagem, nullptr, this);
   for (QPushButton* button : {btnImprimirDeNovo_, btnSalvarImagem_}) {
-    button->setMinimumWidth(page_grid::kButtonWidth);
+    button->setMinimumWidth(scale_(page_grid::kButtonWidth));
     button->setEnabled(false);
   }
   auto* botoes = new QHBoxLayout;
@@ -204,8 +207,8 @@ void TfrmEtiquetaQt::CriarComponentes() {
   corpo->addLayout(esquerda);
   corpo->addLayout(direita, 1);
   auto* janela = new QVBoxLayout(this);
-  janela->setContentsMargins(page_grid::kMargin, page_grid::kMargin, page_grid::kMargin,
-                             page_grid::kMargin);
+  const int margem = scale_(page_grid::kMargin);
+  janela->setContentsMargins(margem, margem, margem, margem);
   janela->addLayout(busca);
   janela->addLayout(corpo, 1);
 
@@ -309,13 +312,7 @@ void TfrmEtiquetaQt::ReportarBusca() {
 }
 
 void TfrmEtiquetaQt::ShowLabelWindow() {
-  if (isMinimized()) {
-    showNormal();
-  } else {
-    show();
-  }
-  raise();
-  activateWindow();
+  MostrarNaFrente(*this);
   if (!shownOnce_) {
     shownOnce_ = true;
     edtProcurar_->setFocus();
@@ -395,8 +392,8 @@ void TfrmEtiquetaQt::ShowEntry(const LabelWindowEntry& entry) {
 
 void TfrmEtiquetaQt::ShowZoom(double scale, const std::string& text) {
   lblZoom_->setText(Texto(text));
-  if (scale == scale_ && !scaled_.isNull()) return;
-  scale_ = scale;
+  if (scale == zoom_ && !scaled_.isNull()) return;
+  zoom_ = scale;
   if (picture_) DesenharImagem();
 }
 
@@ -404,11 +401,11 @@ void TfrmEtiquetaQt::DesenharImagem() {
   const render::LabelPicture& picture = *picture_;
   const QImage dots(picture.pixels.data(), picture.width, picture.height, picture.width,
                     QImage::Format_Grayscale8);
-  const QSize size(std::max(1, static_cast<int>(std::lround(picture.width * scale_))),
-                   std::max(1, static_cast<int>(std::lround(picture.height * scale_))));
+  const QSize size(std::max(1, static_cast<int>(std::lround(picture.width * zoom_))),
+                   std::max(1, static_cast<int>(std::lround(picture.height * zoom_))));
   // Smaller: smoothed, so thin lines stay visible; larger: each dot a sharp square, as printed.
   scaled_ = dots.scaled(size, Qt::IgnoreAspectRatio,
-                        scale_ < 1.0 ? Qt::SmoothTransformation : Qt::FastTransformation);
+                        zoom_ < 1.0 ? Qt::SmoothTransformation : Qt::FastTransformation);
   imagem_->setText(QString());
   imagem_->setPixmap(QPixmap::fromImage(scaled_));
   imagem_->resize(scaled_.size());

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "program/design_scale.h"
 #include "program/label_window.h"
 
 class QCloseEvent;
@@ -36,7 +37,9 @@ std::optional<std::filesystem::path> ChooseImageFileWithQt(QWidget* owner, const
 
 class TfrmEtiquetaQt final : public QWidget, public LabelWindowView {
  public:
-  explicit TfrmEtiquetaQt(ImageFileChooser chooser = ChooseImageFileWithQt);
+  // Built hidden, its design at `scale` (the main window's: program/design_scale.h).
+  explicit TfrmEtiquetaQt(const DesignScale& scale = {},
+                          ImageFileChooser chooser = ChooseImageFileWithQt);
   TfrmEtiquetaQt(const TfrmEtiquetaQt&) = delete;
   TfrmEtiquetaQt& operator=(const TfrmEtiquetaQt&) = delete;
 
@@ -71,6 +74,7 @@ class TfrmEtiquetaQt final : public QWidget, public LabelWindowView {
   template <typename Event>
   void Forward(Event&& event) noexcept;
 
+  DesignScale scale_;
   ImageFileChooser chooser_;
   LabelWindowEvents* events_ = nullptr;
   bool shownOnce_ = false;
@@ -90,7 +94,8 @@ class TfrmEtiquetaQt final : public QWidget, public LabelWindowView {
   QPushButton* btnImprimirDeNovo_ = nullptr;
   QPushButton* btnSalvarImagem_ = nullptr;
   std::shared_ptr<const render::LabelPicture> picture_;
-  double scale_ = 1.0;
+  // The picture's scale the program gave (logical pixels per dot).
+  double zoom_ = 1.0;
   QImage scaled_;
   QSize areaReported_;
   // What the wheel turned short of a whole notch (a touchpad's small steps).

@@ -24,7 +24,7 @@ std::function<bool()> GuardaPadrao(std::function<bool()> given) {
 QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
     : options_(std::move(options)),
       settingsFile_(ArquivoIni(options_.settingsFile)),
-      labelWindow_(options_.chooseImageFile),
+      labelWindow_(window_.Scale(), options_.chooseImageFile),
       timer_(options_.monitorInterval,
              [this] {
                if (program_) program_->TimerMonitorArgoxTimer();
@@ -52,33 +52,23 @@ QtProgram::QtProgram(QtProgramLoop& loop, QtProgramOptions options)
       program_,
       ProgramPorts{loop, timer_, window_, trayIcon1_, dialogs_, instance_, settings_, fileManager_,
                    executable_, printers_, Watcher(), &pickupTimer_, &labelWindow_},
-      ProgramOptions{.statusPause = options_.statusPause}, window_);
+      ProgramOptions{.statusPause = options_.statusPause, .systemLog = options_.systemLog}, window_,
+      trayIcon1_);
   labelWindow_.setWindowIcon(window_.AppIcon());
   labelWindow_.SetEvents(&program_->LabelEvents());
-  trayIcon1_.SetOnOpen([this] { program_->SobreokalveroAssistente1Click(); });
-  trayIcon1_.SetOnQuit([this] { program_->Sair1Click(); });
-  trayIcon1_.SetOnNoticeClicked([this] { program_->NoticeClicked(); });
 }
 
 QtProgram::~QtProgram() {
-  TearDownProgram(program_, {.stopWatching = [this] { folderWatcher_.reset(); },
-                             .quietTray =
-                                 [this] {
-                                   trayIcon1_.SetOnNoticeClicked({});
-                                   trayIcon1_.SetOnOpen({});
-                                   trayIcon1_.SetOnQuit({});
-                                 },
-                             .quietWindow =
-                                 [this] {
-                                   labelWindow_.SetEvents(nullptr);
-                                   window_.SetEvents(nullptr);
-                                 },
-                             .closeWindow =
-                                 [this] {
-                                   labelWindow_.hide();
-                                   window_.hide();
-                                 },
-                             .removeTray = [this] { trayIcon1_.Icon().hide(); }});
+  TearDownProgram(program_, window_, trayIcon1_,
+                  {.stopWatching = [this] { folderWatcher_.reset(); },
+                   .closeWindow =
+                       [this] {
+                         // The window "Etiqueta" goes with the main window, quieted first.
+                         labelWindow_.SetEvents(nullptr);
+                         labelWindow_.hide();
+                         window_.hide();
+                       },
+                   .removeTray = [this] { trayIcon1_.Icon().hide(); }});
 }
 
 }  // namespace kalvero

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "history/system_log.h"
 #include "monitor/monitor_cycle.h"
 #include "printers/catalog_posix.h"
 #include "printers/factory.h"
@@ -49,6 +51,9 @@ struct QtProgramOptions {
   bool instantPickup = true;
   // How often a missing monitored folder is looked for again.
   std::chrono::milliseconds watchRetryInterval = kQtWatchRetryInterval;
+  // Where the failed labels and the problems go for IT besides the record (the journal); null:
+  // nowhere.
+  std::shared_ptr<SystemLog> systemLog = MakeSystemLog();
   // Where "Salvar imagem…" of the window "Etiqueta" asks for the file.
   ImageFileChooser chooseImageFile = ChooseImageFileWithQt;
 };

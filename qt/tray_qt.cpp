@@ -28,19 +28,19 @@ QtTrayIcon::QtTrayIcon(const QIcon& icon, MainWindowView& window, const UiThread
   sair_->setObjectName("Sair1");
   // Menu items run from Qt's event dispatch: the program's handlers keep their errors there.
   QObject::connect(abrir_, &QAction::triggered, [this] {
-    if (onOpen_) onOpen_();
+    if (events_) events_->SobreokalveroAssistente1Click();
   });
   QObject::connect(sair_, &QAction::triggered, [this] {
-    if (onQuit_) onQuit_();
+    if (events_) events_->Sair1Click();
   });
   QObject::connect(&icon_, &QSystemTrayIcon::activated,
                    [this](QSystemTrayIcon::ActivationReason reason) {
-                     if (reason == QSystemTrayIcon::DoubleClick && menuEnabled_ && onOpen_) {
-                       onOpen_();
+                     if (reason == QSystemTrayIcon::DoubleClick && menuEnabled_ && events_) {
+                       events_->SobreokalveroAssistente1Click();
                      }
                    });
   QObject::connect(&icon_, &QSystemTrayIcon::messageClicked, [this] {
-    if (onNoticeClicked_) onNoticeClicked_();
+    if (events_) events_->NoticeClicked();
   });
   icon_.setIcon(icon);
   icon_.setToolTip(QString::fromUtf8(kApplicationTitle));

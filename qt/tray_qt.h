@@ -45,14 +45,10 @@ class QtTrayIcon final : public TrayView {
   void ShowIcon(bool visible) override;
   // While enabled, a right click opens the menu and a double click runs its first item.
   void EnableMenu(bool enabled) override;
-  // A click on the balloon reports through SetOnNoticeClicked.
+  // A click on the balloon reports TrayMenuEvents::NoticeClicked.
   void ShowNotice(const std::string& title, const std::string& text) override;
-  // What the menu's items and the double click ask for.
-  void SetOnOpen(std::function<void()> onOpen) { onOpen_ = std::move(onOpen); }
-  void SetOnQuit(std::function<void()> onQuit) { onQuit_ = std::move(onQuit); }
-  void SetOnNoticeClicked(std::function<void()> onNoticeClicked) {
-    onNoticeClicked_ = std::move(onNoticeClicked);
-  }
+  // Who the menu's items, the double click and the balloon report to; null: nobody.
+  void SetEvents(TrayMenuEvents* events) { events_ = events; }
 
   QSystemTrayIcon& Icon() { return icon_; }
   QMenu& PopupMenu1() { return menu_; }
@@ -71,9 +67,7 @@ class QtTrayIcon final : public TrayView {
   QTimer trayCheck_;
   bool trayWasThere_ = false;
   bool menuEnabled_ = false;
-  std::function<void()> onOpen_;
-  std::function<void()> onQuit_;
-  std::function<void()> onNoticeClicked_;
+  TrayMenuEvents* events_ = nullptr;
 
   void CheckTray();
 };

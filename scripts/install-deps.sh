@@ -14,12 +14,18 @@ packages=(
   trayer xdotool
   # Wine's own Tahoma, MS Sans Serif and Marlett, for screenshots that look like Windows.
   fonts-wine
+  # The Brazilian Portuguese locale the Wine demo, its pictures and its tests run in
+  # (scripts/wine-language.sh), made below.
+  locales
   qt6-base-dev
   # Qt's Brazilian Portuguese words for its folder browser and message boxes.
   qt6-translations-l10n
   # Printer queues on Linux: libcups for the program, and a scheduler (cupsd) and its admin
   # tools for the tests, which start a private scheduler and never use the system's.
   libcups2-dev cups cups-client
+  # The journal on Linux: the failed labels and the monitor's problems go there for IT (libsystemd);
+  # its tests read them back from a journal of their own (systemd-journald, journalctl).
+  libsystemd-dev systemd
   # The Windows Installer packages: wixl builds them, msitools finishes and inspects them.
   wixl msitools
   # The label renderer's zlib inflater (stb_image) for ZPL's compressed graphics.
@@ -52,4 +58,15 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The Brazilian locale, made once (locale-gen makes every locale /etc/locale.gen names).
+readonly brazilian_locale=pt_BR.UTF-8
+if ! locale -a 2>/dev/null | grep -qix 'pt_BR\.utf-\?8'; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO sed -i "s/^# *\($brazilian_locale UTF-8\)/\1/" /etc/locale.gen
+  grep -q "^$brazilian_locale UTF-8" /etc/locale.gen ||
+    echo "$brazilian_locale UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen
 fi

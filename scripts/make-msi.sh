@@ -5,8 +5,9 @@
 # from msitools) from packaging/windows/kalveroMonitorArgox.wxs, then finishes what wixl cannot
 # write itself: the upgrade row that removes the installed copy must include the package's own
 # version (a rebuilt package of the same version replaces the installed one instead of being
-# installed beside it) and migrate the user's feature choices; and the presets PASTA and PORTA
-# need their conditions, their settings-file rows and the step that writes them. The result is
+# installed beside it) and migrate the user's feature choices; the presets PASTA and PORTA
+# need their conditions, their settings-file rows and the step that writes them; and the event
+# source, the machine's, is registered only by an elevated installation. The result is
 # checked. Beside the program it installs the label tool (TOOL.exe, kalveroVerEtiqueta) and the
 # licences of what the tool carries (scripts/licences.sh).
 #
@@ -33,6 +34,11 @@ readonly -a presets=(
   "PASTA PastaInicial PastaLeituraArquivo"
   "PORTA PortaInicial Porta"
 )
+# The event source's component (see the .wxs): the machine's registry, written only by an
+# installation that runs elevated.
+readonly event_source_component=FonteDeEventos
+readonly event_source_condition=MsiRunningElevated
+readonly event_message_file='#%[INSTALLDIR]kalveroMonitorArgox.exe'
 # IniFile action msidbIniFileActionAddLine: the entry is made, or replaced when it is there.
 readonly kIniAddLine=0
 # Standard place of WriteIniValues in the execute sequence: after the registry, before the
@@ -64,7 +70,8 @@ done
 [ -f "$exe" ] || { echo "make-msi.sh: no program at $exe" >&2; exit 2; }
 [ -f "$tool" ] || { echo "make-msi.sh: no label tool at $tool" >&2; exit 2; }
 zint_licence=$(zint_licence_file "$arch")
-for licence in "$fonts_licence_file" "$zint_licence"; do
+sqlite_licence=$(sqlite_licence_file "$arch")
+for licence in "$fonts_licence_file" "$zint_licence" "$sqlite_licence"; do
   [ -f "$licence" ] || { echo "make-msi.sh: no licence file $licence" >&2; exit 2; }
 done
 [ -n "$output" ] || usage
@@ -84,10 +91,11 @@ cp -p "$icon" "$work/app.ico"
 cp -p "$tool" "$work/kalveroVerEtiqueta.exe"
 cp "$fonts_licence_file" "$work/$fonts_licence_name"
 cp "$zint_licence" "$work/$zint_licence_name"
+cp "$sqlite_licence" "$work/$sqlite_licence_name"
 cd "$work"
 wixl --arch "$arch" -D "Version=$version" -D "Arch=$arch" -D Exe=kalveroMonitorArgox.exe \
   -D Icon=app.ico -D Tool=kalveroVerEtiqueta.exe -D "FontsLicence=$fonts_licence_name" \
-  -D "ZintLicence=$zint_licence_name" -o package.msi "$source" 2>wixl.log || {
+  -D "ZintLicence=$zint_licence_name" -D "SqliteLicence=$sqlite_licence_name" -o package.msi "$source" 2>wixl.log || {
   cat "$work/wixl.log" >&2
   exit 1
 }
@@ -134,6 +142,20 @@ for preset in "${presets[@]}"; do
     exit 1
   }
 done
+
+# Its message file is an expandable string, as the event log takes it: wixl writes every string
+# value plain, and the Registry table marks an expandable one with "#%".
+msibuild "$work/package.msi" -q "UPDATE \`Component\` SET \`Condition\`='$event_source_condition' WHERE \`Component\`='$event_source_component'"
+msibuild "$work/package.msi" -q "UPDATE \`Registry\` SET \`Value\`='$event_message_file' WHERE \`Component_\`='$event_source_component' AND \`Name\`='EventMessageFile'"
+{
+  msiinfo export "$work/package.msi" Component | tr -d '\r' |
+    awk -F'\t' -v c="$event_source_component" -v p="$event_source_condition" '$1 == c && $5 == p {found = 1} END {exit !found}' &&
+    msiinfo export "$work/package.msi" Registry | tr -d '\r' |
+    awk -F'\t' -v c="$event_source_component" -v v="$event_message_file" '$6 == c && $4 == "EventMessageFile" && $5 == v {found = 1} END {exit !found}'
+} || {
+  echo "make-msi.sh: the event source could not be finished in the package" >&2
+  exit 1
+}
 
 mkdir -p "$(dirname "$output")"
 mv "$work/package.msi" "$output"

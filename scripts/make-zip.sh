@@ -31,7 +31,8 @@ done
 [[ "$arch" == x64 || "$arch" == x86 ]] || usage
 [ -n "$output" ] || usage
 zint_licence=$(zint_licence_file "$arch")
-for file in "$exe" "$tool_exe" "$fonts_licence_file" "$zint_licence"; do
+sqlite_licence=$(sqlite_licence_file "$arch")
+for file in "$exe" "$tool_exe" "$fonts_licence_file" "$zint_licence" "$sqlite_licence"; do
   [ -f "$file" ] || { echo "make-zip.sh: no file $file" >&2; exit 2; }
 done
 
@@ -42,7 +43,8 @@ cp -p "$exe" "$work/$program"
 cp -p "$tool_exe" "$work/$tool"
 cp "$fonts_licence_file" "$work/$fonts_licence_name"
 cp "$zint_licence" "$work/$zint_licence_name"
+cp "$sqlite_licence" "$work/$sqlite_licence_name"
 mkdir -p "$(dirname "$output")"
 rm -f "$output"
 (cd "$work" && cmake -E tar cf "$output" --format=zip \
-  "$program" "$tool" "$fonts_licence_name" "$zint_licence_name")
+  "$program" "$tool" "$fonts_licence_name" "$zint_licence_name" "$sqlite_licence_name")

@@ -4,15 +4,17 @@
 #
 # Builds the 64-bit Windows program (preset windows-x64), copies it into build/run/ (a folder of
 # its own: its INI sits beside it) and starts it under Wine in a virtual desktop named "kalvero"
-# (1024x768), whose taskbar has a notification area. The program starts hidden there: right-click
-# its icon at the bottom right for "Abrir kalvero Monitor Argox" and "Sair". With no DISPLAY the
-# desktop runs on a private Xvfb, and a screenshot is saved to build/run-screenshot.png after 15
-# seconds. The program runs until "Sair" or Ctrl+C.
+# (1024x768), whose taskbar has a notification area, in Brazilian Portuguese as a Brazilian
+# Windows (scripts/wine-language.sh). The program starts hidden there: right-click its icon at the
+# bottom right for "Abrir kalvero Monitor Argox" and "Sair". With no DISPLAY the desktop runs on a
+# private Xvfb, and a screenshot is saved to build/run-screenshot.png after 15 seconds. The
+# program runs until "Sair" or Ctrl+C.
 #
 # On the first run build/run/kalveroMonitorArgox.ini names build/run/Etiquetas as the monitored
 # folder, and LPT1 writes to build/run/LPT1.out: drop a file named Etiqueta_OS214Plus.txt into
-# build/run/Etiquetas and within about 12 seconds its bytes are in LPT1.out and the file is in
-# build/run/Etiquetas/Impressos.
+# build/run/Etiquetas and about 2 seconds later its bytes are at the end of LPT1.out and the file
+# is in build/run/Etiquetas/Impressos. LPT1.out keeps every label printed, one after another, as
+# the Linux demo's lp0.out does (scripts/run.sh).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -21,6 +23,9 @@ cd "$root"
 readonly program=kalveroMonitorArgox.exe
 readonly run_dir="$root/build/run"
 readonly label_dir="$run_dir/Etiquetas"
+# What LPT1 prints into, and the FIFO in front of it.
+readonly printer_file="$run_dir/LPT1.out"
+readonly printer_fifo="$run_dir/LPT1.fifo"
 # The desktop the program runs in, and when the screenshot of a run without a display is taken.
 readonly desktop_size=1024x768
 readonly screenshot_seconds=15
@@ -47,6 +52,9 @@ cp "build/windows-x64/win/$program" "$run_dir/"
 
 export WINEPREFIX="${WINEPREFIX:-$root/build/run-prefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
+# The prefix made and run in Brazilian Portuguese, as a Brazilian Windows: Wine's own boxes say
+# "Sim" and "Não", its folder browser "Procurar pasta".
+source scripts/wine-language.sh
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Making the Wine prefix $WINEPREFIX (once)..."
   wineboot -i >/dev/null 2>&1 </dev/null
@@ -54,21 +62,32 @@ fi
 if [ -d "$wine_fonts" ]; then
   cp -n "$wine_fonts"/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 fi
-# LPT1 of this prefix: a plain file you can look into.
-touch "$run_dir/LPT1.out"
-ln -sfn "$run_dir/LPT1.out" "$WINEPREFIX/dosdevices/lpt1"
-write_first_settings "$(winepath -w "$label_dir" 2>/dev/null </dev/null)"
-echo "LPT1 writes to $run_dir/LPT1.out"
 
-# Whatever way this script ends, the program and Wine's processes of this prefix end with it.
+# Whatever way this script ends, the program, Wine's processes of this prefix and the printer's
+# reader end with it.
 watcher=""
+printer_reader=""
+# (Each step may fail, one already gone: none may end the others under set -e.)
 stop() {
-  [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
+  if [ -n "$watcher" ]; then kill "$watcher" 2>/dev/null || true; fi
   wineserver -k >/dev/null 2>&1 </dev/null || true
+  if [ -n "$printer_reader" ]; then kill "$printer_reader" 2>/dev/null || true; fi
 }
 trap stop EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+# LPT1 of this prefix: a FIFO whose reader appends what arrives to a plain file you can look into.
+# Pointed at the plain file itself, LPT1 would keep only the last label: the copy to the port
+# replaces the file's contents each time.
+touch "$printer_file"
+[ -p "$printer_fifo" ] || { rm -f "$printer_fifo"; mkfifo "$printer_fifo"; }
+# The FIFO is opened for reading and writing, so the reader never meets its end between labels.
+cat <>"$printer_fifo" >>"$printer_file" &
+printer_reader=$!
+ln -sfn "$printer_fifo" "$WINEPREFIX/dosdevices/lpt1"
+write_first_settings "$(winepath -w "$label_dir" 2>/dev/null </dev/null)"
+echo "LPT1 writes to $printer_file"
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "Starting the program in Wine's desktop \"kalvero\"; it sits in the desktop's notification area (Ctrl+C ends it)."

@@ -11,9 +11,11 @@
 #
 # On the first run build/run-linux/kalveroMonitorArgox.ini names build/run-linux/Etiquetas as the
 # monitored folder and the plain file build/run-linux/lp0.out as the printer ("Porta"): drop a
-# file named Etiqueta_OS214Plus.txt into build/run-linux/Etiquetas and within about 12 seconds
-# its bytes are in lp0.out and the file is in build/run-linux/Etiquetas/Impressos. Edit "Porta"
-# to print for real: /dev/usb/lp0 (a USB printer; the user must be in the group lp) or cups:QUEUE.
+# file named Etiqueta_OS214Plus.txt into build/run-linux/Etiquetas and about 2 seconds later its
+# bytes are at the end of lp0.out and the file is in build/run-linux/Etiquetas/Impressos.
+# lp0.out keeps every label printed, one after another (the device is written appending), as the
+# Wine demo's LPT1.out does (scripts/run-wine.sh). Edit "Porta" to print for real: /dev/usb/lp0
+# (a USB printer; the user must be in the group lp) or cups:QUEUE.
 #
 # Windows (Git Bash or MSYS2 with CMake, Ninja and a MinGW-w64 g++): builds natively into
 # build/windows-native and starts build/run/kalveroMonitorArgox.exe.

@@ -65,6 +65,9 @@ inline void DestroyWindowHandle(HWND h) {
 inline void CloseRegistryKey(HKEY h) {
   ::RegCloseKey(h);
 }
+inline void DeregisterEventSourceHandle(HANDLE h) {
+  ::DeregisterEventSource(h);
+}
 }  // namespace handle_detail
 
 // Process, mutex and other kernel objects (null when absent).
@@ -82,5 +85,8 @@ using WindowHandle =
     UniqueHandle<HWND, handle_detail::DestroyWindowHandle, handle_detail::Null<HWND>>;
 // Registry keys opened with RegOpenKeyExW.
 using RegistryKey = UniqueHandle<HKEY, handle_detail::CloseRegistryKey, handle_detail::Null<HKEY>>;
+// An event log source opened with RegisterEventSourceW.
+using EventSourceHandle =
+    UniqueHandle<HANDLE, handle_detail::DeregisterEventSourceHandle, handle_detail::NoHandle>;
 
 }  // namespace kalvero

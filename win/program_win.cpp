@@ -92,6 +92,30 @@ std::string Win32ExecutableFacts::TimeSeparatorSetting() {
   return ConfiguracaoRegional(LOCALE_STIME, kStandardTimeSeparator);
 }
 
+Win32Program::TrayIconView::TrayIconView(TrayIcon& tray, PopupMenu& menu)
+    : tray_(tray), menu_(menu) {
+  tray_.SetOnBalloonClick([this] {
+    if (events_) events_->NoticeClicked();
+  });
+  tray_.SetOnCommand([this](UINT id) {
+    if (!events_) return;
+    switch (id) {
+      case kSobreokalveroAssistente1Id:
+        events_->SobreokalveroAssistente1Click();
+        break;
+      case kSair1Id:
+        events_->Sair1Click();
+        break;
+    }
+  });
+}
+
+Win32Program::TrayIconView::~TrayIconView() {
+  // The icon outlives this view by a moment: nothing it reports may reach it then.
+  tray_.SetOnCommand({});
+  tray_.SetOnBalloonClick({});
+}
+
 Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
     : options_(std::move(options)),
       loop_(loop),
@@ -133,41 +157,24 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
       program_,
       ProgramPorts{loop, timer_, window_, trayView_, dialogs_, instance_, settings_, fileManager_,
                    executable_, printers_, Watcher(), &pickupTimer_, &labelWindow_},
-      ProgramOptions{.statusPause = options_.statusPause}, window_);
+      ProgramOptions{.statusPause = options_.statusPause, .systemLog = options_.systemLog}, window_,
+      trayView_);
   labelWindow_.SetEvents(&program_->LabelEvents());
-  trayIcon1_.SetOnBalloonClick([this] { program_->NoticeClicked(); });
-  trayIcon1_.SetOnCommand([this](UINT id) {
-    switch (id) {
-      case kSobreokalveroAssistente1Id:
-        program_->SobreokalveroAssistente1Click();
-        break;
-      case kSair1Id:
-        program_->Sair1Click();
-        break;
-    }
-  });
 }
 
 Win32Program::~Win32Program() {
   // The icon itself leaves with trayIcon1_, after the window.
-  TearDownProgram(program_, {.stopWatching = [this] { folderWatcher_.reset(); },
-                             .quietTray =
-                                 [this] {
-                                   trayIcon1_.SetOnCommand({});
-                                   trayIcon1_.SetOnBalloonClick({});
-                                 },
-                             .quietWindow =
-                                 [this] {
-                                   window_.SetEvents(nullptr);
-                                   labelWindow_.SetEvents(nullptr);
-                                 },
-                             .closeWindow =
-                                 [this] {
-                                   loop_.RemoveDialogWindow(labelWindow_.Handle());
-                                   loop_.RemoveDialogWindow(window_.Handle());
-                                   labelWindow_.Destroy();
-                                   window_.Destroy();
-                                 }});
+  TearDownProgram(program_, window_, trayView_,
+                  {.stopWatching = [this] { folderWatcher_.reset(); },
+                   .closeWindow =
+                       [this] {
+                         // "Etiqueta" goes quiet with the main window, then both go.
+                         labelWindow_.SetEvents(nullptr);
+                         loop_.RemoveDialogWindow(labelWindow_.Handle());
+                         loop_.RemoveDialogWindow(window_.Handle());
+                         labelWindow_.Destroy();
+                         window_.Destroy();
+                       }});
 }
 
 }  // namespace kalvero

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "history/system_log.h"
 #include "monitor/monitor_cycle.h"
 #include "printers/catalog_win.h"
 #include "printers/factory.h"
@@ -76,6 +78,8 @@ struct Win32ProgramOptions {
   TrayIcon::ShellNotify trayNotify;
   // Where "Salvar imagem…" of the window "Etiqueta" asks for the file.
   ImageFileDialog imageFile = AskImageFile;
+  // Where the failed labels and the problems go for IT besides the record; null: nowhere.
+  std::shared_ptr<SystemLog> systemLog = MakeSystemLog();
 };
 
 // The dialogs through Win32: the warning, the error box and the shell's folder browser, modal to
@@ -132,18 +136,25 @@ class Win32Program {
   FolderWatcher* Watcher() { return folderWatcher_ ? &*folderWatcher_ : nullptr; }
 
  private:
+  // The tray icon as the program sees it; its menu's commands and its balloon reach `events`.
   class TrayIconView final : public TrayView {
    public:
-    TrayIconView(TrayIcon& tray, PopupMenu& menu) : tray_(tray), menu_(menu) {}
+    TrayIconView(TrayIcon& tray, PopupMenu& menu);
+    ~TrayIconView() override;
+    TrayIconView(const TrayIconView&) = delete;
+    TrayIconView& operator=(const TrayIconView&) = delete;
     void ShowIcon(bool visible) override { tray_.SetVisible(visible); }
     void EnableMenu(bool enabled) override { menu_.SetAutoPopup(enabled); }
     void ShowNotice(const std::string& title, const std::string& text) override {
       tray_.ShowBalloon(title, text);
     }
+    // Who the menu's items and the balloon report to; null: nobody.
+    void SetEvents(TrayMenuEvents* events) { events_ = events; }
 
    private:
     TrayIcon& tray_;
     PopupMenu& menu_;
+    TrayMenuEvents* events_ = nullptr;
   };
   class ShellFileManager final : public FileManager {
    public:

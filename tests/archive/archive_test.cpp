@@ -133,6 +133,31 @@ TEST_F(ArchiveTest, OutcomeAndDayFilterNewestFirstAndPage) {
   EXPECT_EQ(archive_->Next(c, {}, false)->id, d);
 }
 
+// A word on thousands of labels is searched another way than a rare one (the entries walked
+// newest first): the same answers, pages and arrows.
+TEST_F(ArchiveTest, AWordOnThousandsOfLabelsFindsTheSameAsARareOne) {
+  constexpr int kLabels = 2100;
+  std::vector<std::int64_t> ids;
+  for (int n = 0; n < kLabels; ++n) {
+    LogEntry record = Printed({});
+    if (n % 3 == 0) record.outcome = LogOutcome::Failed;
+    ids.push_back(
+        Archive(PplbLabel({"PEDIDO " + std::to_string(n), n % 2 ? "par" : "impar"}), record));
+  }
+  const std::int64_t newest = ids.back();
+  EXPECT_EQ(Found({.text = "pedido", .limit = 3}),
+            (std::vector<std::int64_t>{newest, newest - 1, newest - 2}));
+  EXPECT_EQ(Found({.text = "pedido", .limit = 2, .olderThan = ids[1]}),
+            std::vector<std::int64_t>{ids[0]});
+  // Failed: every third from the first; the newest of them is n = 2097.
+  EXPECT_EQ(Found({.text = "pedido", .outcome = LogOutcome::Failed, .limit = 2}),
+            (std::vector<std::int64_t>{ids[2097], ids[2094]}));
+  EXPECT_EQ(Found({.text = "pedido 2099"}), std::vector<std::int64_t>{ids[2099]});
+  EXPECT_EQ(archive_->Next(ids[1000], {.text = "pedido"}, true)->id, ids[999]);
+  EXPECT_EQ(archive_->Next(ids[1000], {.text = "pedido"}, false)->id, ids[1001]);
+  EXPECT_EQ(Found({.text = "pedido par", .limit = 1}), std::vector<std::int64_t>{ids[2099]});
+}
+
 TEST_F(ArchiveTest, EventsWithoutALabelAreKeptAndNeverFoundByText) {
   LogEntry problem{kDay, LogOutcome::ProblemStarted, "", std::nullopt, "a pasta não existe"};
   ArchiveFailure failure;
@@ -279,6 +304,9 @@ TEST_F(ArchiveTest, ACrashWhileKeepingNeverShowsAHalfLabel) {
   fs::resize_file(content, job.size() / 2);
   EXPECT_FALSE(archive_->LabelBytes(id));
   EXPECT_TRUE(archive_->Entry(entry));
+  // Printed again, the label is whole again.
+  Archive(job);
+  EXPECT_EQ(archive_->LabelBytes(id), job);
 }
 
 // The index is only an index: lost or damaged, it is made again from the journal and the kept
@@ -369,6 +397,24 @@ TEST_F(ArchiveTest, AContentNoEntryNamesIsRemovedAtTheNextStart) {
   Open();
   EXPECT_FALSE(store_.Contains(orphan));
   EXPECT_TRUE(store_.Contains(archive_->Entry(kept)->record.label));
+}
+
+// Without its journal the index comes back empty, and the kept labels stay for the journal to be
+// put back.
+TEST_F(ArchiveTest, ALostJournalLosesNoKeptLabel) {
+  const std::int64_t kept = Archive(PplbLabel({"GUARDADA"}));
+  const LabelId id = archive_->Entry(kept)->record.label;
+  archive_.reset();
+  fs::rename(folder_ / "diario", temp_.path() / "diario");
+  fs::remove(folder_ / "indice.sqlite3");
+  Open();
+  EXPECT_TRUE(Found({}).empty());
+  EXPECT_TRUE(store_.Contains(id));
+  archive_.reset();
+  fs::rename(temp_.path() / "diario", folder_ / "diario");
+  fs::remove(folder_ / "indice.sqlite3");
+  Open();
+  EXPECT_EQ(Found({.text = "guardada"}), std::vector<std::int64_t>{kept});
 }
 
 TEST_F(ArchiveTest, AnEntryWhoseLabelIsGoneIsKeptWithoutIt) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "tests/monitor/fakes.h"
+#include "tests/doubles/fakes.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {

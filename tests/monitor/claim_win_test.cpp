@@ -7,18 +7,18 @@
 #include <algorithm>
 #include <optional>
 
-#include "fakes.h"
 #include "label_writer.h"
 #include "monitor/folder.h"
 #include "monitor/label_file.h"
 #include "monitor/label_job.h"
 #include "printers/parallel_win.h"
-#include "registry_printer_win.h"
 #include "support/handle_win.h"
+#include "tests/doubles/fakes.h"
+#include "tests/doubles/registry_printer_win.h"
+#include "tests/doubles/win_port.h"
+#include "tests/doubles/win_process.h"
 #include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
-#include "win_port.h"
-#include "win_process.h"
 
 namespace kalvero {
 namespace {

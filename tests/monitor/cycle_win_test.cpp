@@ -7,16 +7,16 @@
 #include <exception>
 #include <optional>
 
-#include "fakes.h"
 #include "monitor/folder.h"
 #include "monitor/monitor_cycle.h"
 #include "printers/parallel_win.h"
 #include "program/worker_thread.h"
+#include "tests/doubles/fakes.h"
+#include "tests/doubles/win_port.h"
 #include "tests/temp_folder.h"
 #include "win/dialogs_win.h"
 #include "win/event_loop_win.h"
 #include "win/timer_win.h"
-#include "win_port.h"
 
 namespace kalvero {
 namespace {

@@ -13,11 +13,11 @@
 #include <thread>
 
 #include "bounded_run.h"
-#include "fakes.h"
 #include "monitor/label_job.h"
-#include "print_result.h"
 #include "support/path_text.h"
 #include "support/stop_wait.h"
+#include "tests/doubles/fakes.h"
+#include "tests/doubles/print_result.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {
@@ -60,27 +60,12 @@ TEST(DeadlineTest, TheRequestToEndNeverLengthensTheTimeLeftAndCountsOnce) {
   EXPECT_EQ(longOne.At(), cut);
 }
 
-// A dispatcher whose every dispatch does what the test says, counted.
-class ScriptedDispatcher final : public Dispatcher {
- public:
-  using Script = std::function<DispatchResult(std::stop_token, const Deadline&)>;
-  explicit ScriptedDispatcher(Script script) : script_(std::move(script)) {}
-  DispatchResult Dispatch(const std::filesystem::path&, std::stop_token stop,
-                          const Deadline& deadline) override {
-    ++calls;
-    return script_(std::move(stop), deadline);
-  }
-  std::string Subject() const override { return "a porta COM9"; }
-  std::atomic<int> calls = 0;
-
- private:
-  Script script_;
-};
+// The printer of these tests, as the reasons name it.
+constexpr char kCom9[] = "a porta COM9";
 
 // A printer that never answers, but gives up as soon as it is asked to stop.
 DispatchResult UntilStopped(std::stop_token stop, const Deadline& deadline) {
-  while (!stop.stop_requested()) WaitUnlessStopped(std::chrono::hours(1), stop);
-  return {DispatchOutcome::Failed, deadline.GiveUpReason("a porta COM9")};
+  return testing::UntilStopped(kCom9)(std::move(stop), deadline);
 }
 
 const DispatchResult kPrinted{DispatchOutcome::Printed, {}};
@@ -110,7 +95,7 @@ const std::filesystem::path kLabel = "Etiqueta_OS214Plus.txt";
 
 // The dispatch does not look at the deadline itself: only the runner's stop ends it.
 TEST(DispatchRunnerTest, WhenTheCopyTimeoutPassesTheDispatchIsAskedToStopAndItsReasonStands) {
-  ScriptedDispatcher dispatcher(UntilStopped);
+  testing::FakeDispatcher dispatcher(kCom9, UntilStopped);
   DispatchRunner runner({.copyTimeout = 100ms});
 
   EXPECT_EQ(runner.Run(testing::Borrowed(dispatcher), kLabel),
@@ -120,7 +105,7 @@ TEST(DispatchRunnerTest, WhenTheCopyTimeoutPassesTheDispatchIsAskedToStopAndItsR
 
 TEST(DispatchRunnerTest, AnEndRequestedDuringTheDispatchGivesTheLabelOnlyTheEndGrace) {
   std::stop_source end;
-  ScriptedDispatcher dispatcher([&](std::stop_token stop, const Deadline& deadline) {
+  testing::FakeDispatcher dispatcher(kCom9, [&](std::stop_token stop, const Deadline& deadline) {
     end.request_stop();
     return UntilStopped(std::move(stop), deadline);
   });
@@ -134,7 +119,7 @@ TEST(DispatchRunnerTest, AnEndRequestedDuringTheDispatchGivesTheLabelOnlyTheEndG
 TEST(DispatchRunnerTest, AnEndRequestedBeforeTheLabelGivesItTheEndGraceFromItsStart) {
   std::stop_source end;
   end.request_stop();
-  ScriptedDispatcher dispatcher(UntilStopped);
+  testing::FakeDispatcher dispatcher(kCom9, UntilStopped);
   DispatchRunner runner({.copyTimeout = 10min, .endGrace = 100ms});
 
   EXPECT_EQ(runner.Run(testing::Borrowed(dispatcher), kLabel, end.get_token()).reason,
@@ -142,7 +127,7 @@ TEST(DispatchRunnerTest, AnEndRequestedBeforeTheLabelGivesItTheEndGraceFromItsSt
 }
 
 TEST(DispatchRunnerTest, ALabelPrintedAsItsTimeRanOutIsPrinted) {
-  ScriptedDispatcher dispatcher([](std::stop_token stop, const Deadline& deadline) {
+  testing::FakeDispatcher dispatcher(kCom9, [](std::stop_token stop, const Deadline& deadline) {
     UntilStopped(std::move(stop), deadline);
     return kPrinted;
   });
@@ -155,7 +140,7 @@ TEST(DispatchRunnerTest, ALabelPrintedAsItsTimeRanOutIsPrinted) {
 // and the job keeps the printer until it ends. No second job goes out behind it.
 TEST(DispatchRunnerTest, AJobThatIgnoresTheStopHoldsBackTheNextLabelsUntilItEnds) {
   Gate gate;
-  ScriptedDispatcher dispatcher([&](std::stop_token, const Deadline&) {
+  testing::FakeDispatcher dispatcher(kCom9, [&](std::stop_token, const Deadline&) {
     gate.Wait();
     return kPrinted;
   });
@@ -181,11 +166,12 @@ TEST(DispatchRunnerTest, AJobThatIgnoresTheStopHoldsBackTheNextLabelsUntilItEnds
 // the job given up still runs inside it: the job keeps that printer until it is over.
 TEST(DispatchRunnerTest, AJobGivenUpKeepsItsPrinterAfterThePassDroppedIt) {
   Gate gate;
-  auto printer = std::make_shared<ScriptedDispatcher>([&](std::stop_token, const Deadline&) {
-    gate.Wait();
-    return kPrinted;
-  });
-  const std::weak_ptr<ScriptedDispatcher> held = printer;
+  auto printer =
+      std::make_shared<testing::FakeDispatcher>(kCom9, [&](std::stop_token, const Deadline&) {
+        gate.Wait();
+        return kPrinted;
+      });
+  const std::weak_ptr<testing::FakeDispatcher> held = printer;
   DispatchRunner runner({.copyTimeout = 100ms, .stopAnswer = 50ms});
 
   EXPECT_EQ(runner.Run(std::move(printer), kLabel).outcome, DispatchOutcome::Failed);
@@ -210,10 +196,11 @@ TEST(DispatchRunnerTest, AnExceptionInTheDispatchBecomesAFailure) {
   };
   DispatchRunner runner;
   for (const auto& c : cases) {
-    ScriptedDispatcher dispatcher([&](std::stop_token, const Deadline&) -> DispatchResult {
-      c.thrower();
-      return kPrinted;
-    });
+    testing::FakeDispatcher dispatcher(kCom9,
+                                       [&](std::stop_token, const Deadline&) -> DispatchResult {
+                                         c.thrower();
+                                         return kPrinted;
+                                       });
     EXPECT_EQ(runner.Run(testing::Borrowed(dispatcher), kLabel),
               (DispatchResult{DispatchOutcome::Failed, c.reason}));
   }
@@ -227,7 +214,8 @@ TEST(DispatchRunnerTest, AnEndRequestedFromAnotherThreadAsTheDispatchEndsNeverHo
   const bool finished = testing::FinishesWithin(60s, [] {
     for (int round = 0; round < kRounds; ++round) {
       std::stop_source end;
-      ScriptedDispatcher dispatcher([](std::stop_token, const Deadline&) { return kPrinted; });
+      testing::FakeDispatcher dispatcher(kCom9,
+                                         [](std::stop_token, const Deadline&) { return kPrinted; });
       DispatchRunner runner;
       std::thread ender([&] { end.request_stop(); });
       EXPECT_EQ(runner.Run(testing::Borrowed(dispatcher), kLabel, end.get_token()), kPrinted);
@@ -243,12 +231,13 @@ TEST(DispatchRunnerTest, TheLabelJobsEndRequestReachesTheWait) {
   testing::TempFolder temp;
   testing::EventLog log;
   testing::FakeView view{log};
-  testing::FakePassSide ui{log};
+  testing::FakeUiThread window;
+  testing::FakePassSide ui{window, log};
   StatusIndicator status{view, ui};
   testing::FakeProcessTable processes;
   testing::FakeWriterCheck writers;
   std::stop_source end;
-  ScriptedDispatcher dispatcher([&](std::stop_token stop, const Deadline& deadline) {
+  testing::FakeDispatcher dispatcher(kCom9, [&](std::stop_token stop, const Deadline& deadline) {
     end.request_stop();
     return UntilStopped(std::move(stop), deadline);
   });

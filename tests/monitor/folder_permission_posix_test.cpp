@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "../unprivileged_user.h"
-#include "fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
+#include "tests/doubles/fakes.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {
@@ -35,7 +35,8 @@ class Observer final : public PassObserver {
 std::string Pass(const std::string& folder, DispatchOutcome outcome) {
   EventLog log;
   testing::FakeView view{log};
-  testing::FakePassSide ui{log};
+  testing::FakeUiThread window;
+  testing::FakePassSide ui{window, log};
   testing::FakeDispatcher dispatcher{log};
   dispatcher.outcome = outcome;
   StatusIndicator status{view, ui};

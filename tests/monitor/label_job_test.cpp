@@ -9,8 +9,8 @@
 #include <regex>
 #include <thread>
 
-#include "fakes.h"
 #include "monitor/folder.h"
+#include "tests/doubles/fakes.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {

@@ -13,9 +13,9 @@
 #include <functional>
 #include <optional>
 
-#include "fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
+#include "tests/doubles/fakes.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes.h"
+#include "tests/doubles/fakes.h"
 
 namespace kalvero {
 namespace {
@@ -34,7 +34,8 @@ class MonitorCycleTest : public ::testing::Test {
 
   EventLog log;
   testing::FakeView view{log};
-  testing::FakePassSide ui{log};
+  testing::FakeUiThread window;
+  testing::FakePassSide ui{window, log};
   testing::FakeTimer timer{log};
   testing::FakeDispatcher dispatcher{log};
   StatusIndicator status{view, ui};

@@ -13,10 +13,10 @@
 #include <functional>
 
 #include "../unprivileged_user.h"
-#include "fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "support/fd_posix.h"
+#include "tests/doubles/fakes.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {
@@ -159,7 +159,8 @@ struct JobOnFolder {
         job(status, processes, writers) {}
   EventLog log;
   testing::FakeView view{log};
-  testing::FakePassSide ui{log};
+  testing::FakeUiThread window;
+  testing::FakePassSide ui{window, log};
   testing::FakeDispatcher dispatcher{log};
   StatusIndicator status{view, ui};
   testing::FakeProcessTable processes;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes.h"
+#include "tests/doubles/fakes.h"
 
 namespace kalvero {
 namespace {
@@ -19,7 +19,8 @@ class StatusIndicatorTest : public ::testing::TestWithParam<StatusCase> {};
 TEST_P(StatusIndicatorTest, ShowsTextThenPausesOneSecond) {
   EventLog log;
   testing::FakeView view(log);
-  testing::FakePassSide ui(log);
+  testing::FakeUiThread window;
+  testing::FakePassSide ui(window, log);
   StatusIndicator status(view, ui);
 
   status.AtualizarSituacao(GetParam().code);
@@ -41,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, StatusIndicatorTest,
 TEST(StatusIndicator, SameCodeTwicePausesTwice) {
   EventLog log;
   testing::FakeView view(log);
-  testing::FakePassSide ui(log);
+  testing::FakeUiThread window;
+  testing::FakePassSide ui(window, log);
   StatusIndicator status(view, ui);
 
   status.AtualizarSituacao(sitImprimindo);
@@ -55,8 +57,9 @@ TEST(StatusIndicator, SameCodeTwicePausesTwice) {
 TEST(StatusIndicator, TheViewIsChangedOnlyByThePostedTasksInOrder) {
   EventLog log;
   testing::FakeView view(log);
-  testing::FakePassSide ui(log);
-  ui.holdPosts = true;
+  testing::FakeUiThread window;
+  testing::FakePassSide ui(window, log);
+  ui.windowHeld = true;
   StatusIndicator status(view, ui);
 
   status.AtualizarSituacao(sitMonitorando);
@@ -65,7 +68,7 @@ TEST(StatusIndicator, TheViewIsChangedOnlyByThePostedTasksInOrder) {
 
   EXPECT_EQ(log, (EventLog{"pause 1000", "pause 1000", "pause 1000"}));
   EXPECT_EQ(view.text, "DORMINDO");
-  ui.RunHeld();
+  window.RunPosted();
   EXPECT_EQ(EventLog(log.begin() + 3, log.end()),
             (EventLog{"status Monitorando", "status Imprimindo", "repaint"}));
 }

@@ -47,6 +47,7 @@ check "the icon is in the hicolor theme" test -f /usr/share/icons/hicolor/48x48/
 check "the label tool is in /usr/bin" test -x "$tool"
 check "the fonts' licence is beside it" test -s "$licences/LICENCA-DejaVu.txt"
 check "zint's licence is beside it" test -s "$licences/LICENCA-zint.txt"
+check "SQLite's notice is beside it" test -s "$licences/LICENCA-SQLite.txt"
 tool_help() {
   local help
   help=$(setpriv --reuid="$user" --regid=nogroup --clear-groups env -i PATH=/usr/bin:/bin \

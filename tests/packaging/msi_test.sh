@@ -9,7 +9,9 @@
 # Windows printer of the prefix's registry). Then: a rebuilt package of the same version replaces it, a package of
 # a higher version upgrades it, an older one is refused, the uninstall removes program and
 # shortcuts; the INI and the log beside the program survive all of it. The label tool (TOOL.exe)
-# is installed beside the program with its licences, runs from there, and goes with it. Last, an installation
+# is installed beside the program with its licences, runs from there, and goes with it. The event
+# source of the Application log is registered, elevated as Wine's installer runs, and removed with
+# the program. Last, an installation
 # without "Iniciar com o Windows" makes no Startup shortcut.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -21,7 +23,7 @@ work=$(realpath -m "$4")
 
 readonly exe_name=kalveroMonitorArgox.exe
 readonly tool_name=kalveroVerEtiqueta.exe
-readonly -a licence_names=(LICENCA-DejaVu.txt LICENCA-zint.txt)
+readonly -a licence_names=(LICENCA-DejaVu.txt LICENCA-zint.txt LICENCA-SQLite.txt)
 readonly product="kalvero Monitor Argox"
 readonly ini_name=kalveroMonitorArgox.ini
 readonly log_name=kalveroMonitorArgox.log
@@ -34,6 +36,8 @@ readonly own_entry='Outra=valor do usuario'
 readonly feature_program=Programa
 # Key the package keeps its components by (see the .wxs).
 readonly state_key='HKCU\Software\kalvero\kalvero Monitor Argox'
+# The program's event source in the Application log, registered by an elevated installation.
+readonly event_source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\kalveroMonitorArgox'
 # Where Windows Installer registers products installed per user, and per machine.
 readonly per_user_products='HKCU\Software\Microsoft\Installer\Products'
 readonly per_machine_products='HKLM\Software\Classes\Installer\Products'
@@ -117,6 +121,23 @@ installed_tool_runs() {
   wine_quiet "$install_dir/$tool_name" --help && grep -qF "Uso: kalveroVerEtiqueta" "$work/wine.out"
 }
 same_bytes() { cmp -s "$1" "$2"; }
+# A value of the event source, as reg prints it: its type and its data.
+event_source_value() {
+  wine_quiet reg query "$event_source_key" /v "$1" || return 1
+  tr -d '\r' <"$work/wine.out" | awk -v n="$1" '$1 == n {$1 = ""; sub(/^ +/, ""); print}'
+}
+# Names the installed program as its message file, and the three types it writes.
+event_source_registered() {
+  local exe_windows
+  exe_windows=$(windows_path "$install_dir/$exe_name")
+  [ "$(event_source_value EventMessageFile)" == "REG_EXPAND_SZ $exe_windows" ] &&
+    [ "$(event_source_value TypesSupported)" == "REG_DWORD 0x7" ]
+}
+# Only an installation that runs elevated writes the machine's registry: a user's own leaves it out.
+event_source_only_elevated() {
+  msiinfo export "$work/first.msi" Component | tr -d '\r' |
+    awk -F'\t' '$1 == "FonteDeEventos" && $5 == "MsiRunningElevated" {found = 1} END {exit !found}'
+}
 nothing_in_program_files() {
   [ -z "$(find "$WINEPREFIX/drive_c/Program Files" "$WINEPREFIX/drive_c/Program Files (x86)" \
     -iname '*kalvero*' 2>/dev/null)" ]
@@ -209,6 +230,9 @@ for licence in "${licence_names[@]}"; do
   check "$licence is beside it" test -s "$install_dir/$licence"
 done
 check "the installed label tool runs (--help)" installed_tool_runs
+# Wine's installer runs elevated: the source is registered.
+check "the event source names the installed program's message table" event_source_registered
+check "the event source is registered only by an elevated installation" event_source_only_elevated
 
 echo "== the Startup shortcut starts the installed program, which prints a dropped label"
 mkdir -p "$label_dir"
@@ -250,10 +274,12 @@ check "msiexec /x succeeds" quiet_msiexec /x "$higher_msi"
 check "not installed" not_installed "$work/higher.msi"
 check "the program is removed" no_file "$install_dir/$exe_name"
 check "the label tool and its licences are removed" \
-  no_file "$install_dir/$tool_name" "$install_dir/${licence_names[0]}" "$install_dir/${licence_names[1]}"
+  no_file "$install_dir/$tool_name" "$install_dir/${licence_names[0]}" "$install_dir/${licence_names[1]}" \
+  "$install_dir/${licence_names[2]}"
 check "the Start-menu shortcut is removed" no_file "$menu_shortcut"
 check "the Startup shortcut is removed" no_file "$startup_shortcut"
 check "the package's registry key is removed" no_registry_key "$state_key"
+check "the event source is removed" no_registry_key "$event_source_key"
 check "the INI is kept unchanged" same_bytes "$install_dir/$ini_name" "$work/ini.before"
 check "the log is kept unchanged" same_bytes "$install_dir/$log_name" "$work/log.before"
 

@@ -10,7 +10,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 program_exe=$(realpath "$1")
 tool_exe=$(realpath "$2")
 work=$(realpath -m "$3")
-readonly -a expected=(kalveroMonitorArgox.exe kalveroVerEtiqueta.exe LICENCA-DejaVu.txt LICENCA-zint.txt)
+readonly -a expected=(kalveroMonitorArgox.exe kalveroVerEtiqueta.exe LICENCA-DejaVu.txt LICENCA-zint.txt
+  LICENCA-SQLite.txt)
 
 failures=0
 check() {  # check DESCRIPTION COMMAND...
@@ -33,6 +34,8 @@ check "the tool is the build's" cmp -s "$tool_exe" "$work/unpacked/kalveroVerEti
 check "the fonts' licence is the DejaVu one" grep -q "DejaVu" "$work/unpacked/LICENCA-DejaVu.txt"
 check "zint's licence is its BSD licence" grep -q "Redistribution and use in source and binary forms" \
   "$work/unpacked/LICENCA-zint.txt"
+check "SQLite's notice is its public-domain dedication" grep -q "The author disclaims copyright" \
+  "$work/unpacked/LICENCA-SQLite.txt"
 
 tool_runs() {
   (cd "$work/unpacked" && bash "$root/scripts/wine-exec.sh" kalveroVerEtiqueta.exe --help) \

@@ -8,7 +8,7 @@
 
 #include "monitor/label_job.h"
 #include "support/handle_win.h"
-#include "tests/monitor/fakes.h"
+#include "tests/doubles/fakes.h"
 #include "tests/temp_folder.h"
 #include "win/folder_watcher_win.h"
 #include "win/one_shot_timer_win.h"
@@ -52,6 +52,18 @@ bool PumpUntil(Done done, std::chrono::milliseconds deadline = kDeadline) {
 
 void PumpFor(std::chrono::milliseconds duration) {
   PumpUntil([] { return false; }, duration);
+}
+
+// Waits, without handling anything (the thread is busy), until a message between `first` and
+// `last` waits in the thread's queue; false when none came within the deadline.
+bool WaitUntilQueued(UINT first, UINT last) {
+  const auto end = std::chrono::steady_clock::now() + kDeadline;
+  MSG msg;
+  while (!PeekMessageW(&msg, nullptr, first, last, PM_NOREMOVE)) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
 }
 
 class FolderWatcherTest : public ::testing::Test {
@@ -202,7 +214,7 @@ TEST_F(FolderWatcherTest, ABurstOfChangesIsOneReportWhileItWaits) {
     WriteFile(Label(folder_), std::string(static_cast<std::size_t>(i + 1), 'x'));
     Sleep(5);
   }
-  Sleep(static_cast<DWORD>(kQuietPeriod.count()));
+  ASSERT_TRUE(WaitUntilQueued(WM_APP, 0xBFFF)) << "no report";
   int queued = 0;
   MSG msg;
   while (PeekMessageW(&msg, nullptr, WM_APP, 0xBFFF, PM_REMOVE)) {
@@ -211,6 +223,8 @@ TEST_F(FolderWatcherTest, ABurstOfChangesIsOneReportWhileItWaits) {
   }
   EXPECT_EQ(queued, 1);
   EXPECT_EQ(reports_, 1);
+  reports_ = 0;
+  EXPECT_TRUE(StaysQuiet()) << "the burst was reported again";
 }
 
 TEST(WindowOneShotTimer, FiresOnceAfterItsDelayUnlessCancelled) {
@@ -228,7 +242,7 @@ TEST(WindowOneShotTimer, FiresOnceAfterItsDelayUnlessCancelled) {
 
   // Cancelled after the system queued the firing: still nothing.
   timer.Start(10ms);
-  Sleep(200);
+  ASSERT_TRUE(WaitUntilQueued(WM_TIMER, WM_TIMER));
   timer.Cancel();
   PumpFor(kQuietPeriod);
   EXPECT_EQ(fired, 1);

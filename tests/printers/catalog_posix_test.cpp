@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "fakes.h"
-#include "private_cupsd.h"
+#include "tests/doubles/fakes.h"
+#include "tests/doubles/private_cupsd.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {

@@ -11,10 +11,10 @@
 #include <optional>
 #include <thread>
 
-#include "fakes.h"
-#include "print_result.h"
 #include "printers/cups_connection_posix.h"
-#include "private_cupsd.h"
+#include "tests/doubles/fakes.h"
+#include "tests/doubles/print_result.h"
+#include "tests/doubles/private_cupsd.h"
 #include "tests/stop_after.h"
 #include "tests/temp_folder.h"
 
@@ -65,12 +65,25 @@ class CupsDispatcherTest : public ::testing::Test {
 
   // Jobs of `queue` not yet ended: a job given up must not print later.
   static int ActiveJobs(const std::string& queue) {
+    return JobsOf(queue, [](ipp_jstate_t) { return true; });
+  }
+  // Jobs of `queue` with their whole document, waiting to print: a job still taking its document
+  // is held ("job-incoming") until the last byte.
+  static int WaitingJobs(const std::string& queue) {
+    return JobsOf(queue, [](ipp_jstate_t state) { return state == IPP_JSTATE_PENDING; });
+  }
+  template <class Wanted>
+  static int JobsOf(const std::string& queue, Wanted wanted) {
     const cups::ServerChoice choice(cupsd_->Socket());
     const cups::Connection http = cups::Connect();
     cups_job_t* jobs = nullptr;
     const int count = cupsGetJobs2(http.get(), &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+    int matching = 0;
+    for (int i = 0; i < count; ++i) {
+      if (wanted(jobs[i].state)) ++matching;
+    }
     cupsFreeJobs(count, jobs);
-    return count;
+    return matching;
   }
 
   static std::unique_ptr<testing::TempFolder> folder_;
@@ -141,7 +154,8 @@ TEST_F(CupsDispatcherTest, APausedQueueIsWaitedForThenGivenUpAndItsJobCancelled)
 // same.
 TEST_F(CupsDispatcherTest, AStopIsAnsweredWhileTheQueueIsPaused) {
   WriteFile(label, "label");
-  const std::jthread stopper = testing::StopAfter(stop);
+  const std::jthread stopper =
+      testing::StopWhen(stop, [] { return WaitingJobs(kPausedQueue) > 0; });
 
   EXPECT_EQ(Dispatch(kPausedQueue),
             (DispatchResult{DispatchOutcome::Failed,

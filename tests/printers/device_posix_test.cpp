@@ -12,9 +12,9 @@
 #include <functional>
 #include <thread>
 
-#include "fakes.h"
-#include "posix_doubles.h"
-#include "print_result.h"
+#include "tests/doubles/fakes.h"
+#include "tests/doubles/posix_doubles.h"
+#include "tests/doubles/print_result.h"
 #include "tests/stop_after.h"
 #include "tests/temp_folder.h"
 
@@ -144,7 +144,7 @@ TEST_F(DeviceDispatcherTest, APrinterThatTakesNothingIsGivenUpAtTheDeadline) {
 TEST_F(DeviceDispatcherTest, AStopIsAnsweredWhileThePrinterTakesNothing) {
   WriteFile(label, EveryByteValue(1024));
   FifoReader printer(device, FifoReader::Mode::NeverRead);
-  const std::jthread stopper = testing::StopAfter(stop);
+  const std::jthread stopper = testing::StopWhen(stop, [&] { return printer.HoldsBytes(); });
 
   EXPECT_EQ(Dispatch(),
             (DispatchResult{DispatchOutcome::Failed,

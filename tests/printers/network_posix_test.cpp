@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "fakes.h"
-#include "loopback_listener.h"
 #include "printers/deadline.h"
 #include "printers/network.h"
+#include "tests/doubles/fakes.h"
+#include "tests/doubles/loopback_listener.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero {

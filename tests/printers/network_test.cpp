@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "fakes.h"
-#include "loopback_listener.h"
 #include "printers/deadline.h"
+#include "tests/doubles/fakes.h"
+#include "tests/doubles/loopback_listener.h"
 #include "tests/stop_after.h"
 #include "tests/temp_folder.h"
 
@@ -117,10 +117,10 @@ TEST_F(TcpSenderTest, APrinterThatNeverReadsIsGivenUpAtTheDeadline) {
 // With the whole copy timeout ahead, only the stop can end the wait: the runner asks it when the
 // label's time is over, and the reason names the copy timeout.
 TEST_F(TcpSenderTest, AStopIsAnsweredWhileThePrinterNeverReads) {
-  LoopbackListener printer(LoopbackListener::kIpv4, LoopbackListener::Mode::NeverRead);
+  LoopbackListener printer(LoopbackListener::kIpv4, LoopbackListener::Mode::Held);
   ASSERT_TRUE(printer.ok());
   WriteFile(label, kLargeLabel);
-  const std::jthread stopper = testing::StopAfter(stop);
+  const std::jthread stopper = testing::StopWhen(stop, [&] { return printer.TookBytes(); });
 
   EXPECT_EQ(Send("127.0.0.1", printer.port()),
             (DispatchResult{DispatchOutcome::Failed,

@@ -8,17 +8,17 @@
 #include <stop_token>
 #include <thread>
 
-#include "fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
-#include "print_result.h"
 #include "printers/parallel_win.h"
 #include "support/handle_win.h"
+#include "tests/doubles/fakes.h"
+#include "tests/doubles/print_result.h"
+#include "tests/doubles/win_port.h"
+#include "tests/doubles/win_process.h"
 #include "tests/stop_after.h"
 #include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
-#include "win_port.h"
-#include "win_process.h"
 
 namespace kalvero {
 namespace {
@@ -40,21 +40,32 @@ constexpr DWORD kCopyEndMs = 5000;
 // tells no one that a process was started.
 constexpr DWORD kProcessListPollMs = 50;
 
+// The cmd.exe that the process `parent` runs now; null when there is none.
+Handle CopyOf(DWORD parent) {
+  const FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = snapshot && Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
+    if (entry.th32ParentProcessID == parent && _wcsicmp(entry.szExeFile, L"cmd.exe") == 0) {
+      return Handle(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+    }
+  }
+  return Handle();
+}
+
+// Whether this test's own copy to the port is under way: cmd.exe holds the stuck port.
+bool OwnCopyRuns() {
+  return static_cast<bool>(CopyOf(GetCurrentProcessId()));
+}
+
 // The cmd.exe that `program` started, once it appears; null when it did not within the wait or
 // the program ended first.
 Handle WaitForCopyOf(HANDLE program) {
   const DWORD parent = GetProcessId(program);
   const ULONGLONG until = GetTickCount64() + kCopyStartMs;
   while (GetTickCount64() < until) {
-    const FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = snapshot && Process32FirstW(snapshot.get(), &entry); more;
-         more = Process32NextW(snapshot.get(), &entry)) {
-      if (entry.th32ParentProcessID == parent && _wcsicmp(entry.szExeFile, L"cmd.exe") == 0) {
-        return Handle(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
-      }
-    }
+    if (Handle copy = CopyOf(parent)) return copy;
     if (WaitForSingleObject(program, kProcessListPollMs) == WAIT_OBJECT_0) return Handle();
   }
   return Handle();
@@ -274,7 +285,7 @@ TEST_F(StuckPortTest, AStopDuringAStuckCopyIsAnswered) {
   ASSERT_TRUE(port.MakeStuck());
   WriteFile(Label(), kLargeLabel);
   std::stop_source stop;
-  const std::jthread stopper = testing::StopAfter(stop);
+  const std::jthread stopper = testing::StopWhen(stop, OwnCopyRuns);
 
   EXPECT_EQ(dispatcher.Dispatch(Label(), stop.get_token(), Deadline()),
             (DispatchResult{DispatchOutcome::Failed, "a porta LPT1 não respondeu em 300 s"}));
@@ -292,7 +303,7 @@ TEST_F(EndRequestTest, AnEndRequestDuringAStuckCopyEndsTheWait) {
   WriteFile(Label(), kLargeLabel);
   std::stop_source end;
   job.SetEndRequest(end.get_token());
-  const std::jthread ender = testing::StopAfter(end);
+  const std::jthread ender = testing::StopWhen(end, OwnCopyRuns);
 
   job.MonitorarPasta(Pass());
 

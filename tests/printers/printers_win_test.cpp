@@ -10,19 +10,19 @@
 #include <optional>
 #include <stop_token>
 
-#include "fakes.h"
-#include "loopback_listener.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
-#include "print_result.h"
 #include "printers/catalog_win.h"
 #include "printers/factory.h"
 #include "printers/target.h"
-#include "registry_printer_win.h"
 #include "support/utf16_win.h"
+#include "tests/doubles/fakes.h"
+#include "tests/doubles/loopback_listener.h"
+#include "tests/doubles/print_result.h"
+#include "tests/doubles/registry_printer_win.h"
+#include "tests/doubles/win_port.h"
 #include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
-#include "win_port.h"
 
 namespace kalvero {
 namespace {

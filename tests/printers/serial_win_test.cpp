@@ -14,11 +14,11 @@
 #include <stop_token>
 #include <thread>
 
-#include "fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
-#include "print_result.h"
 #include "printers/factory.h"
+#include "tests/doubles/fakes.h"
+#include "tests/doubles/print_result.h"
 #include "tests/stop_after.h"
 #include "tests/temp_folder.h"
 #include "win/event_loop_win.h"
@@ -126,6 +126,8 @@ TEST_F(SerialWinTest, AStopIsAnsweredWhileThePrinterDoesNotRead) {
   WriteFile(label, std::string(4u << 20, 'x'));
   const std::unique_ptr<Dispatcher> dispatcher = MakeDispatcher("COM2:");
   std::stop_source stop;
+  // Nothing here tells when the port has taken the first bytes (the stalled reader is on the
+  // Linux side, and the port is the dispatcher's alone): the stop comes after a while.
   const std::jthread stopper = testing::StopAfter(stop);
 
   EXPECT_EQ(dispatcher->Dispatch(label, stop.get_token(), Deadline()),

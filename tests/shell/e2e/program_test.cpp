@@ -22,7 +22,7 @@
 #include "support/path_text.h"
 #include "tests/shell/tray/test_support.h"
 #include "tests/temp_folder.h"
-#include "win_port.h"
+#include "tests/doubles/win_port.h"
 
 namespace kalvero {
 namespace {

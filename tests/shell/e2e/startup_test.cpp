@@ -18,7 +18,7 @@
 #include "settings/settings.h"
 #include "win/application_win.h"
 #include "win/message_dialog_win.h"
-#include "win_port.h"
+#include "tests/doubles/win_port.h"
 #include "window_fixture.h"
 
 namespace kalvero {

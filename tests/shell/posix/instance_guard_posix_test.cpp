@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-#include "tests/monitor/fakes.h"
+#include "tests/doubles/fakes.h"
 #include "tests/temp_folder.h"
 
 extern "C" char** environ;

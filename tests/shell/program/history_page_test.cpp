@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes.h"
+#include "tests/doubles/fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "program/window_design.h"

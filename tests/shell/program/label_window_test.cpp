@@ -43,6 +43,8 @@ class ArchiveTest : public testing::ProgramTest {
     settings.stored = Folder(labels);
     labelWindow = &labelView;
   }
+  // The program goes while its label window is still there.
+  ~ArchiveTest() override { program.reset(); }
 
   void PutLabel(const std::string& bytes) {
     WriteFile(labels / std::string(kLabelFileName), bytes);

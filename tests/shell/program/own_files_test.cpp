@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "fakes.h"
+#include "tests/doubles/fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "program/program.h"

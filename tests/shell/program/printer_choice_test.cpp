@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes.h"
+#include "tests/doubles/fakes.h"
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "program/program.h"

@@ -19,64 +19,22 @@
 #include <vector>
 
 #include "archive/label_archive.h"
-#include "fakes.h"
 #include "pickup/pickup.h"
 #include "printers/target.h"
 #include "program/label_window.h"
 #include "program/program_ports.h"
 #include "settings/settings.h"
 #include "support/stop_wait.h"
+#include "tests/doubles/dispatcher.h"
+#include "tests/doubles/fakes.h"
+#include "tests/doubles/ui_thread.h"
 #include "tests/patience.h"
 
 namespace kalvero::testing {
 
 // The loop of the window's thread, which is the test's own thread: posted tasks wait, from any
 // thread, until the test runs them.
-class FakeLoop final : public ProgramLoop {
- public:
-  explicit FakeLoop(EventLog& log) : log_(log) {}
-  void Post(std::function<void()> task) override {
-    const std::lock_guard lock(mutex_);
-    posted_.push_back(std::move(task));
-  }
-  bool HasPosted() {
-    const std::lock_guard lock(mutex_);
-    return !posted_.empty();
-  }
-  void RunPosted() override { RunAllPosted(); }
-  // Runs the tasks posted so far, and those they post; false when there were none.
-  bool RunAllPosted() {
-    bool ran = false;
-    for (;;) {
-      std::function<void()> task;
-      {
-        const std::lock_guard lock(mutex_);
-        if (posted_.empty()) return ran;
-        task = std::move(posted_.front());
-        posted_.pop_front();
-      }
-      task();
-      ran = true;
-    }
-  }
-  void ProcessMessages() override {
-    log_.push_back("events");
-    // A request to end met here marks the loop, as the real loop does.
-    if (endRequested) terminated = true;
-  }
-  bool Terminated() const override { return terminated; }
-  void Terminate() override {
-    log_.push_back("end requested");
-    endRequested = true;
-  }
-  bool endRequested = false;
-  bool terminated = false;
-
- private:
-  EventLog& log_;
-  std::mutex mutex_;
-  std::deque<std::function<void()>> posted_;
-};
+using FakeLoop = FakeUiThread;
 
 // Holds a thread (a dispatch, a printer list) until the test opens it.
 class Gate {
@@ -499,11 +457,12 @@ class FakeOneShotTimer final : public OneShotTimer {
   EventLog& log_;
 };
 
-// The printers of a system that reads "Porta" the Windows way (ParsePorta), with printers that
-// record what they are given. Every dispatcher it makes writes into the shared log under its
-// "Porta" ("made LPT1:", "dispatch to LPT1:", "dropped LPT1:"), so a test sees which printer took
-// a label and when one was replaced.
-class FakePrinters final : public Printers {
+// The printers of a system that reads "Porta" the Windows way (ParsePorta), whose dispatchers all
+// stand for one fake printer (the fields inherited from FakePrinter: how it answers, what it was
+// given). Every dispatcher it makes writes into the shared log under its "Porta" ("made LPT1:",
+// "dispatch to LPT1:", "dropped LPT1:"), so a test sees which printer took a label and when one
+// was replaced; one for a "Porta" that names no printer refuses every label with the reason.
+class FakePrinters final : public Printers, public FakePrinter {
  public:
   explicit FakePrinters(EventLog& log) : log_(log) {}
 
@@ -517,7 +476,11 @@ class FakePrinters final : public Printers {
   }
   std::unique_ptr<Dispatcher> MakeDispatcher(const std::string& porta) override {
     log_.push_back("made " + porta);
-    return std::make_unique<Printer>(*this, porta);
+    std::optional<DispatchResult> refused;
+    if (const std::string error = Meaning(porta).error; !error.empty()) {
+      refused = DispatchResult{DispatchOutcome::Refused, error};
+    }
+    return std::make_unique<FakeDispatcher>(*this, log_, porta, std::move(refused));
   }
   // "file:PATH" stands for a printer reached through a file, as a device file is on Linux.
   std::optional<std::filesystem::path> FileOf(const std::string& porta) override {
@@ -534,42 +497,8 @@ class FakePrinters final : public Printers {
   std::vector<PrinterChoice> present;
   // Runs on the catalog's thread while the list is asked for.
   std::function<void()> duringCatalog;
-  // The bytes each dispatch was given, and the "Porta" of the dispatcher that took them.
-  std::vector<std::string> sent;
-  std::vector<std::string> sentTo;
-  // Runs on the pass's worker, inside every dispatch.
-  std::function<void()> duringDispatch;
-  DispatchOutcome outcome = DispatchOutcome::Printed;
-  // What every dispatch answers with `outcome`.
-  std::string reason;
-  // What every dispatch tells, while it waits, of its printer (none when empty).
-  std::string printerNotice;
 
  private:
-  class Printer final : public Dispatcher {
-   public:
-    Printer(FakePrinters& owner, std::string porta) : owner_(owner), porta_(std::move(porta)) {}
-    ~Printer() override { owner_.log_.push_back("dropped " + porta_); }
-    DispatchResult Dispatch(const std::filesystem::path& file, std::stop_token,
-                            const Deadline&) override {
-      owner_.log_.push_back("dispatch to " + porta_);
-      owner_.sent.push_back(ReadFile(file));
-      owner_.sentTo.push_back(porta_);
-      if (owner_.duringDispatch) owner_.duringDispatch();
-      if (!owner_.printerNotice.empty() && notice_) notice_(owner_.printerNotice);
-      const std::string error = owner_.Meaning(porta_).error;
-      if (!error.empty()) return {DispatchOutcome::Refused, error};
-      return {owner_.outcome, owner_.reason};
-    }
-
-    void SetPrinterNoticeSink(PrinterNoticeSink sink) override { notice_ = std::move(sink); }
-
-   private:
-    FakePrinters& owner_;
-    std::string porta_;
-    PrinterNoticeSink notice_;
-  };
-
   EventLog& log_;
 };
 

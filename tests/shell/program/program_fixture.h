@@ -6,16 +6,17 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
-#include "fakes.h"
 #include "history/local_time.h"
 #include "monitor/folder.h"
 #include "pickup/pickup.h"
 #include "program/program.h"
 #include "program_fakes.h"
+#include "tests/doubles/fakes.h"
 #include "tests/temp_folder.h"
 
 namespace kalvero::testing {
@@ -24,7 +25,8 @@ namespace fs = std::filesystem;
 
 // Lets `program` come to rest, as the window's loop would: its workers finish what they were given
 // (nothing else writes into the log meanwhile), then the window's thread runs what they posted,
-// until nothing is left.
+// until nothing is left. The real loop drops what a task throws; here it is a fault of the
+// program, whose every task keeps its errors inside its own boundary.
 inline void Settle(Program& program, FakeLoop& loop) {
   const auto end = std::chrono::steady_clock::now() + kPatience;
   for (;;) {
@@ -35,8 +37,9 @@ inline void Settle(Program& program, FakeLoop& loop) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (!loop.RunAllPosted()) return;
+    if (!loop.RunAllPosted()) break;
   }
+  EXPECT_TRUE(loop.thrown.empty()) << "a task escaped the program's boundary: " << loop.thrown[0];
 }
 
 class ProgramTest : public ::testing::Test {
@@ -59,7 +62,8 @@ class ProgramTest : public ::testing::Test {
                 auto opened = std::make_unique<FakeArchive>(folder);
                 archive = opened.get();
                 return opened;
-              }});
+              },
+              .systemLog = systemLog});
     }
     return *program;
   }
@@ -103,6 +107,8 @@ class ProgramTest : public ::testing::Test {
   OneShotTimer* pickupTimer = nullptr;
   // The shell's window "Etiqueta"; none by default, as a shell without one.
   LabelWindowView* labelWindow = nullptr;
+  // The system's log a test hands the program; none by default.
+  std::shared_ptr<SystemLog> systemLog;
   LocalTime now{2026, 12, 15, 10, 31, 2};
   // The archive the program opened (owned by it), where, and why opening it fails (none: it
   // opens).

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "fakes.h"
+#include "tests/doubles/fakes.h"
 #include "monitor/folder.h"
 #include "program/program.h"
 #include "program_fakes.h"

@@ -15,19 +15,30 @@ namespace {
 
 using ShellWiringTest = testing::ProgramTest;
 
-TEST_F(ShellWiringTest, TheWindowIsHandedTheProgramItWasMadeFor) {
+TEST_F(ShellWiringTest, TheWindowAndTheTrayAreHandedTheProgramTheyWereMadeForAndTakenItBack) {
   struct Window {
     MainWindowEvents* handed = nullptr;
     void SetEvents(MainWindowEvents* events) { handed = events; }
   } shown;
+  struct Tray {
+    TrayMenuEvents* handed = nullptr;
+    void SetEvents(TrayMenuEvents* events) { handed = events; }
+  } icon;
   Program& made = StartProgram(program,
                                ProgramPorts{loop, timer, window, tray, dialogs, instance, settings,
                                             fileManager, executable, printers},
-                               ProgramOptions{}, shown);
+                               ProgramOptions{}, shown, icon);
   ASSERT_TRUE(program.has_value());
   EXPECT_EQ(&made, &*program);
   EXPECT_EQ(shown.handed, static_cast<MainWindowEvents*>(&*program));
-  made.Stop();
+  EXPECT_EQ(icon.handed, static_cast<TrayMenuEvents*>(&*program));
+
+  bool stoppedFirst = false;
+  TearDownProgram(program, shown, icon, {.closeWindow = [&] {
+                    stoppedFirst = program->EndRequest().stop_requested() &&
+                                   shown.handed == nullptr && icon.handed == nullptr;
+                  }});
+  EXPECT_TRUE(stoppedFirst) << "the window closed before the program stopped and both went quiet";
 }
 
 TEST_F(ShellWiringTest, TheProgramStopsAfterTheWatcherAndBeforeTheTrayAndTheWindowGo) {

@@ -122,5 +122,37 @@ TEST(FitLabel1Test, TheTipIsTheWholeSentenceOnlyWhenShortened) {
   }
 }
 
+// The printer's model is one name: a line breaks before it or after it, never inside it, and the
+// text keeps its plain spaces. A name in quotes is still shortened as before.
+TEST(FitLabel1Test, ThePrintersModelStaysOnOneLine) {
+  struct Case {
+    const char* name;
+    std::string sentence;
+    int width;
+    std::string expected;
+  };
+  const Case cases[] = {
+      // Word by word the first line would end in "uma Argox" (59 characters).
+      {"the CUPS sentence",
+       "A impressão será feita pela fila \"Argox\" do CUPS, uma Argox OS 214 Plus ou compatível.",
+       60,
+       "A impressão será feita pela fila \"Argox\" do CUPS, uma\nArgox OS 214 Plus ou compatível."},
+      // ... and here in "impressora Argox" (39).
+      {"the port sentence", "pela porta LPT1 em uma impressora Argox OS 214 Plus ou compatível.",
+       40, "pela porta LPT1 em uma impressora\nArgox OS 214 Plus ou compatível."},
+      {"a name shortened, the model whole", "pela fila \"Expedicao-Lenta-1\" Argox OS 214 Plus.",
+       20, "pela fila \"Expe…a-1\"\nArgox OS 214 Plus."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FitLabel1(c.sentence, c.width, Characters).text, c.expected);
+  }
+  // The design's sentence names the model as it is kept together.
+  for (const window_design::ControlDesign<int>& row : window_design::WindowDesign<int>::kControls) {
+    if (row.member != &WindowControls<int>::Label1) continue;
+    EXPECT_NE(std::string_view(row.text).find(window_design::kLabel1Model), std::string_view::npos);
+  }
+}
+
 }  // namespace
 }  // namespace kalvero

@@ -7,14 +7,19 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -36,19 +41,28 @@ constexpr int kPergunta = 2;
 // Whether the program's own loading of Qt's Portuguese catalogue worked in main().
 bool qtPortugueseInstalled = false;
 
-// Calls `inspect` with the first modal dialog that opens, then closes it as Escape would: a test
-// reads what the user would see without a box waiting forever.
-void WhenModalOpens(std::function<void(QDialog&)> inspect) {
+// How long a dialog may take to be ready to be read (its folder's rows come from Qt's own thread).
+constexpr int kReadyMilliseconds = 10000;
+
+// Calls `inspect` with the first modal dialog that opens, once `ready` says it is (or its time is
+// up), then closes it as Escape would: a test reads what the user would see without a box waiting
+// forever.
+void WhenModalOpens(std::function<void(QDialog&)> inspect,
+                    std::function<bool(QDialog&)> ready = {}) {
   auto* timer = new QTimer;
   timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, inspect = std::move(inspect)] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    inspect(*dialog);
-    dialog->reject();
-  });
+  auto clock = std::make_shared<QElapsedTimer>();
+  QObject::connect(timer, &QTimer::timeout,
+                   [timer, clock, inspect = std::move(inspect), ready = std::move(ready)] {
+                     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                     if (!dialog) return;
+                     if (!clock->isValid()) clock->start();
+                     if (ready && !ready(*dialog) && clock->elapsed() < kReadyMilliseconds) return;
+                     timer->stop();
+                     timer->deleteLater();
+                     inspect(*dialog);
+                     dialog->reject();
+                   });
   timer->start();
 }
 
@@ -93,6 +107,48 @@ class DialogsQtTest : public QObject {
     QCOMPARE(fileType, QString("Arquivos do tipo:"));
     QCOMPARE(accept, QString("Es&colher"));
     QCOMPARE(buttons, QStringList({"Cancelar", "Escolher"}));
+  }
+
+  // Qt's own folder browser (the desktop has no chooser of its own here) in Portuguese to the
+  // last word, its "Tipo" column's "Pasta" among them, and every column of its list as wide as its
+  // header and its texts: "Data de modificação" and the dates are read whole.
+  void navegadorDoQtInteiro() {
+    TempFolder start(u8"kalvero-qt-navegador");
+    std::filesystem::create_directories(start.path() / "Etiquetas");
+    QStringList headers;
+    QString type;
+    QStringList cut;
+    bool scrolls = true;
+    const auto list = [](QDialog& dialog) { return dialog.findChild<QTreeView*>("treeView"); };
+    WhenModalOpens(
+        [&](QDialog& dialog) {
+          QTreeView* view = list(dialog);
+          if (!view) return;
+          QHeaderView* header = view->header();
+          for (int column = 0; column < header->count(); ++column) {
+            const QString text = view->model()->headerData(column, Qt::Horizontal).toString();
+            headers << text;
+            if (header->sectionSize(column) < header->sectionSizeHint(column)) cut << text;
+          }
+          const QModelIndex row = view->model()->index(0, 0, view->rootIndex());
+          type = row.siblingAtColumn(2).data().toString();
+          for (int column = 1; column < header->count(); ++column) {
+            const QString text = row.siblingAtColumn(column).data().toString();
+            if (view->fontMetrics().horizontalAdvance(text) > header->sectionSize(column)) {
+              cut << text;
+            }
+          }
+          scrolls = header->length() > view->viewport()->width();
+        },
+        [&](QDialog& dialog) {
+          QTreeView* view = list(dialog);
+          return view && view->model()->rowCount(view->rootIndex()) > 0;
+        });
+    ChooseFolderWithQt(nullptr, {"Selecione a pasta de monitoramento", start.path().string()});
+    QCOMPARE(headers, QStringList({"Nome", "Tamanho", "Tipo", "Data de modificação"}));
+    QCOMPARE(type, QString("Pasta"));
+    QCOMPARE(cut, QStringList());
+    QVERIFY(!scrolls);
   }
 
   // Our boxes: warnings titled "Aviso"; errors and questions carry the program's name, as on
@@ -161,9 +217,13 @@ int main(int argc, char** argv) {
   TempFolder runtime(u8"kalvero-qt-dialogos");
   chmod(runtime.path().c_str(), 0700);
   qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
+  // Qt's folder browser keeps its columns' widths and the folders it saw in the user's settings:
+  // each run starts from none, and leaves the user's alone.
+  TempFolder settings(u8"kalvero-qt-dialogos-config");
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(settings.path().string()));
   QApplication application(argc, argv);
   // As the program does at its start.
-  QTranslator qtPortuguese;
+  QtPortuguese qtPortuguese;
   qtPortugueseInstalled = InstallQtPortuguese(qtPortuguese);
   DialogsQtTest test;
   return QTest::qExec(&test, argc, argv);

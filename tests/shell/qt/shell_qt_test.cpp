@@ -18,29 +18,37 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "fakes.h"
 #include "history/label_log.h"
 #include "history/pass_journal.h"
-#include "loopback_listener.h"
 #include "monitor/label_job.h"
 #include "monitor/status.h"
-#include "posix_doubles.h"
+#include "program/label_viewer.h"
 #include "qt/application_qt.h"
+#include "qt/label_window_qt.h"
 #include "qt/program_qt.h"
+#include "render/preview.h"
 #include "settings/settings.h"
+#include "tests/doubles/fakes.h"
+#include "tests/doubles/loopback_listener.h"
+#include "tests/doubles/posix_doubles.h"
 #include "tests/temp_folder.h"
 
 using namespace kalvero;
@@ -55,6 +63,16 @@ namespace {
 // Short enough for quick tests, long enough that a pause is told apart from none.
 constexpr std::chrono::milliseconds kPausaCurta{150};
 constexpr int kEsperaMaxima = 10000;
+
+// What Tab reaches from a widget, as QWidget::focusNextPrevChild walks the chain (a widget with a
+// focus proxy, the tab widget itself, stands aside for it).
+QWidget* ProximoNoTab(QWidget* widget) {
+  do {
+    widget = widget->nextInFocusChain();
+  } while (!(widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+             !widget->focusProxy()));
+  return widget;
+}
 
 QString TextOf(QWidget* control) {
   if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
@@ -178,6 +196,8 @@ struct ProgramFixture {
     options.executable = ini;
     options.jaEstaEmExecucao = [anotherCopy] { return anotherCopy; };
     options.trayAvailable = [trayAvailable] { return trayAvailable; };
+    // The shell's tests write nothing into the machine's journal.
+    options.systemLog = nullptr;
     options.dialogs.warning = [this](QWidget*, const std::string& text) {
       warnings.push_back(text);
     };
@@ -228,8 +248,9 @@ class ShellQtTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // Each control of the page "Controle": class, parent, text and place. Labels are sized to
-  // their text: only their left and top are given (width -1), and the text must fit.
+  // Each control of the page "Controle": class, parent, text and place, at the design's own size.
+  // Labels are sized to their text: only their left and top are given (width -1), and the text
+  // must fit.
   void controle_data() {
     QTest::addColumn<QString>("nome");
     QTest::addColumn<QString>("classe");
@@ -315,7 +336,7 @@ class ShellQtTest : public QObject {
     QFETCH(QString, pai);
     QFETCH(QString, texto);
     QFETCH(QRect, lugar);
-    TfrmPrincipalQt window;
+    TfrmPrincipalQt window{DesignScale()};
     window.show();
     auto* control = window.findChild<QWidget*>(nome);
     QVERIFY(control);
@@ -358,15 +379,7 @@ class ShellQtTest : public QObject {
     window.show();
     QTabWidget* abas = window.Controls().pcPrincipal;
     abas->setCurrentIndex(pagina);
-    // What Tab reaches from a widget, as QWidget::focusNextPrevChild walks the chain (a widget
-    // with a focus proxy, the tab widget itself, stands aside for it).
-    const auto seguinte = [&](QWidget* widget) {
-      do {
-        widget = widget->nextInFocusChain();
-      } while (!(widget->isVisible() && widget->isEnabled() &&
-                 (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()));
-      return widget;
-    };
+    const auto seguinte = ProximoNoTab;
     const auto nome = [&](QWidget* widget) {
       return widget == abas->tabBar() ? QString("abas") : widget->objectName();
     };
@@ -380,12 +393,20 @@ class ShellQtTest : public QObject {
   }
 
   void janela() {
-    TfrmPrincipalQt window;
+    TfrmPrincipalQt window{DesignScale()};
     QCOMPARE(window.windowTitle(), QString("kalvero Monitor Argox"));
-    QCOMPARE(window.size(), QSize(579, 298));
+    // The design's client area within the margins of the style's windows.
+    const QStyle* style = window.style();
+    const QMargins margens(style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &window),
+                           style->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, &window),
+                           style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, &window),
+                           style->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, &window));
+    QVERIFY(margens.left() > 0 && margens.top() > 0);
+    QCOMPARE(window.size(), QSize(579, 298).grownBy(margens));
     QVERIFY(!window.isVisible());
     const auto& c = window.Controls();
-    QCOMPARE(c.pcPrincipal->geometry(), QRect(0, 0, 579, 298));
+    QCOMPARE(c.pcPrincipal->geometry(),
+             QRect(QPoint(margens.left(), margens.top()), QSize(579, 298)));
     QCOMPARE(c.pcPrincipal->count(), 3);
     QCOMPARE(c.pcPrincipal->tabText(0), QString("Controle"));
     QCOMPARE(c.pcPrincipal->widget(0), c.TabSheet1);
@@ -456,7 +477,7 @@ class ShellQtTest : public QObject {
   // The page "Histórico": the lists' columns, their rows as given with their tips, and a selection
   // that follows its label's name when the list is drawn again.
   void paginaHistorico() {
-    TfrmPrincipalQt window;
+    TfrmPrincipalQt window{DesignScale()};
     window.show();
     const auto& c = window.Controls();
     auto* historico = static_cast<QTreeWidget*>(c.lvHistorico);
@@ -464,20 +485,13 @@ class ShellQtTest : public QObject {
     auto cabecalho = [](QTreeWidget* list) {
       QStringList texts;
       for (int column = 0; column < list->columnCount(); ++column) {
-        texts << QString("%1 %2")
-                     .arg(list->headerItem()->text(column))
-                     .arg(list->columnWidth(column));
+        texts << list->headerItem()->text(column);
       }
       return texts;
     };
-    QCOMPARE(cabecalho(historico), QStringList({"Data e hora 118", "Resultado 66", "Impressora 100",
-                                                "Bytes 64", "Motivo 192"}));
-    // Seven digits fit "Bytes" whole, with the margins the item's text is drawn within.
-    const int margem = 2 * (historico->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
-    QVERIFY2(QFontMetrics(historico->font()).horizontalAdvance("1048576") + margem <=
-                 historico->columnWidth(3),
-             "1048576 is cut in Bytes");
-    QCOMPARE(cabecalho(guardadas), QStringList({"Etiqueta 269", "Gravada em 118"}));
+    QCOMPARE(cabecalho(historico),
+             QStringList({"Data e hora", "Resultado", "Impressora", "Bytes", "Motivo"}));
+    QCOMPARE(cabecalho(guardadas), QStringList({"Etiqueta", "Gravada em"}));
     QVERIFY(historico->headerItem()->textAlignment(3) & Qt::AlignRight);
 
     window.ShowHistory(
@@ -522,6 +536,131 @@ class ShellQtTest : public QObject {
     QCOMPARE(window.SelectedReprintable(), std::nullopt);
   }
 
+  // The lists' columns in their font, at the design's size and at a desktop's larger font: each
+  // holds its header and its widest text with the room the header leaves around a text, none is
+  // narrower than the design's (the last takes the rest), and together they fill the list beside
+  // its scroll bar, so no row scrolls sideways.
+  void colunas_data() {
+    QTest::addColumn<double>("pontos");
+    QTest::newRow("o desenho") << window_design::kFontPoints;
+    QTest::newRow("KDE, 10 pontos") << 10.0;
+    QTest::newRow("GNOME, 11 pontos") << 11.0;
+  }
+  void colunas() {
+    QFETCH(double, pontos);
+    const DesignScale scale = DesignScale::ForDesktopFont(pontos, {});
+    TfrmPrincipalQt window{scale};
+    window.show();
+    const auto& c = window.Controls();
+    struct Lista {
+      QWidget* control;
+      std::span<const window_design::ColumnDesign> colunas;
+    };
+    for (const Lista& lista : {Lista{c.lvHistorico, window_design::kHistoryColumns},
+                               Lista{c.lvReimpressao, window_design::kReprintColumns}}) {
+      auto* list = static_cast<QTreeWidget*>(lista.control);
+      const QFontMetrics metrics(list->header()->font());
+      const int recuo = 2 * scale(window_design::kColumnTextInset);
+      int total = 0;
+      for (int column = 0; column < list->columnCount(); ++column) {
+        const window_design::ColumnDesign& desenho = lista.colunas[column];
+        const int width = list->columnWidth(column);
+        const QString nome = list->objectName() + " " + desenho.text;
+        QVERIFY2(metrics.horizontalAdvance(QString::fromUtf8(desenho.text)) + recuo <= width,
+                 qPrintable(nome));
+        if (desenho.widest) {
+          QVERIFY2(metrics.horizontalAdvance(desenho.widest) + recuo <= width, qPrintable(nome));
+        }
+        if (column + 1 < list->columnCount())
+          QVERIFY2(width >= scale(desenho.width), qPrintable(nome));
+        total += width;
+      }
+      QCOMPARE(total, list->width() - 2 * list->frameWidth() -
+                          list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                     list->verticalScrollBar()));
+    }
+    // A time and the largest size shown whole in the rows' font too.
+    auto* historico = static_cast<QTreeWidget*>(c.lvHistorico);
+    const QFontMetrics rows(historico->font());
+    const int recuo = 2 * scale(window_design::kColumnTextInset);
+    QVERIFY(rows.horizontalAdvance("15/12/2026 10:31:02") + recuo <= historico->columnWidth(0));
+    QVERIFY(rows.horizontalAdvance("9999999") + recuo <= historico->columnWidth(3));
+  }
+
+  // At a desktop's 11-point font the whole window is larger by 11/8: its size, its places (their
+  // edges scaled), its fonts, Label1's widest line; every control still lies inside its page or
+  // its group box.
+  void janelaNaFonteDoDesktop() {
+    const DesignScale gnome = DesignScale::ForDesktopFont(11, {});
+    TfrmPrincipalQt window{gnome};
+    window.show();
+    const auto& c = window.Controls();
+    const QPoint canto = c.pcPrincipal->pos();
+    QCOMPARE(c.pcPrincipal->size(), QSize(796, 410));
+    QCOMPARE(window.size(), QSize(796 + 2 * canto.x(), 410 + 2 * canto.y()));
+    QCOMPARE(c.GroupBox34->geometry(), QRect(7, 56, 774, 198));
+    QCOMPARE(c.btnMinimizar->geometry(), QRect(572, 333, 202, 34));
+    QCOMPARE(c.Label1->pos(), QPoint(15, 100));
+    QCOMPARE(c.Label152->font().pixelSize(), 15);
+    QCOMPARE(c.Label12->font().pixelSize(), 22);
+    QVERIFY(c.Label12->font().bold());
+    QCOMPARE(c.pcPrincipal->font().pixelSize(), 15);
+    for (const auto& row : window_design::WindowDesign<QWidget*>::kControls) {
+      QWidget* control = c.*row.member;
+      c.pcPrincipal->setCurrentIndex(row.page);
+      if (row.kind == window_design::Kind::Bevel) continue;  // drawn past the page, which cuts it
+      QVERIFY2(control->parentWidget()->rect().contains(control->geometry()), row.name);
+    }
+    // The sentence of the design still on one line; one that needs two keeps the model whole.
+    window.ShowPrintTarget(
+        "A impressão será feita pela porta LPT1 em uma impressora Argox OS 214 Plus ou "
+        "compatível.");
+    QVERIFY(!TextOf(c.Label1).contains('\n'));
+    window.ShowPrintTarget(
+        "A impressão será feita pelo dispositivo /dev/usb/lp0-argox-da-expedicao em uma impressora "
+        "Argox OS 214 Plus ou compatível.");
+    QVERIFY(TextOf(c.Label1).contains('\n'));
+    QVERIFY(TextOf(c.Label1).contains(window_design::kLabel1Model));
+    QVERIFY(c.Label1->x() + c.Label1->width() <= c.GroupBox34->width() - c.Label1->x());
+  }
+
+  // The scale is the desktop's font (Qt's application font, in points or in pixels) over the
+  // design's 8 points, no larger than lets the window fit the screen.
+  void escalaDoDesktop_data() {
+    QTest::addColumn<double>("pontos");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<double>("fator");
+    QTest::newRow("10 pontos") << 10.0 << 0 << 1.25;
+    QTest::newRow("12 pixels, 9 pontos") << 0.0 << 12 << 1.125;
+    QTest::newRow("8 pontos") << 8.0 << 0 << 1.0;
+    QTest::newRow("maior que a tela") << 40.0 << 0 << 0.0;
+  }
+  void escalaDoDesktop() {
+    QFETCH(double, pontos);
+    QFETCH(int, pixels);
+    QFETCH(double, fator);
+    const QFont antes = QApplication::font();
+    QFont desktop = antes;
+    if (pixels > 0) {
+      desktop.setPixelSize(pixels);
+    } else {
+      desktop.setPointSizeF(pontos);
+    }
+    QApplication::setFont(desktop);
+    TfrmPrincipalQt window;
+    QApplication::setFont(antes);
+    if (fator > 0) {
+      QCOMPARE(window.Scale().Factor(), fator);
+    } else {
+      // The frame the window manager adds is the title bar's alone.
+      const QSize tela = window.screen()->availableSize();
+      QVERIFY(window.Scale().Factor() > 1);
+      QVERIFY(window.width() <= tela.width());
+      QVERIFY(window.height() + window.style()->pixelMetric(QStyle::PM_TitleBarHeight) <=
+              tela.height());
+    }
+  }
+
   // Label1 within the group box and above its button: a sentence too long for a line takes two,
   // and one longer still loses the middle of the name, which the label's tip reads whole. The
   // short one is as it always was.
@@ -549,7 +688,7 @@ class ShellQtTest : public QObject {
     QFETCH(QString, frase);
     QFETCH(int, linhas);
     QFETCH(bool, encurtada);
-    TfrmPrincipalQt window;
+    TfrmPrincipalQt window{DesignScale()};
     const auto& c = window.Controls();
     const QRect umaLinha = c.Label1->geometry();
     window.ShowPrintTarget(frase.toStdString());
@@ -1060,6 +1199,128 @@ class ShellQtTest : public QObject {
     QVERIFY(program.JanelaEtiqueta().windowTitle().startsWith(QString::fromUtf8(kEtiquetaTitle)));
     // The picture comes from the archive and the renderer, away from the window's thread.
     QTRY_VERIFY_WITH_TIMEOUT(!program.JanelaEtiqueta().ShownImage().isNull(), kEsperaMaxima);
+  }
+
+  // The window "Etiqueta" over the real archive: opened on the history's chosen entry by a
+  // double-click, it follows the arrows, fits the picture, zooms with the keys, the buttons and
+  // the wheel, and saves the renderer's picture.
+  void janelaDaEtiqueta() {
+    ProgramFixture f;
+    const std::filesystem::path device = f.DevicePlainFile();
+    QtProgramOptions options = f.WatchOnlyOptions();
+    const std::filesystem::path saved = f.folder.path() / "salva.png";
+    options.chooseImageFile = [&](QWidget*, const std::string&, const std::string&) {
+      return std::optional<std::filesystem::path>(saved);
+    };
+    QtProgram program(f.loop, options);
+    program.Programa().Start();
+    const std::string primeira = "^XA^FO20,20^A0N,30,30^FDPRIMEIRA^FS^XZ";
+    const std::string segunda = "^XA^FO20,20^A0N,60,60^FDSEGUNDA ETIQUETA^FS^XZ";
+    for (const std::string& label : {primeira, segunda}) {
+      WriteFile(f.labels / kLabelFileName, label);
+      QTRY_VERIFY_WITH_TIMEOUT(ReadFile(device).ends_with(label), kEsperaMaxima);
+    }
+    auto* historico = static_cast<QTreeWidget*>(program.Janela().Controls().lvHistorico);
+    QTRY_COMPARE_WITH_TIMEOUT(historico->topLevelItemCount(), 2, kEsperaMaxima);
+    program.Janela().ShowInFront();
+    program.Janela().ShowHistoryPage();
+
+    // Newest first: row 1 is the first label.
+    QTreeWidgetItem* linha = historico->topLevelItem(1);
+    historico->setCurrentItem(linha);
+    // A double-click as the system delivers it: a press, then the double-click event.
+    const QPointF ponto = historico->visualItemRect(linha).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+      QMouseEvent clique(type, ponto, historico->viewport()->mapToGlobal(ponto), Qt::LeftButton,
+                         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                         Qt::NoModifier);
+      QApplication::sendEvent(historico->viewport(), &clique);
+    }
+    TfrmEtiquetaQt& janela = program.JanelaEtiqueta();
+    QVERIFY(janela.isVisible());
+    auto* conteudo = janela.findChild<QListWidget*>(label_window::kLvConteudo);
+    QVERIFY(conteudo);
+    QTRY_COMPARE_WITH_TIMEOUT(conteudo->count(), 1, kEsperaMaxima);
+    QCOMPARE(conteudo->item(0)->text(), QString("Texto: \"PRIMEIRA\""));
+    QTRY_VERIFY_WITH_TIMEOUT(!janela.ShownImage().isNull(), kEsperaMaxima);
+
+    // Fitted: the whole label in the picture's area.
+    auto* area = janela.findChild<QScrollArea*>(label_window::kPbEtiqueta);
+    const render::LabelPicture picture = render::PreviewLabelJob(primeira).labels.at(0);
+    const QSize room = area->maximumViewportSize();
+    const double fitted = FitScale(picture.width, picture.height, room.width(), room.height());
+    const auto tamanho = [&](double scale) {
+      return QSize(static_cast<int>(std::lround(picture.width * scale)),
+                   static_cast<int>(std::lround(picture.height * scale)));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(janela.ShownImage().size(), tamanho(fitted), kEsperaMaxima);
+    QVERIFY(janela.ShownImage().width() <= room.width());
+    QVERIFY(janela.ShownImage().height() <= room.height());
+
+    // Zoom: "+" on the picture, "1" for 100 %, the wheel, "0" fitted again; typed into the search
+    // field "+" is only text.
+    QTest::keyClick(area, '+');
+    QCOMPARE(janela.ShownImage().size(), tamanho(NextZoomStep(fitted, true)));
+    QTest::keyClick(area, '1');
+    QCOMPARE(janela.ShownImage().size(), tamanho(1.0));
+    QWheelEvent roda(QPointF(10, 10), area->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                     QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area->viewport(), &roda);
+    QCOMPARE(janela.ShownImage().size(), tamanho(1.25));
+    QTest::keyClick(area, '0');
+    QCOMPARE(janela.ShownImage().size(), tamanho(fitted));
+    auto* procurar = janela.findChild<QLineEdit*>(label_window::kEdtProcurar);
+    QTest::keyClick(procurar, '+');
+    QCOMPARE(procurar->text(), QString("+"));
+    QCOMPARE(janela.ShownImage().size(), tamanho(fitted));
+    procurar->clear();
+
+    // "Salvar imagem…": the renderer's picture, byte for byte.
+    QTest::mouseClick(janela.findChild<QPushButton*>(label_window::kBtnSalvarImagem),
+                      Qt::LeftButton);
+    const std::filesystem::path expected = f.folder.path() / "esperada.png";
+    std::string error;
+    QVERIFY(render::WritePng(picture, expected, error));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::filesystem::exists(saved) && ReadFile(saved) == ReadFile(expected), kEsperaMaxima);
+
+    // The arrows in the history move the window.
+    historico->setFocus();
+    QTest::keyClick(historico, Qt::Key_Up);
+    QTRY_COMPARE_WITH_TIMEOUT(conteudo->count() ? conteudo->item(0)->text() : QString(),
+                              QString("Texto: \"SEGUNDA ETIQUETA\""), kEsperaMaxima);
+    // And so do those in the window's own list.
+    auto* encontradas = janela.findChild<QTreeWidget*>(label_window::kLvEncontradas);
+    QTRY_COMPARE_WITH_TIMEOUT(encontradas->topLevelItemCount(), 2, kEsperaMaxima);
+    encontradas->setFocus();
+    QTest::keyClick(encontradas, Qt::Key_Down);
+    QTRY_COMPARE_WITH_TIMEOUT(conteudo->count() ? conteudo->item(0)->text() : QString(),
+                              QString("Texto: \"PRIMEIRA\""), kEsperaMaxima);
+    QVERIFY(f.errors.empty());
+  }
+
+  // Tab goes round the window "Etiqueta" in the design's order.
+  void ordemDoTecladoDaEtiqueta() {
+    TfrmEtiquetaQt janela;
+    janela.show();
+    const auto seguinte = ProximoNoTab;
+    // The buttons that act on a label are disabled until one is shown.
+    QStringList esperada;
+    for (const char* name : label_window::kKeyboardOrder) {
+      auto* widget = janela.findChild<QWidget*>(QString::fromUtf8(name));
+      QVERIFY2(widget, name);
+      if (widget->isEnabled()) esperada << name;
+    }
+    QWidget* widget = janela.findChild<QWidget*>(label_window::kEdtProcurar);
+    QStringList percorrida{widget->objectName()};
+    for (int passo = 1; passo < esperada.size(); ++passo) {
+      widget = seguinte(widget);
+      percorrida << widget->objectName();
+    }
+    QCOMPARE(percorrida, esperada);
+    // And round again.
+    QCOMPARE(seguinte(widget)->objectName(), esperada.front());
   }
 
   void plataformaSemTela_data() {

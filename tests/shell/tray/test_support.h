@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/handle_win.h"
-#include "support/ui_thread.h"
+#include "tests/doubles/ui_thread.h"
 #include "tests/patience.h"
 
 namespace kalvero::test {
@@ -84,23 +84,9 @@ class MenuWatch {
   int menusSeen_ = 0;
 };
 
-// Handles the window events waiting in this thread's queue.
+// Handles the window events waiting in this thread's queue. The tray tests' event loop is the
+// shared fake doing this when it runs the waiting events: testing::FakeUiThread{PumpMessages}.
 void PumpMessages();
-
-// The event loop the tray icon runs the waiting events with: it handles them and counts the runs.
-class CountingUiThread final : public UiThread {
- public:
-  void ProcessMessages() override {
-    ++runs;
-    menuOpenDuringRun = menuOpenDuringRun || OpenMenuOfThisThread() != nullptr;
-    PumpMessages();
-  }
-  bool Terminated() const override { return false; }
-  void Post(std::function<void()> task) override { task(); }
-
-  int runs = 0;
-  bool menuOpenDuringRun = false;
-};
 
 // A hidden top-level window standing in for the program's main window; counts the messages it
 // gets.

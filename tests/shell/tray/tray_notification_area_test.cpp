@@ -73,7 +73,7 @@ class TrayNotificationAreaTest : public ::testing::Test {
     }
   }
 
-  test::CountingUiThread ui_;
+  testing::FakeUiThread ui_{test::PumpMessages};
   IconHandle icon_ = LoadTrayIcon(GetModuleHandleW(nullptr), IDI_APP);
   PopupMenu menu_ = CreateTrayPopupMenu();
   test::FakeMainWindow main_;
@@ -199,7 +199,7 @@ TEST_F(TrayNotificationAreaTest, LeftClicksOnTheIconOpenNothing) {
     EXPECT_EQ(click.exitCode, 0u) << click.output;
     EXPECT_NE(menu.exitCode, 0u) << menu.output;
   }
-  EXPECT_EQ(ui_.runs, 0);
+  EXPECT_EQ(ui_.processed, 0);
   EXPECT_TRUE(commands_.empty());
 }
 

@@ -10,14 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "win/dialogs_win.h"
 #include "support/utf16_win.h"
 #include "tests/shell/tray/test_support.h"
+#include "win/dialogs_win.h"
 
 namespace kalvero {
 namespace {
 
-using test::CountingUiThread;
 using test::FakeMainWindow;
 using test::MenuWatch;
 using test::PumpMessages;
@@ -84,7 +83,7 @@ class TrayIconShellTest : public ::testing::Test {
     SendMessageW(tray_->Window(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
   }
 
-  CountingUiThread ui_;
+  testing::FakeUiThread ui_{PumpMessages};
   RecordingShell shell_;
   std::optional<TrayIcon> tray_{std::in_place, ui_, shell_.Notify()};
 };
@@ -225,7 +224,7 @@ TEST_F(TrayIconShellTest, NewTaskbarLeavesAHiddenIconAlone) {
 
 TEST(TrayIconRealShell, CountsAsVisibleWhenThereIsNoNotificationArea) {
   if (FindWindowW(L"Shell_TrayWnd", nullptr)) GTEST_SKIP() << "a notification area exists";
-  CountingUiThread ui;
+  testing::FakeUiThread ui{PumpMessages};
   TrayIcon tray(ui);
   tray.SetVisible(true);
   EXPECT_TRUE(tray.Visible());
@@ -250,7 +249,7 @@ class TrayIconMouseTest : public ::testing::Test {
     PumpMessages();
   }
 
-  CountingUiThread ui_;
+  testing::FakeUiThread ui_{PumpMessages};
   PopupMenu menu_ = CreateTrayPopupMenu();
   FakeMainWindow main_;
   std::vector<std::string> reported_;
@@ -272,12 +271,17 @@ TEST_F(TrayIconMouseTest, RightButtonRunsWaitingEventsThenOpensTheMenuThenPostsN
     foregroundWhileMenuOpen = GetForegroundWindow();
     MenuWatch::CloseWithEscape(menu);
   });
+  bool menuOpenDuringRun = false;
+  ui_.duringProcessMessages = [&] {
+    menuOpenDuringRun = menuOpenDuringRun || test::OpenMenuOfThisThread() != nullptr;
+    PumpMessages();
+  };
 
   SendMessageW(tray_.Window(), kTrayCallbackMessage, kTrayIconId, WM_RBUTTONDOWN);
 
   EXPECT_EQ(watch.MenusSeen(), 1);
-  EXPECT_EQ(ui_.runs, 1);
-  EXPECT_FALSE(ui_.menuOpenDuringRun) << "the waiting events run before the menu opens";
+  EXPECT_EQ(ui_.processed, 1);
+  EXPECT_FALSE(menuOpenDuringRun) << "the waiting events run before the menu opens";
   EXPECT_EQ(waitingEventsBeforeMenu, 1);
   EXPECT_EQ(foregroundWhileMenuOpen, tray_.Window());
   EXPECT_EQ(nullsWhileMenuOpen, 0) << "WM_NULL came before the menu closed";
@@ -326,7 +330,7 @@ TEST_F(TrayIconMouseTest, OtherMouseEventsOpenNothing) {
     Mouse(mouseMessage);
   }
   EXPECT_EQ(watch.MenusSeen(), 0);
-  EXPECT_EQ(ui_.runs, 0);
+  EXPECT_EQ(ui_.processed, 0);
   EXPECT_TRUE(commands_.empty());
   EXPECT_EQ(main_.Received(WM_NULL), 0);
 }

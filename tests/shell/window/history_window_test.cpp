@@ -23,8 +23,8 @@
 #include "program/history_page.h"
 #include "render/preview.h"
 #include "settings/settings.h"
+#include "tests/doubles/win_port.h"
 #include "tests/shell/tray/test_support.h"
-#include "win_port.h"
 #include "window_fixture.h"
 
 namespace kalvero {
@@ -319,6 +319,7 @@ TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonNamingItWhoseClickOpensIt) {
   const LogEntry failed = Form().Programa().History().at(0);
   EXPECT_EQ(balloon.dwInfoFlags & NIIF_ICON_MASK, static_cast<DWORD>(NIIF_WARNING));
   EXPECT_EQ(Narrow(balloon.szInfoTitle), "Etiqueta não impressa");
+  // Named by its first text.
   EXPECT_EQ(Narrow(balloon.szInfo), "Etiqueta \"kalvero\" não impressa: " + failed.reason);
   EXPECT_EQ(Narrow(balloon.szTip), "kalvero Monitor Argox");
   EXPECT_FALSE(IsWindowVisible(Handle()));

@@ -341,6 +341,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Win32ProgramOptions options;
     options.statusPause = std::chrono::milliseconds(0);
     options.settingsFile = ini;
+    // Its sample passes are no desk's: nothing goes into the machine's event log.
+    options.systemLog = nullptr;
     if (scene == Scene::Aviso) options.monitorInterval = kNoticeInterval;
     // The preview is no copy of the program: no guard unless the scene is the second copy's
     // warning, and no icon in the notification area unless the scene is in it.

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "loopback_listener.h"
+#include "tests/doubles/loopback_listener.h"
 #include "monitor/label_job.h"
-#include "registry_printer_win.h"
+#include "tests/doubles/registry_printer_win.h"
 #include "settings/settings.h"
 #include "window_fixture.h"
 

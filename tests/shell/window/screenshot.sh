@@ -39,10 +39,9 @@ done
 
 export WINEPREFIX="${SCREENSHOT_WINEPREFIX:-$root/build/screenshot-wineprefix}"
 export WINEDEBUG=-all
-# Wine in Brazilian Portuguese, as the operators see Windows' own dialogs and buttons: Wine takes
-# the language from LC_ALL whether this system has that locale or not (this shell's complaint
-# that it has not is silenced).
-{ export LC_ALL=pt_BR.UTF-8 LANG=pt_BR.UTF-8; } 2>/dev/null
+# Wine in Brazilian Portuguese, as the operators see Windows' own dialogs and buttons, and as the
+# demo (scripts/run-wine.sh) runs.
+source "$root/scripts/wine-language.sh"
 # Seconds a preview stays up at most; the picture is taken long before.
 readonly preview_seconds=40
 # Seconds to wait for what is to be photographed to appear on the screen.

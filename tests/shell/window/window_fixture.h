@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes.h"
+#include "tests/doubles/fakes.h"
 #include "settings/settings.h"
 #include "support/path_text.h"
 #include "support/utf16_win.h"
@@ -83,6 +83,8 @@ class WindowTest : public ::testing::Test {
     options.errorBox = [this](const std::string& text) { errors.push_back(text); };
     options.jaEstaEmExecucao = [] { return false; };
     options.trayNotify = [](DWORD, const NOTIFYICONDATAW&) { return true; };
+    // The window's tests write nothing into the machine's event log.
+    options.systemLog = nullptr;
     return options;
   }
 

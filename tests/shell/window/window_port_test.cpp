@@ -11,7 +11,7 @@
 
 #include "monitor/label_job.h"
 #include "settings/settings.h"
-#include "win_port.h"
+#include "tests/doubles/win_port.h"
 #include "window_fixture.h"
 
 namespace kalvero {

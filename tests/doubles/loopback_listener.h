@@ -142,6 +142,8 @@ class LoopbackListener {
   }
   // A held connection starts reading now, to its end or its reset.
   void ReadNow() { readNow_ = true; }
+  // Whether a held connection has bytes waiting, unread: the sender is under way.
+  bool TookBytes() const { return tookBytes_; }
   // A port nobody listens on: this one, after the listener has gone.
   std::uint16_t CloseAndKeepPort() {
     stop_ = true;
@@ -159,7 +161,11 @@ class LoopbackListener {
     const NativeSocket peer = ::accept(listener_, nullptr, nullptr);
     if (peer == kNoNativeSocket) return;
     while (mode == Mode::Held && !stop_ && !readNow_) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(kListenerPollMs));
+      if (tookBytes_ || !Readable(peer)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kListenerPollMs));
+      } else {
+        tookBytes_ = true;
+      }
     }
     char buffer[64 * 1024];
     while (!stop_) {
@@ -180,6 +186,7 @@ class LoopbackListener {
   std::uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<bool> readNow_{false};
+  std::atomic<bool> tookBytes_{false};
   std::thread thread_;
   std::string received_;
   // The connection an Unclosed listener keeps, once read to its end.

@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "fakes.h"
 #include "printers/cups_connection_posix.h"
 #include "support/fd_posix.h"
+#include "tests/doubles/fakes.h"
 
 namespace kalvero::testing {
 

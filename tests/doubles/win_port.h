@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "fakes.h"
+#include "tests/doubles/fakes.h"
 
 namespace kalvero::testing {
 

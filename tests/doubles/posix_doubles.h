@@ -45,6 +45,12 @@ class FifoReader {
   FifoReader(const FifoReader&) = delete;
   FifoReader& operator=(const FifoReader&) = delete;
 
+  // Whether bytes wait in the FIFO, unread: a writer has opened it and is under way.
+  bool HoldsBytes() const {
+    pollfd entry{fd_.get(), POLLIN, 0};
+    return poll(&entry, 1, 0) > 0 && (entry.revents & POLLIN) != 0;
+  }
+
   // Everything read, once the writer has closed (or the reader has gone).
   const std::string& Received() {
     if (thread_.joinable()) thread_.join();
