@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/doubles/fakes.h"
 #include "settings/settings.h"
 #include "support/path_text.h"
 #include "support/utf16_win.h"
+#include "tests/doubles/fakes.h"
 #include "tests/patience.h"
 #include "tests/temp_folder.h"
 #include "win/dialogs_win.h"
