@@ -404,6 +404,48 @@ TEST_P(LabelWindowTest, TabGoesThroughTheControlsInTheirOrderAndRoundAgain) {
   EXPECT_TRUE(errors.empty());
 }
 
+TEST_P(LabelWindowTest, ItOpensAtItsSizeNoSmallerThanItsLeastAndAgainWhereTheUserLeftIt) {
+  Open(20);
+  const HWND w = window.Handle();
+  const auto scaled = [&](int pixels) { return MulDiv(pixels, window.Dpi(), 96); };
+  RECT client;
+  GetClientRect(w, &client);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  // As large as the design says, where the screen has room for it.
+  if (scaled(lw::kClientHeight) < work.bottom - work.top - 60) {
+    EXPECT_EQ(client.right, scaled(lw::kClientWidth));
+    EXPECT_EQ(client.bottom, scaled(lw::kClientHeight));
+  }
+  EXPECT_TRUE(GetWindowLongPtrW(w, GWL_STYLE) & WS_THICKFRAME) << "resizable";
+
+  SetWindowPos(w, nullptr, 30, 40, 200, 150, SWP_NOZORDER);
+  GetClientRect(w, &client);
+  EXPECT_GE(client.right, scaled(lw::kMinClientWidth));
+  EXPECT_GE(client.bottom, scaled(lw::kMinClientHeight));
+  // Every control still inside it.
+  for (HWND child = GetWindow(w, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!Visible(child)) continue;
+    const RECT bounds = testing::BoundsInParent(child);
+    EXPECT_GE(bounds.left, 0) << GetDlgCtrlID(child);
+    EXPECT_GE(bounds.top, 0) << GetDlgCtrlID(child);
+    EXPECT_LE(bounds.right, client.right) << GetDlgCtrlID(child);
+    EXPECT_LE(bounds.bottom, client.bottom) << GetDlgCtrlID(child);
+    EXPECT_GT(bounds.bottom - bounds.top, 0) << GetDlgCtrlID(child);
+  }
+
+  // Closed and opened on another entry: where and as large as it was left.
+  RECT left;
+  GetWindowRect(w, &left);
+  SendMessageW(w, WM_CLOSE, 0, 0);
+  ASSERT_FALSE(IsWindowVisible(w));
+  Open(30);
+  RECT again;
+  GetWindowRect(w, &again);
+  EXPECT_TRUE(EqualRect(&left, &again));
+  EXPECT_TRUE(errors.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpi, LabelWindowTest, ::testing::Values(0, 144), [](const auto& info) {
   return info.param ? "At" + std::to_string(info.param) : "AtScreen";
 });
