@@ -27,8 +27,7 @@ namespace lw = label_window;
 
 constexpr char kErroCriarJanela[] = "Unable to create the label window";
 
-// "Salvar imagem…" offers PNG files only.
-constexpr wchar_t kFiltroPng[] = L"Imagem PNG (*.png)\0*.png\0";
+// What "Salvar imagem…" gives a name without one.
 constexpr wchar_t kExtensaoPng[] = L"png";
 // Long enough for any path Windows gives a program that is not long-path aware, terminator
 // included.
@@ -188,10 +187,17 @@ std::optional<std::filesystem::path> AskImageFile(HWND owner, const std::string&
   std::copy(name.begin(), name.end(), file.begin());
   const std::wstring caption = Widen(title);
   const std::wstring folder = PastaDeImagens();
+  // "Imagens PNG (*.png)", then its pattern: the chooser's one kind of file, its list ending in an
+  // empty name.
+  const std::string pattern = lw::kPadraoImagem;
+  std::wstring filter = Widen(std::string(lw::kTipoImagem) + " (" + pattern + ")");
+  filter.push_back(L'\0');
+  filter += Widen(pattern);
+  filter.push_back(L'\0');
   OPENFILENAMEW request{};
   request.lStructSize = sizeof request;
   request.hwndOwner = owner;
-  request.lpstrFilter = kFiltroPng;
+  request.lpstrFilter = filter.c_str();
   request.nFilterIndex = 1;
   request.lpstrFile = file.data();
   request.nMaxFile = static_cast<DWORD>(file.size());

@@ -6,6 +6,7 @@
 // the program: "Ver etiqueta", the history's arrows, double-click and Enter.
 #include <windows.h>
 #include <commctrl.h>
+#include <dlgs.h>
 
 #include <gtest/gtest.h>
 
@@ -449,6 +450,72 @@ TEST_P(LabelWindowTest, ItOpensAtItsSizeNoSmallerThanItsLeastAndAgainWhereTheUse
 INSTANTIATE_TEST_SUITE_P(Dpi, LabelWindowTest, ::testing::Values(0, 144), [](const auto& info) {
   return info.param ? "At" + std::to_string(info.param) : "AtScreen";
 });
+
+// The system's "Save as" as AskImageFile opens it, driven from inside its modal loop by a thread
+// timer: what it shows, and the file it gives back for a name typed without its extension.
+struct SaveDialogDriver {
+  static inline SaveDialogDriver* current = nullptr;
+  std::wstring typed;   // empty: cancel
+  int ticksLeft = 300;  // of 100 ms: a busy machine's Wine takes seconds to open it
+  bool seen = false;
+  std::string title;
+  std::string kind;
+  std::string name;
+
+  static BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (!IsWindowVisible(window) || std::wstring(name) != L"#32770") return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD) {
+    SaveDialogDriver& self = *current;
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog) {
+      if (--self.ticksLeft == 0) KillTimer(nullptr, timer);
+      return;
+    }
+    KillTimer(nullptr, timer);
+    self.seen = true;
+    self.title = Text(dialog);
+    // The classic controls of the file dialogs: the kind of file and the file's name.
+    self.kind = Text(GetDlgItem(dialog, cmb1));
+    const HWND name =
+        GetDlgItem(dialog, cmb13) ? GetDlgItem(dialog, cmb13) : GetDlgItem(dialog, edt1);
+    self.name = Text(name);
+    if (self.typed.empty()) {
+      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      return;
+    }
+    SetWindowTextW(name, self.typed.c_str());
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  }
+};
+
+TEST(AskImageFile, OffersPngFilesUnderItsTitleWithTheNameSuggestedAndGivesTheFileChosen) {
+  const testing::TempFolder temp{u8"kalvero-salvar"};
+  SaveDialogDriver driver;
+  driver.typed = (temp.path() / testing::FromUtf8("etiqueta ção")).wstring();
+  SaveDialogDriver::current = &driver;
+  SetTimer(nullptr, 0, 100, SaveDialogDriver::Tick);
+  const std::optional<fs::path> chosen =
+      AskImageFile(nullptr, kSaveImageTitle, "etiqueta-20261215-102000.png");
+  ASSERT_TRUE(driver.seen) << "the dialog did not open";
+  EXPECT_EQ(driver.title, kSaveImageTitle);
+  EXPECT_EQ(driver.kind, "Imagens PNG (*.png)");
+  EXPECT_EQ(driver.name, "etiqueta-20261215-102000.png");
+  ASSERT_TRUE(chosen);
+  // A name typed without its extension gets the picture's.
+  EXPECT_EQ(*chosen, temp.path() / testing::FromUtf8("etiqueta ção.png"));
+
+  SaveDialogDriver cancelling;
+  SaveDialogDriver::current = &cancelling;
+  SetTimer(nullptr, 0, 100, SaveDialogDriver::Tick);
+  EXPECT_FALSE(AskImageFile(nullptr, kSaveImageTitle, "etiqueta.png"));
+  EXPECT_TRUE(cancelling.seen);
+}
 
 // From the main window of the program: the page "Histórico" opens the window and moves it.
 class HistoryOpensLabelTest : public testing::WindowTest {
