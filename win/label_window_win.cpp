@@ -570,7 +570,10 @@ LabelSearch TfrmEtiqueta::PesquisaDigitada() const {
 
 template <typename Event>
 void TfrmEtiqueta::Forward(Event&& event) noexcept {
-  if (events_ && !destruindo_) Guarded(options_.errorBox, [&] { event(*events_); });
+  if (!events_ || destruindo_) return;
+  ++reporting_;
+  Guarded(options_.errorBox, [&] { event(*events_); });
+  --reporting_;
 }
 
 void TfrmEtiqueta::FormCommand(int id, int code) {

@@ -86,6 +86,9 @@ class TfrmEtiqueta final : public LabelWindowView {
 
   // Null once the window has been destroyed.
   HWND Handle() const { return handle_; }
+  // While the program handles one of this window's events: a question it asks then is this
+  // window's.
+  bool Reporting() const { return reporting_ > 0; }
   const TfrmEtiquetaControls& Controls() const { return controls_; }
   const PictureView& Picture() const { return *picture_; }
   int Dpi() const { return dpi_; }
@@ -146,6 +149,7 @@ class TfrmEtiqueta final : public LabelWindowView {
   bool preenchendo_ = false;
   bool mensagemProblema_ = false;
   bool destruindo_ = false;
+  int reporting_ = 0;
 };
 
 }  // namespace kalvero

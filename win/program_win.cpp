@@ -65,9 +65,8 @@ std::optional<std::string> Win32Dialogs::ChooseFolder(const FolderRequest& reque
 
 bool Win32Dialogs::Confirm(const std::string& question) {
   // Asked from the window "Etiqueta", the question is its own: that window waits for the answer.
-  const HWND active = GetActiveWindow();
-  const HWND owner = active && active == labelWindow_.Handle() ? active : owner_.Handle();
-  return options_.confirm(owner, question);
+  return options_.confirm(labelWindow_.Reporting() ? labelWindow_.Handle() : owner_.Handle(),
+                          question);
 }
 
 std::optional<VersionTime> Win32ExecutableFacts::LastWriteTime() {

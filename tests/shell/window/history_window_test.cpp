@@ -367,7 +367,6 @@ TEST_F(HistoryWindowTest, APrintedLabelIsSeenSavedAsItsPictureAndPrintedAgainFro
 
   // "Imprimir de novo", asked in the label's window, prints the label once more and records it
   // as printed again.
-  SetForegroundWindow(label.Handle());
   Click(c.btnImprimirDeNovo);
   ASSERT_EQ(owners, std::vector<HWND>{label.Handle()});
   ASSERT_TRUE(RunUntil([&] { return Rows(Controls().lvHistorico) == 2; }));
