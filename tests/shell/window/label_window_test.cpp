@@ -462,17 +462,9 @@ struct SaveDialogDriver {
   std::string kind;
   std::string name;
 
-  static BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (!IsWindowVisible(window) || std::wstring(name) != L"#32770") return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-  }
   static void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD) {
     SaveDialogDriver& self = *current;
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
+    const HWND dialog = testing::VisibleDialog();
     if (!dialog) {
       if (--self.ticksLeft == 0) KillTimer(nullptr, timer);
       return;

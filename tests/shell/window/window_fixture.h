@@ -37,6 +37,22 @@ inline std::string Text(HWND window) {
   return Narrow(text);
 }
 
+inline BOOL CALLBACK MatchVisibleDialog(HWND window, LPARAM dialog) {
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (!IsWindowVisible(window) || std::wstring(name) != L"#32770") return TRUE;
+  *reinterpret_cast<HWND*>(dialog) = window;
+  return FALSE;
+}
+
+// The dialog box this thread shows (a modal dialog's window, class "#32770"); null when none is
+// visible.
+inline HWND VisibleDialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), MatchVisibleDialog, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 // A cell of a report-style list.
 inline std::string ItemText(HWND list, int row, int column) {
   wchar_t text[512] = {};
