@@ -78,6 +78,10 @@ inline constexpr char kBtnImprimirDeNovo[] = "btnImprimirDeNovo";
 inline constexpr char kTextoImprimirDeNovo[] = "Imprimir de &novo";
 inline constexpr char kBtnSalvarImagem[] = "btnSalvarImagem";
 inline constexpr char kTextoSalvarImagem[] = "&Salvar imagem…";
+// The only kind of file its chooser offers: its name and its files' pattern, shown together as
+// "Imagens PNG (*.png)".
+inline constexpr char kTipoImagem[] = "Imagens PNG";
+inline constexpr char kPadraoImagem[] = "*.png";
 // Tips of the zoom buttons, which show only a sign.
 inline constexpr char kDicaAjustar[] = "A etiqueta inteira na janela (tecla 0)";
 inline constexpr char kDicaTamanhoReal[] = "Um ponto da impressora por ponto da tela (tecla 1)";

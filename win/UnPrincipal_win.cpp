@@ -4,7 +4,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <iterator>
 #include <span>
 #include <stdexcept>
@@ -16,6 +15,7 @@
 #include "resources/resource.h"
 #include "support/module_win.h"
 #include "support/utf16_win.h"
+#include "win/window_parts_win.h"
 #include "win/window_proc_win.h"
 
 namespace kalvero {
@@ -141,47 +141,19 @@ HWND Criar(DWORD exStyle, const wchar_t* windowClass, const std::string& text, D
   return child;
 }
 
-void DefinirTexto(HWND list, int row, int column, const std::string& text) {
-  std::wstring wide = Widen(text);
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = wide.data();
-  SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-}
-
-// Replaces every row of a report-style list; each row's texts in the columns' order.
+// A report's rows as the program gives them, each its texts in the columns' order.
 template <typename Row, typename Texts>
 void PreencherLista(HWND list, const std::vector<Row>& rows, Texts texts) {
-  // Drawn once at the end, not once per row.
-  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-  for (int index = 0; index < static_cast<int>(rows.size()); ++index) {
-    const std::vector<std::string> columns = texts(rows[index]);
-    std::wstring first = Widen(columns.front());
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = index;
-    item.pszText = first.data();
-    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    for (int column = 1; column < static_cast<int>(columns.size()); ++column) {
-      DefinirTexto(list, index, column, columns[column]);
-    }
-  }
-  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list, nullptr, TRUE);
-}
-
-// Chooses row `index` of a report list as a click would (selected and focused), quietly.
-void Escolher(HWND list, std::size_t index) {
-  LVITEMW item{};
-  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  item.state = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageW(list, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&item));
+  std::vector<std::vector<std::string>> columns;
+  columns.reserve(rows.size());
+  for (const Row& row : rows) columns.push_back(texts(row));
+  FillReport(list, columns);
 }
 
 }  // namespace
 
-TfrmPrincipal::TfrmPrincipal(TfrmPrincipalOptions options) : options_(std::move(options)) {
+TfrmPrincipal::TfrmPrincipal(TfrmPrincipalOptions options)
+    : options_(std::move(options)), escolhaInformada_(std::size(Design::kControls), -1) {
   dpi_ = options_.dpi > 0 ? options_.dpi : ScreenDpi(kDpiDoProjeto);
   try {
     CriarRecursos();
@@ -209,16 +181,6 @@ RECT TfrmPrincipal::Escalar(const DesignBounds& bounds, POINT offset) const {
   return RECT{left, top, left + Escalar(bounds.width), top + Escalar(bounds.height)};
 }
 
-FontHandle TfrmPrincipal::CriarFonte(const window_design::FontDesign& design) const {
-  LOGFONTW font{};
-  // Negative: the character height, without the internal leading.
-  font.lfHeight = Escalar(-design.pixels);
-  font.lfWeight = design.bold ? FW_BOLD : FW_NORMAL;
-  font.lfCharSet = DEFAULT_CHARSET;
-  std::wcsncpy(font.lfFaceName, Widen(design.face).c_str(), LF_FACESIZE - 1);
-  return FontHandle(CreateFontIndirectW(&font));
-}
-
 void TfrmPrincipal::CriarRecursos() {
   const INITCOMMONCONTROLSEX classes{
       sizeof(INITCOMMONCONTROLSEX),
@@ -226,7 +188,7 @@ void TfrmPrincipal::CriarRecursos() {
   InitCommonControlsEx(&classes);
 
   for (const window_design::FontDesign& fonte : window_design::kFonts) {
-    fontes_.push_back(CriarFonte(fonte));
+    fontes_.push_back(CreateDesignFont(fonte, dpi_));
   }
   for (const DesenhoDeImagem& imagem : kImagens) {
     ImageListHandle strip = LoadPictureStrip(imagem.recurso, imagem.lado, imagem.quantas);
@@ -234,12 +196,7 @@ void TfrmPrincipal::CriarRecursos() {
                                         : std::move(strip));
   }
 
-  iconeGrande_.reset(
-      static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
-                                    GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)));
-  iconePequeno_.reset(static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_APP),
-                                                    IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                    GetSystemMetrics(SM_CYSMICON), 0)));
+  icones_ = LoadAppIcons();
   pincelCampo_.reset(CreateSolidBrush(kCorCampo));
 }
 
@@ -252,15 +209,11 @@ void TfrmPrincipal::CriarJanela() {
   // A fixed single border with only the system menu and its close box.
   constexpr DWORD kEstilo = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   constexpr DWORD kEstiloEstendido = WS_EX_CONTROLPARENT;
-  RECT bounds{0, 0, Escalar(window_design::kClientWidth), Escalar(window_design::kClientHeight)};
-  AdjustWindowRectEx(&bounds, kEstilo, FALSE, kEstiloEstendido);
-  // Windows places it where it puts a new top-level window; it is not shown.
-  CreateWindowExW(kEstiloEstendido, kClasseFrmPrincipal, Widen(kApplicationTitle).c_str(), kEstilo,
-                  CW_USEDEFAULT, CW_USEDEFAULT, bounds.right - bounds.left,
-                  bounds.bottom - bounds.top, nullptr, nullptr, ModuleInstance(), this);
-  if (!handle_) throw std::runtime_error(kErroCriarJanela);
-  SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconeGrande_.get()));
-  SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconePequeno_.get()));
+  if (!CreateTopLevelWindow(kClasseFrmPrincipal, kEstilo, kEstiloEstendido,
+                            Escalar(window_design::kClientWidth),
+                            Escalar(window_design::kClientHeight), this, icones_)) {
+    throw std::runtime_error(kErroCriarJanela);
+  }
 }
 
 void TfrmPrincipal::CriarComponentes() {
@@ -341,16 +294,7 @@ void TfrmPrincipal::CriarComponentes() {
             SendMessageW(dicas, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(kTempoDaDicaMs, 0));
           }
         }
-        for (int coluna = 0; coluna < static_cast<int>(row.columns.size()); ++coluna) {
-          const window_design::ColumnDesign& desenho = row.columns[coluna];
-          std::wstring texto = Widen(desenho.text);
-          LVCOLUMNW column{};
-          column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-          column.fmt = desenho.align == window_design::Align::Right ? LVCFMT_RIGHT : LVCFMT_LEFT;
-          column.cx = Escalar(desenho.width);
-          column.pszText = texto.data();
-          SendMessageW(control, LVM_INSERTCOLUMNW, coluna, reinterpret_cast<LPARAM>(&column));
-        }
+        AddReportColumns(control, row.columns, dpi_);
         break;
       case Tipo::Simples:
         break;
@@ -372,7 +316,7 @@ void TfrmPrincipal::CriarComponentes() {
       AddToolTip(c.hint, page, control, row.tip ? row.tip : "");
     }
   }
-  focoSalvo_ = c.pcPrincipal;
+  focoSalvo_.Keep(c.pcPrincipal);
   AtualizarBotoes();
 }
 
@@ -398,10 +342,7 @@ void TfrmPrincipal::MostrarPagina(int index) {
 }
 
 std::optional<std::size_t> TfrmPrincipal::RegistroEscolhido() const {
-  const LRESULT index =
-      SendMessageW(controls_.lvHistorico, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
-  if (index < 0) return std::nullopt;
-  return static_cast<std::size_t>(index);
+  return ChosenRow(controls_.lvHistorico);
 }
 
 void TfrmPrincipal::ShowHistory(const std::vector<HistoryRow>& rows) {
@@ -412,8 +353,13 @@ void TfrmPrincipal::ShowHistory(const std::vector<HistoryRow>& rows) {
   PreencherLista(controls_.lvHistorico, rows, HistoryColumns);
   dicasHistorico_.clear();
   for (const HistoryRow& row : rows) dicasHistorico_.push_back(Widen(HistoryTip(row)));
-  if (escolhido) Escolher(controls_.lvHistorico, *escolhido);
+  if (escolhido) ChooseRow(controls_.lvHistorico, *escolhido);
   MostrarRegistroEscolhido();
+  // The entry chosen moved down the list with the new ones above it, or went: the program counts
+  // by place.
+  for (const ControlDesign& row : Design::kControls) {
+    if (row.member == &TfrmPrincipalControls::lvHistorico) InformarEscolha(row);
+  }
 }
 
 void TfrmPrincipal::MostrarRegistroEscolhido() {
@@ -424,6 +370,35 @@ void TfrmPrincipal::MostrarRegistroEscolhido() {
   if (Widen(WindowTextOf(text)) == novo) return;
   SetWindowTextW(text, novo.c_str());
   InvalidateRect(text, nullptr, TRUE);
+}
+
+void TfrmPrincipal::AbrirLinha(const ControlDesign& row, std::optional<std::size_t> index) {
+  if (!row.open || !index) return;
+  Forward([&](MainWindowEvents& events) { (events.*row.open)(static_cast<int>(*index)); });
+}
+
+void TfrmPrincipal::InformarEscolha(const ControlDesign& row) {
+  if (!row.chosen) return;
+  // A click or an arrow key tells of every row whose state changes: the program hears of the
+  // choice when it is another row (or none).
+  const std::optional<std::size_t> chosen = ChosenRow(controls_.*row.member);
+  const int index = chosen ? static_cast<int>(*chosen) : -1;
+  int& told = escolhaInformada_[static_cast<std::size_t>(&row - Design::kControls)];
+  if (index == told) return;
+  told = index;
+  Forward([&](MainWindowEvents& events) { (events.*row.chosen)(index); });
+}
+
+void TfrmPrincipal::ReportNotify(const NMHDR& header) {
+  const ControlDesign* row = DesenhoDoId(static_cast<int>(header.idFrom));
+  if (!row || row->kind != Kind::Report || controls_.*row->member != header.hwndFrom) return;
+  if (header.code == LVN_ITEMCHANGED) {
+    InformarEscolha(*row);
+  } else if (header.code == NM_DBLCLK && row->open) {
+    // The row under the mouse; a double-click beside the rows opens nothing.
+    const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
+    if (click.iItem >= 0) AbrirLinha(*row, static_cast<std::size_t>(click.iItem));
+  }
 }
 
 void TfrmPrincipal::lvHistoricoInfoTip(NMLVGETINFOTIPW& request) const noexcept {
@@ -441,7 +416,7 @@ void TfrmPrincipal::ShowReprintable(const std::vector<ReprintableLabel>& labels)
       KeptReprintChoice(reimpressao_, SelectedReprintable(), labels);
   PreencherLista(list, labels, ReprintColumns);
   reimpressao_ = labels;
-  if (escolhida) Escolher(list, *escolhida);
+  if (escolhida) ChooseRow(list, *escolhida);
   AtualizarBotoes();
 }
 
@@ -462,7 +437,7 @@ void TfrmPrincipal::ShowHistoryPage() {
 void TfrmPrincipal::SelectHistoryEntry(std::size_t index) {
   const HWND list = controls_.lvHistorico;
   if (!list || index >= linhasHistorico_.size()) return;
-  Escolher(list, index);
+  ChooseRow(list, index);
   SendMessageW(list, LVM_ENSUREVISIBLE, index, FALSE);
   MostrarRegistroEscolhido();
 }
@@ -581,11 +556,13 @@ void TfrmPrincipal::Forward(Event&& event) noexcept {
 void TfrmPrincipal::FormCommand(int id, int code) {
   // Enter in a field: the keyboard navigation asks for the default command, which is the field's
   // own when it has one (in edtPorta, "Gravar").
+  // On a report, Enter opens its chosen row, as a double-click does.
   if (id == IDOK && code == BN_CLICKED) {
     const HWND focus = GetFocus();
     for (const ControlDesign& row : Design::kControls) {
-      if (!row.enter || !focus || controls_.*row.member != focus) continue;
-      Forward([&](MainWindowEvents& events) { (events.*row.enter)(); });
+      if (!focus || controls_.*row.member != focus) continue;
+      if (row.enter) Forward([&](MainWindowEvents& events) { (events.*row.enter)(); });
+      if (row.open) AbrirLinha(row, ChosenRow(focus));
     }
     return;
   }
@@ -617,12 +594,11 @@ LRESULT TfrmPrincipal::FormCtlColorStatic(HDC dc, HWND control) {
 
 void TfrmPrincipal::FormActivate(bool active) {
   // The control that had the focus gets it back when the window is active again.
-  if (!active) {
-    const HWND focus = GetFocus();
-    if (focus && IsChild(handle_, focus)) focoSalvo_ = focus;
-    return;
+  if (active) {
+    focoSalvo_.Return(handle_, controls_.pcPrincipal);
+  } else {
+    focoSalvo_.Leave(handle_);
   }
-  SetFocus(focoSalvo_ && IsChild(handle_, focoSalvo_) ? focoSalvo_ : controls_.pcPrincipal);
 }
 
 LRESULT TfrmPrincipal::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -649,6 +625,7 @@ LRESULT TfrmPrincipal::HandleMessage(HWND window, UINT message, WPARAM wParam, L
       } else if (header->code == LVN_ITEMCHANGED) {
         AtualizarBotoes();
       }
+      ReportNotify(*header);
       return 0;
     }
     case WM_CTLCOLORSTATIC:
@@ -680,7 +657,7 @@ LRESULT TfrmPrincipal::HandleMessage(HWND window, UINT message, WPARAM wParam, L
     case WM_NCDESTROY:
       handle_ = nullptr;
       controls_ = {};
-      focoSalvo_ = nullptr;
+      focoSalvo_.Keep(nullptr);
       break;
   }
   return DefWindowProcW(window, message, wParam, lParam);

@@ -17,6 +17,7 @@
 #include "support/handle_win.h"
 #include "win/controls_win.h"
 #include "win/dialogs_win.h"
+#include "win/window_parts_win.h"
 
 namespace kalvero {
 
@@ -72,7 +73,7 @@ class TfrmPrincipal final : public MainWindowView {
   const TfrmPrincipalControls& Controls() const { return controls_; }
   int Dpi() const { return dpi_; }
   // The application icon at the small size, as the tray shows it.
-  HICON SmallIcon() const { return iconePequeno_.get(); }
+  HICON SmallIcon() const { return icones_.small.get(); }
 
   // MainWindowView.
   void ShowStatusText(const std::string& text) override;
@@ -104,7 +105,6 @@ class TfrmPrincipal final : public MainWindowView {
   void CriarComponentes();
   int Escalar(int designValue) const;
   RECT Escalar(const DesignBounds& bounds, POINT offset) const;
-  FontHandle CriarFonte(const window_design::FontDesign& design) const;
 
   // Shows the page the tab strip selected and hides the others.
   void MostrarPagina(int index);
@@ -114,6 +114,10 @@ class TfrmPrincipal final : public MainWindowView {
   void FormActivate(bool active);
   // The tip of the history row under the mouse: its whole text, cut only to the buffer lent.
   void lvHistoricoInfoTip(NMLVGETINFOTIPW& request) const noexcept;
+  // A report's chosen row and its opened rows, told to the program as its design names.
+  void ReportNotify(const NMHDR& header);
+  void InformarEscolha(const window_design::ControlDesign<HWND>& row);
+  void AbrirLinha(const window_design::ControlDesign<HWND>& row, std::optional<std::size_t> index);
   // The history row chosen, if any, and its whole text under the list.
   std::optional<std::size_t> RegistroEscolhido() const;
   void MostrarRegistroEscolhido();
@@ -130,13 +134,12 @@ class TfrmPrincipal final : public MainWindowView {
   // By role, in the order of the font and picture tables.
   std::vector<FontHandle> fontes_;
   std::vector<ImageListHandle> imagens_;
-  IconHandle iconeGrande_;
-  IconHandle iconePequeno_;
+  AppIcons icones_;
   BrushHandle pincelCampo_;
 
   HWND handle_ = nullptr;
   TfrmPrincipalControls controls_;
-  HWND focoSalvo_ = nullptr;
+  KeptFocus focoSalvo_;
   // The message line of "Impressora" tells of a refused choice: drawn in the problem colour.
   bool mensagemPortaProblema_ = false;
   bool destruindo_ = false;
@@ -148,6 +151,9 @@ class TfrmPrincipal final : public MainWindowView {
   std::vector<std::wstring> dicasHistorico_;
   // lvHistorico's rows, in its order: the chosen one is read whole under the list.
   std::vector<HistoryRow> linhasHistorico_;
+  // By the design's controls (in its order), the row of a report the program was last told is
+  // chosen (-1: none).
+  std::vector<int> escolhaInformada_;
 };
 
 }  // namespace kalvero

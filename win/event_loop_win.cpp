@@ -1,5 +1,6 @@
 #include "win/event_loop_win.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kalvero {
@@ -14,8 +15,25 @@ EventLoop::EventLoop()
         if (message == kTasksWaiting) RunTasks();
       }) {}
 
+void EventLoop::AddDialogWindow(HWND window) {
+  if (window &&
+      std::find(dialogWindows_.begin(), dialogWindows_.end(), window) == dialogWindows_.end()) {
+    dialogWindows_.push_back(window);
+  }
+}
+
+void EventLoop::RemoveDialogWindow(HWND window) {
+  std::erase(dialogWindows_, window);
+}
+
 void EventLoop::Handle(MSG& msg) {
-  if (dialogWindow_ && IsWindow(dialogWindow_) && IsDialogMessageW(dialogWindow_, &msg)) return;
+  // Only the window the message is for (or one of its controls) takes it.
+  const HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  if (root &&
+      std::find(dialogWindows_.begin(), dialogWindows_.end(), root) != dialogWindows_.end() &&
+      IsDialogMessageW(root, &msg)) {
+    return;
+  }
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
 }

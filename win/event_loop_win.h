@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "support/ui_thread.h"
 #include "win/message_window_win.h"
@@ -32,15 +33,16 @@ class EventLoop final : public ProgramLoop {
   void RunPosted() override { RunTasks(); }
   // Runs until the program is asked to end.
   void Run();
-  // Keyboard navigation (Tab, arrows) for this window's controls.
-  void SetDialogWindow(HWND window) { dialogWindow_ = window; }
+  // Keyboard navigation (Tab, arrows) for this top-level window's controls, until removed.
+  void AddDialogWindow(HWND window);
+  void RemoveDialogWindow(HWND window);
 
  private:
   void Handle(MSG& msg);
   void RunTasks();
 
   bool terminated_ = false;
-  HWND dialogWindow_ = nullptr;
+  std::vector<HWND> dialogWindows_;
   std::mutex tasksMutex_;
   std::deque<std::function<void()>> tasks_;
   MessageWindow tasksWindow_;

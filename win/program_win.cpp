@@ -64,7 +64,9 @@ std::optional<std::string> Win32Dialogs::ChooseFolder(const FolderRequest& reque
 }
 
 bool Win32Dialogs::Confirm(const std::string& question) {
-  return options_.confirm(owner_.Handle(), question);
+  // Asked from the window "Etiqueta", the question is its own: that window waits for the answer.
+  return options_.confirm(labelWindow_.Reporting() ? labelWindow_.Handle() : owner_.Handle(),
+                          question);
 }
 
 std::optional<VersionTime> Win32ExecutableFacts::LastWriteTime() {
@@ -115,12 +117,15 @@ Win32Program::TrayIconView::~TrayIconView() {
 
 Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
     : options_(std::move(options)),
+      loop_(loop),
       window_(TfrmPrincipalOptions{.dpi = options_.dpi, .errorBox = options_.errorBox}),
+      labelWindow_(TfrmEtiquetaOptions{
+          .dpi = options_.dpi, .errorBox = options_.errorBox, .imageFile = options_.imageFile}),
       timer_(window_.Handle(), kIdTimerMonitorArgox, options_.monitorInterval),
       popupMenu1_(CreateTrayPopupMenu()),
       trayIcon1_(loop, options_.trayNotify, options_.errorBox),
       trayView_(trayIcon1_, popupMenu1_),
-      dialogs_(window_, options_),
+      dialogs_(window_, labelWindow_, options_),
       instance_(options_.jaEstaEmExecucao),
       settings_(options_.settingsFile),
       fileManager_(options_.folderOpener),
@@ -144,20 +149,31 @@ Win32Program::Win32Program(EventLoop& loop, Win32ProgramOptions options)
   // After the menu closed, the main window gets the shell's WM_NULL.
   trayIcon1_.SetMainWindow(window_.Handle());
   window_.SetForegroundRelay(trayIcon1_.Window());
-  loop.SetDialogWindow(window_.Handle());
+  loop.AddDialogWindow(window_.Handle());
+  loop.AddDialogWindow(labelWindow_.Handle());
 
-  StartProgram(program_,
-               ProgramPorts{loop, timer_, window_, trayView_, dialogs_, instance_, settings_,
-                            fileManager_, executable_, printers_, Watcher(), &pickupTimer_},
-               ProgramOptions{.statusPause = options_.statusPause, .systemLog = options_.systemLog},
-               window_, trayView_);
+  StartProgram(
+      program_,
+      ProgramPorts{loop, timer_, window_, trayView_, dialogs_, instance_, settings_, fileManager_,
+                   executable_, printers_, Watcher(), &pickupTimer_, &labelWindow_},
+      ProgramOptions{.statusPause = options_.statusPause, .systemLog = options_.systemLog}, window_,
+      trayView_);
+  labelWindow_.SetEvents(&program_->LabelEvents());
 }
 
 Win32Program::~Win32Program() {
   // The icon itself leaves with trayIcon1_, after the window.
   TearDownProgram(program_, window_, trayView_,
                   {.stopWatching = [this] { folderWatcher_.reset(); },
-                   .closeWindow = [this] { window_.Destroy(); }});
+                   .closeWindow =
+                       [this] {
+                         // "Etiqueta" goes quiet with the main window, then both go.
+                         labelWindow_.SetEvents(nullptr);
+                         loop_.RemoveDialogWindow(labelWindow_.Handle());
+                         loop_.RemoveDialogWindow(window_.Handle());
+                         labelWindow_.Destroy();
+                         window_.Destroy();
+                       }});
 }
 
 }  // namespace kalvero

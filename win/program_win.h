@@ -25,6 +25,7 @@
 #include "win/dialogs_win.h"
 #include "win/event_loop_win.h"
 #include "win/folder_watcher_win.h"
+#include "win/label_window_win.h"
 #include "win/message_dialog_win.h"
 #include "win/one_shot_timer_win.h"
 #include "win/timer_win.h"
@@ -75,16 +76,19 @@ struct Win32ProgramOptions {
   std::function<bool()> jaEstaEmExecucao = [] { return JaEstaEmExecucao(); };
   // How the tray icon talks to the notification area; empty: Shell_NotifyIconW.
   TrayIcon::ShellNotify trayNotify;
+  // Where "Salvar imagem…" of the window "Etiqueta" asks for the file.
+  ImageFileDialog imageFile = AskImageFile;
   // Where the failed labels and the problems go for IT besides the record; null: nowhere.
   std::shared_ptr<SystemLog> systemLog = MakeSystemLog();
 };
 
 // The dialogs through Win32: the warning, the error box and the shell's folder browser, modal to
-// the main window.
+// the main window; the question of "Imprimir de novo" to the window it was asked from.
 class Win32Dialogs final : public ProgramDialogs {
  public:
-  Win32Dialogs(const TfrmPrincipal& owner, const Win32ProgramOptions& options)
-      : owner_(owner), options_(options) {}
+  Win32Dialogs(const TfrmPrincipal& owner, const TfrmEtiqueta& labelWindow,
+               const Win32ProgramOptions& options)
+      : owner_(owner), labelWindow_(labelWindow), options_(options) {}
   void ShowWarning(const std::string& text) override;
   void ShowSecondCopyWarning(const std::string& text) override;
   void ShowError(const std::string& message) override;
@@ -93,6 +97,7 @@ class Win32Dialogs final : public ProgramDialogs {
 
  private:
   const TfrmPrincipal& owner_;
+  const TfrmEtiqueta& labelWindow_;
   const Win32ProgramOptions& options_;
 };
 
@@ -112,17 +117,18 @@ class Win32ExecutableFacts final : public ExecutableFacts {
 
 class Win32Program {
  public:
-  // Builds the window hidden, the tray icon (not yet visible) and its menu, and the program, whose
-  // monitor timer then runs. The event loop gets the window for keyboard navigation. Throws
-  // std::runtime_error when the window cannot be made.
+  // Builds the windows hidden (the main window and "Etiqueta"), the tray icon (not yet visible)
+  // and its menu, and the program, whose monitor timer then runs. The event loop gets the windows
+  // for keyboard navigation. Throws std::runtime_error when a window cannot be made.
   Win32Program(EventLoop& loop, Win32ProgramOptions options = {});
-  // The window goes first, quietly; then the tray icon leaves the notification area.
+  // The windows go first, quietly; then the tray icon leaves the notification area.
   ~Win32Program();
   Win32Program(const Win32Program&) = delete;
   Win32Program& operator=(const Win32Program&) = delete;
 
   Program& Programa() { return *program_; }
   TfrmPrincipal& Janela() { return window_; }
+  TfrmEtiqueta& JanelaEtiqueta() { return labelWindow_; }
   WindowTimer& TimerMonitorArgox() { return timer_; }
   TrayIcon& TrayIcon1() { return trayIcon1_; }
   PopupMenu& PopupMenu1() { return popupMenu1_; }
@@ -160,7 +166,9 @@ class Win32Program {
   };
 
   Win32ProgramOptions options_;
+  EventLoop& loop_;
   TfrmPrincipal window_;
+  TfrmEtiqueta labelWindow_;
   WindowTimer timer_;
   PopupMenu popupMenu1_;
   TrayIcon trayIcon1_;

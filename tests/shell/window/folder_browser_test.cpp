@@ -75,16 +75,6 @@ struct BrowserDriver {
   int ticksLeft = 300;
   Observed observed;
 
-  static BOOL CALLBACK FindBrowser(HWND window, LPARAM found) {
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (IsWindowVisible(window) && std::wstring(name) == L"#32770") {
-      *reinterpret_cast<HWND*>(found) = window;
-      return FALSE;
-    }
-    return TRUE;
-  }
-
   static BOOL CALLBACK FindTitle(HWND child, LPARAM driver) {
     auto& self = *reinterpret_cast<BrowserDriver*>(driver);
     const std::string text = testing::Text(child);
@@ -94,8 +84,7 @@ struct BrowserDriver {
 
   static void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD) {
     BrowserDriver& self = *current;
-    HWND browser = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindBrowser, reinterpret_cast<LPARAM>(&browser));
+    const HWND browser = testing::VisibleDialog();
     if (!browser) {
       if (--self.ticksLeft == 0) KillTimer(nullptr, timer);
       return;

@@ -1,7 +1,7 @@
 // The Win32 program's record, page, balloon and instant pick-up, in this process with the real
 // window, tray icon, folder watcher and dispatcher (to the prefix's captured LPT1): a dropped label
 // printed with no tick to print it, the history read back after a restart, "Imprimir de novo",
-// and the balloon of a failed label with its click.
+// and the balloon of a failed label with its click, which opens the label's window.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "monitor/label_job.h"
 #include "program/app_info.h"
 #include "program/history_page.h"
+#include "render/preview.h"
 #include "settings/settings.h"
 #include "tests/doubles/win_port.h"
 #include "tests/shell/tray/test_support.h"
@@ -30,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using testing::ItemText;
 using testing::kWindowPatience;
 using testing::ReadFile;
 using testing::WriteFile;
@@ -37,16 +40,6 @@ using testing::WriteFile;
 constexpr char kLabel[] = "^XA^FO50,50^FDkalvero^FS^XZ\r\n";
 // The text a list view puts in a tip's buffer before it asks for the tip.
 const std::wstring kOwnText = L"texto da lista";
-
-std::string ItemText(HWND list, int row, int column) {
-  wchar_t text[512] = {};
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = 512;
-  SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-  return Narrow(text);
-}
 
 // The record's columns, as the page shows them.
 enum ColunaHistorico : int {
@@ -88,9 +81,10 @@ class HistoryWindowTest : public testing::WindowTest {
     };
     options.confirm = [this](HWND owner, const std::string& question) {
       questions.push_back(question);
-      EXPECT_EQ(owner, Handle());
+      owners.push_back(owner);
       return true;
     };
+    options.imageFile = [this](HWND, const std::string&, const std::string&) { return picture; };
     options.trayNotify = [this](DWORD message, const NOTIFYICONDATAW& data) {
       if (message == NIM_MODIFY && (data.uFlags & NIF_INFO)) balloons.push_back(data);
       return true;
@@ -111,6 +105,9 @@ class HistoryWindowTest : public testing::WindowTest {
   bool portWorks = true;
   std::vector<std::string> warnings;
   std::vector<std::string> questions;
+  std::vector<HWND> owners;
+  // Where "Salvar imagem…" is told to write.
+  std::optional<fs::path> picture;
   std::vector<NOTIFYICONDATAW> balloons;
   testing::CapturedPort port;
 };
@@ -319,6 +316,7 @@ TEST_F(HistoryWindowTest, ImprimirDeNovoPutsTheChosenLabelBackAndItIsPrinted) {
   Click(Controls().btnImprimirDeNovo);
 
   ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(owners, std::vector<HWND>{Handle()});
   EXPECT_NE(questions[0].find("Erro\\Etiqueta_OS214Plus.txt"), std::string::npos);
   ASSERT_TRUE(RunUntil([&] { return fs::exists(Printed()); }));
   EXPECT_EQ(port.Captured(), kLabel);
@@ -343,11 +341,11 @@ TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonWhoseClickOpensTheHistoryOnIt
 
   ASSERT_EQ(balloons.size(), 1u);
   const NOTIFYICONDATAW& balloon = balloons[0];
+  const LogEntry failed = Form().Programa().History().at(0);
   EXPECT_EQ(balloon.dwInfoFlags & NIIF_ICON_MASK, static_cast<DWORD>(NIIF_WARNING));
   EXPECT_EQ(Narrow(balloon.szInfoTitle), "Etiqueta não impressa");
   // Named by its first text.
-  EXPECT_EQ(Narrow(balloon.szInfo),
-            "Etiqueta \"kalvero\" não impressa: " + Form().Programa().History().at(0).reason);
+  EXPECT_EQ(Narrow(balloon.szInfo), "Etiqueta \"kalvero\" não impressa: " + failed.reason);
   EXPECT_EQ(Narrow(balloon.szTip), "kalvero Monitor Argox");
   EXPECT_FALSE(IsWindowVisible(Handle()));
   ASSERT_EQ(Rows(Controls().lvHistorico), 2);
@@ -369,6 +367,12 @@ TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonWhoseClickOpensTheHistoryOnIt
     EXPECT_EQ(ItemText(Controls().lvHistorico, 0, colunaResultado), "erro");
     EXPECT_NE(testing::Text(Controls().lblRegistroEscolhido).find(" — erro — "), std::string::npos)
         << testing::Text(Controls().lblRegistroEscolhido);
+    // And the label's own window, with the label as the printer would have drawn it.
+    TfrmEtiqueta& label = Form().JanelaEtiqueta();
+    EXPECT_TRUE(IsWindowVisible(label.Handle()));
+    EXPECT_EQ(testing::Text(label.Handle()), "Etiqueta de " + HistoryRowOf(failed).time);
+    EXPECT_TRUE(RunUntil([&] { return label.Picture().HasPicture(); }));
+    ShowWindow(label.Handle(), SW_HIDE);
   }
   EXPECT_TRUE(errors.empty());
 }
@@ -395,6 +399,48 @@ TEST_F(HistoryWindowTest, ABalloonAboutNoFolderLeadsToTheFolderBrowser) {
   ASSERT_EQ(browsed.size(), 1u);
   EXPECT_EQ(browsed[0].title, "Selecione a pasta de monitoramento");
   EXPECT_EQ(browsed[0].owner, Handle());
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(HistoryWindowTest, APrintedLabelIsSeenSavedAsItsPictureAndPrintedAgainFromItsWindow) {
+  Form().Programa().FormCreate();
+  ASSERT_TRUE(RunUntil([&] { return Form().Watcher()->Armed(); }));
+  WriteFile(Usual(), kLabel);
+  ASSERT_TRUE(RunUntil([&] { return fs::exists(Printed()); }));
+  ASSERT_TRUE(RunUntil([&] { return Rows(Controls().lvHistorico) == 1; }));
+
+  Form().Janela().ShowHistoryPage();
+  Select(Controls().lvHistorico, 0);
+  Click(Controls().btnVerEtiqueta);
+  TfrmEtiqueta& label = Form().JanelaEtiqueta();
+  const TfrmEtiquetaControls& c = label.Controls();
+  ASSERT_TRUE(IsWindowVisible(label.Handle()));
+  ASSERT_TRUE(RunUntil([&] { return label.Picture().HasPicture(); }));
+  // The archive's index lists it too, chosen.
+  ASSERT_TRUE(RunUntil([&] { return Rows(c.lvEncontradas) == 1; }));
+  EXPECT_EQ(ItemText(c.lvEncontradas, 0, 2), "kalvero");
+  EXPECT_EQ(SendMessageW(c.lvEncontradas, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED),
+            0);
+
+  // "Salvar imagem…": the renderer's picture of the label printed, byte for byte as its PNG.
+  const fs::path expected = temp.path() / "esperada.png";
+  std::string error;
+  ASSERT_TRUE(render::WritePng(render::PreviewLabelJob(kLabel).labels.at(0), expected, error));
+  picture = temp.path() / testing::FromUtf8("imagem ç.png");
+  Click(c.btnSalvarImagem);
+  ASSERT_TRUE(RunUntil(
+      [&] { return fs::exists(*picture) && fs::file_size(*picture) == fs::file_size(expected); }));
+  EXPECT_EQ(ReadFile(*picture), ReadFile(expected));
+
+  // "Imprimir de novo", asked in the label's window, prints the label once more and records it
+  // as printed again.
+  Click(c.btnImprimirDeNovo);
+  ASSERT_EQ(owners, std::vector<HWND>{label.Handle()});
+  ASSERT_TRUE(RunUntil([&] { return Rows(Controls().lvHistorico) == 2; }));
+  EXPECT_EQ(port.Captured(), kLabel);
+  EXPECT_EQ(Form().Programa().History().at(0).outcome, LogOutcome::Printed);
+  EXPECT_NE(Form().Programa().History().at(0).reason.find(kReprintedFromStart), std::string::npos);
+  EXPECT_TRUE(warnings.empty());
   EXPECT_TRUE(errors.empty());
 }
 

@@ -9,21 +9,29 @@
 //   bandeja        the tray icon's menu, opened by a right click on the icon
 //   aviso          the notice of a label that went to "Erro" (the printer does not exist)
 //   segunda-copia  the warning a second copy of the program shows
-// The last three need a notification area (Wine's desktop on an X server).
+//   etiqueta       the window "Etiqueta" on a sample label in an archive of sample labels, fitted
+// The bandeja, aviso and segunda-copia scenes need a notification area (Wine's desktop on an X
+// server).
 #include <windows.h>
 #include <commctrl.h>
 #include <ole2.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "history/label_log.h"
+#include "program/label_viewer.h"
+#include "sample_archive.h"
 #include "settings/settings.h"
 #include "support/utf16_win.h"
 #include "tests/shell/sample_labels.h"
@@ -65,7 +73,8 @@ enum class Scene {
   Bandeja,
   Aviso,
   AvisoPasta,
-  SegundaCopia
+  SegundaCopia,
+  Etiqueta
 };
 
 constexpr struct {
@@ -81,6 +90,7 @@ constexpr struct {
     {L"aviso", Scene::Aviso},
     {L"aviso-pasta", Scene::AvisoPasta},
     {L"segunda-copia", Scene::SegundaCopia},
+    {L"etiqueta", Scene::Etiqueta},
 };
 
 std::optional<Scene> SceneNamed(const std::wstring& argument) {
@@ -128,6 +138,73 @@ void PrepareHistory(const std::filesystem::path& ini) {
                   {"Erro\\Etiqueta_OS214Plus.txt", 10, 31, 2},
                   {"Erro\\Etiqueta_OS214Plus 2026-12-15 09-41-07.txt", 9, 41, 7},
               });
+}
+
+// The labels of the window "Etiqueta"'s scene, newest first: shipping labels in ZPL (an order's
+// number, its customer, a barcode and a QR code), shelf labels in PPLB; the one shown failed.
+std::string PedidoZpl(const std::string& number) {
+  return "^XA^CI28^PW812^LL406\r\n"
+         "^FO30,25^A0N,40,40^FDPEDIDO " +
+         number +
+         "^FS\r\n"
+         "^FO30,75^A0N,30,30^FDJoão Silva^FS\r\n"
+         "^FO30,112^A0N,24,24^FDRua das Acácias, 210 - São Paulo/SP^FS\r\n"
+         "^FO30,160^BY2^BCN,90,Y,N,N^FD78912345" +
+         number +
+         "^FS\r\n"
+         "^FO610,25^BQN,2,5^FDQA,https://exemplo.com.br/pedido/" +
+         number +
+         "^FS\r\n"
+         "^FO30,300^GB752,0,3^FS\r\n"
+         "^FO30,320^A0N,28,28^FDFrágil - 2 volumes^FS\r\n"
+         "^PQ2^XZ\r\n";
+}
+constexpr char kGondolaPplb[] =
+    "N\nq400\nQ200,24\nA20,20,0,4,1,1,N,\"CAFE TORRADO 500G\"\n"
+    "B20,70,0,E30,2,4,80,B,\"7891234567895\"\nP1\n";
+struct SampleKept {
+  int hour, minute, second;
+  kalvero::LogOutcome outcome;
+  const char* target;
+  const char* reason;
+  const char* order;  // the order's number of a shipping label; null: a shelf label
+};
+// clang-format off
+const SampleKept kSampleKept[] = {
+    {11, 2, 41, kalvero::LogOutcome::Printed, "LPT1:", "", "12377"},
+    {10, 58, 3, kalvero::LogOutcome::Printed, "LPT1:", "", nullptr},
+    {10, 31, 2, kalvero::LogOutcome::Failed, "Argox OS-214 plus",
+     "a impressora \"Argox OS-214 plus\" não concluiu o trabalho (erro 1167)", "12351"},
+    {10, 12, 14, kalvero::LogOutcome::Printed, "LPT1:", "", "12345"},
+    {9, 41, 7, kalvero::LogOutcome::Printed, "LPT1:", "", "12339"},
+    {9, 15, 55, kalvero::LogOutcome::Printed, "LPT1:", "", nullptr},
+};
+// clang-format on
+// The entry the window shows: the label that did not print, with its reason.
+constexpr std::size_t kSampleShown = 2;
+
+// The sample labels kept in the program's archive, in a folder of their own beside the settings
+// file.
+std::unique_ptr<kalvero::LabelArchive> PrepareArchive(const std::filesystem::path& ini,
+                                                      kalvero::LogEntry& shown) {
+  std::vector<kalvero::testing::SampleLabelKept> kept;
+  for (const SampleKept& sample : kSampleKept) {
+    const std::string bytes = sample.order ? PedidoZpl(sample.order) : std::string(kGondolaPplb);
+    kept.push_back({{{kalvero::testing::kSampleYear, kalvero::testing::kSampleMonth,
+                      kalvero::testing::kSampleDay, sample.hour, sample.minute, sample.second},
+                     sample.outcome,
+                     sample.target,
+                     bytes.size(),
+                     sample.reason},
+                    bytes});
+  }
+  // Oldest first, as the passes recorded them.
+  std::reverse(kept.begin(), kept.end());
+  const std::filesystem::path folder = ini.parent_path() / "kalvero-preview-arquivo";
+  std::filesystem::remove_all(folder);
+  std::unique_ptr<kalvero::LabelArchive> archive = kalvero::testing::SampleArchive(folder, kept);
+  shown = kept[kept.size() - 1 - kSampleShown].record;
+  return archive;
 }
 
 // A visible top-level window of this class, of this process or any; null when there is none.
@@ -292,6 +369,20 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!inTray) options.trayNotify = [](DWORD, const NOTIFYICONDATAW&) { return true; };
     Win32Program program(loop, options);
     TfrmPrincipal& window = program.Janela();
+    // The window "Etiqueta" over the sample archive, its work run through the window's loop.
+    std::unique_ptr<LabelArchive> archive;
+    LogEntry shown;
+    LabelViewer viewer{LabelViewerParts{
+        .view = program.JanelaEtiqueta(),
+        .warn = [](const std::string&) {},
+        .onArchive =
+            [&](std::function<void(LabelArchive*)> work) {
+              loop.Post([&archive, work = std::move(work)] { work(archive.get()); });
+            },
+        .onRender = [&](std::function<void()> work) { loop.Post(std::move(work)); },
+        .toWindow = [&](std::function<void()> task) { loop.Post(std::move(task)); },
+        .reprint = [](const ArchivedEntry&, const std::string&) {},
+    }};
 
     switch (scene) {
       case Scene::Pasta:
@@ -322,6 +413,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       case Scene::SegundaCopia:
         stage.subject = [] { return BoundsOf(FindVisible(L"#32770", true)); };
         break;
+      case Scene::Etiqueta:
+        // Once the picture is drawn and the list chose the entry.
+        stage.subject = [&program, &viewer] {
+          TfrmEtiqueta& label = program.JanelaEtiqueta();
+          const bool drawn =
+              label.Picture().HasPicture() && viewer.Shown() && viewer.Shown()->id != 0 &&
+              SendMessageW(label.Controls().lvEncontradas, LVM_GETSELECTEDCOUNT, 0, 0) == 1;
+          return drawn ? BoundsOf(label.Handle()) : std::nullopt;
+        };
+        break;
       default:
         stage.subject = [&window] { return BoundsOf(window.Handle()); };
         break;
@@ -351,7 +452,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
           list, LB_SETCURSEL,
           SendMessageW(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(entry.c_str())), 0);
     }
-    if (!inTray && scene != Scene::SegundaCopia) {
+    if (scene == Scene::Etiqueta) {
+      archive = PrepareArchive(ini, shown);
+      program.JanelaEtiqueta().SetEvents(&viewer);
+      const HWND label = program.JanelaEtiqueta().Handle();
+      SetWindowPos(label, nullptr, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      viewer.Open(shown);
+    } else if (!inTray && scene != Scene::SegundaCopia) {
       SetWindowPos(window.Handle(), nullptr, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
       ShowWindow(window.Handle(), SW_SHOW);
       SetForegroundWindow(window.Handle());

@@ -14,6 +14,7 @@
 #   aviso          docs/aviso.png         the notice of a label that went to "Erro"
 #   aviso-pasta    docs/aviso-pasta.png   the notice of the first start: no folder chosen yet
 #   segunda-copia  docs/warning.png       the warning of a second copy
+#   etiqueta       docs/etiqueta.png      the window "Etiqueta" on a sample label, fitted
 # SCREENSHOT_DIR puts the pictures elsewhere (default: docs/). Uses its own Wine prefix with the
 # X11 graphics driver (SCREENSHOT_WINEPREFIX, default build/screenshot-wineprefix of this
 # checkout) and cleans up after itself. The CTest test window_pictures runs it into the build
@@ -29,10 +30,10 @@ preview="$build/tests/shell/window/window_preview.exe"
 declare -A picture=(
   [controle]=window.png [impressora]=printer-page.png [historico]=historico.png
   [pergunta]=pergunta.png [pasta]=pasta.png [bandeja]=tray.png [aviso]=aviso.png
-  [aviso-pasta]=aviso-pasta.png [segunda-copia]=warning.png
+  [aviso-pasta]=aviso-pasta.png [segunda-copia]=warning.png [etiqueta]=etiqueta.png
 )
 readonly all_scenes=(controle impressora historico pergunta pasta bandeja aviso aviso-pasta
-  segunda-copia)
+  segunda-copia etiqueta)
 scenes=("$@")
 ((${#scenes[@]})) || scenes=("${all_scenes[@]}")
 for scene in "${scenes[@]}"; do
@@ -50,8 +51,10 @@ readonly preview_seconds=40
 readonly patience=60
 # Seconds to let it finish painting once it is there.
 readonly settle_seconds=2
-# The virtual desktop: its notification area is at its bottom-right corner.
+# The virtual desktop: its notification area is at its bottom-right corner. The window "Etiqueta"
+# opens larger than the main window: its desktop is larger (within the X screen's 1024x768).
 readonly desktop_size=800x600
+declare -A desktop_of_scene=([etiqueta]=1000x720)
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -115,7 +118,8 @@ photograph() {
   # Every scene starts from the preview's sample folder as it makes it (the notice's scene leaves
   # a label in its "Erro").
   rm -rf "$WINEPREFIX/drive_c/Etiquetas"
-  wine explorer "/desktop=kalvero,$desktop_size" "$preview" "Z:${bounds//\//\\}" \
+  wine explorer "/desktop=kalvero,${desktop_of_scene[$scene]:-$desktop_size}" "$preview" \
+    "Z:${bounds//\//\\}" \
     "$preview_seconds" "$scene" >/dev/null 2>&1 </dev/null &
   desktop_pid=$!
   for _ in $(seq 1 $((patience * 5))); do

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/doubles/fakes.h"
 #include "settings/settings.h"
 #include "support/path_text.h"
 #include "support/utf16_win.h"
+#include "tests/doubles/fakes.h"
 #include "tests/patience.h"
 #include "tests/temp_folder.h"
 #include "win/dialogs_win.h"
@@ -33,6 +34,33 @@ inline std::string Text(HWND window) {
   const int length = GetWindowTextLengthW(window);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+  return Narrow(text);
+}
+
+inline BOOL CALLBACK MatchVisibleDialog(HWND window, LPARAM dialog) {
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (!IsWindowVisible(window) || std::wstring(name) != L"#32770") return TRUE;
+  *reinterpret_cast<HWND*>(dialog) = window;
+  return FALSE;
+}
+
+// The dialog box this thread shows (a modal dialog's window, class "#32770"); null when none is
+// visible.
+inline HWND VisibleDialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), MatchVisibleDialog, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// A cell of a report-style list.
+inline std::string ItemText(HWND list, int row, int column) {
+  wchar_t text[512] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 512;
+  SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
   return Narrow(text);
 }
 
