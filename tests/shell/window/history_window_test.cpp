@@ -326,7 +326,7 @@ TEST_F(HistoryWindowTest, ImprimirDeNovoPutsTheChosenLabelBackAndItIsPrinted) {
   EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonWhoseClickOpensTheHistoryOnItsEntry) {
+TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonNamingItWhoseClickOpensItOnItsEntry) {
   LabelLog(temp.path() / std::string(kLogFileName))
       .Append({{2026, 12, 15, 10, 31, 2}, LogOutcome::Printed, "LPT1:", 6, "enviada"});
   portWorks = false;
@@ -360,14 +360,12 @@ TEST_F(HistoryWindowTest, AFailedLabelShowsABalloonWhoseClickOpensTheHistoryOnIt
     Form().TrayIcon1().ShowBalloon(Narrow(balloon.szInfoTitle), Narrow(balloon.szInfo));
     SendMessageW(Form().TrayIcon1().Window(), kTrayCallbackMessage, kTrayIconId, click);
 
-    EXPECT_TRUE(IsWindowVisible(Handle()));
-    EXPECT_TRUE(IsWindowVisible(Controls().TabSheetHistorico));
-    EXPECT_FALSE(IsWindowVisible(Controls().TabSheet1));
+    // A kept label opens in its own window; the history, behind it, has its entry chosen.
     EXPECT_EQ(SendMessageW(Controls().lvHistorico, LVM_GETNEXTITEM, -1, LVNI_SELECTED), 0);
     EXPECT_EQ(ItemText(Controls().lvHistorico, 0, colunaResultado), "erro");
     EXPECT_NE(testing::Text(Controls().lblRegistroEscolhido).find(" — erro — "), std::string::npos)
         << testing::Text(Controls().lblRegistroEscolhido);
-    // And the label's own window, with the label as the printer would have drawn it.
+    // The label as the printer would have drawn it.
     TfrmEtiqueta& label = Form().JanelaEtiqueta();
     EXPECT_TRUE(IsWindowVisible(label.Handle()));
     EXPECT_EQ(testing::Text(label.Handle()), "Etiqueta de " + HistoryRowOf(failed).time);
