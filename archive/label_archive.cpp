@@ -354,7 +354,7 @@ std::optional<std::int64_t> SqliteLabelArchive::LabelNumber(const LabelId& label
   sqlite3_bind_text(wordsInsert, 2, words.words.data(), static_cast<int>(words.words.size()),
                     SQLITE_TRANSIENT);
   if (sqlite3_step(wordsInsert) != SQLITE_DONE) return std::nullopt;
-  byteCount_ += static_cast<std::int64_t>(bytes->size());
+  byteCount_ += static_cast<std::int64_t>(ArchiveFootprint(bytes->size()));
   return number;
 }
 
@@ -394,8 +394,10 @@ void SqliteLabelArchive::CountTotals() {
   byteCount_ = 0;
   nextId_ = 1;
   Statement totals = Prepare(
-      "SELECT (SELECT count(*) FROM entries), (SELECT coalesce(sum(bytes), 0) FROM labels), "
+      "SELECT (SELECT count(*) FROM entries), (SELECT coalesce(sum((bytes + ?1 - 1) / ?1 * ?1), 0) "
+      "FROM labels), "
       "(SELECT coalesce(max(id), 0) FROM entries)");
+  if (totals) sqlite3_bind_int64(totals.get(), 1, static_cast<sqlite3_int64>(kArchiveBlockBytes));
   if (totals && sqlite3_step(totals.get()) == SQLITE_ROW) {
     entryCount_ = sqlite3_column_int64(totals.get(), 0);
     byteCount_ = sqlite3_column_int64(totals.get(), 1);
@@ -700,7 +702,8 @@ void SqliteLabelArchive::Prune(const LocalTime& now) noexcept {
       if (!over(sqlite3_column_int(oldest.get(), 1))) break;
       if (!begun && !(begun = Exec("BEGIN"))) return;
       const std::optional<std::int64_t> label = ColumnNumber(oldest.get(), 2);
-      const std::int64_t labelBytes = sqlite3_column_int64(oldest.get(), 3);
+      const auto labelBytes = static_cast<std::int64_t>(
+          ArchiveFootprint(static_cast<std::uintmax_t>(sqlite3_column_int64(oldest.get(), 3))));
       const std::string name = ColumnText(oldest.get(), 4);
       sqlite3_reset(oldest.get());
       sqlite3_reset(removeEntry.get());

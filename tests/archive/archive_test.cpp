@@ -201,9 +201,12 @@ TEST_F(ArchiveTest, ALabelPrintedTwiceIsStoredOnceAndGoesWithItsLastEntry) {
 
 // Each bound alone removes the oldest entries, and only as many as it must.
 TEST_F(ArchiveTest, EachBoundRemovesTheOldestFirst) {
-  // Two of each size, with different contents.
-  const std::string small = PplbLabel({"A"}), large = PplbLabel({"B", std::string(900, 'x')});
-  const std::string small2 = PplbLabel({"C"}), large2 = PplbLabel({"D", std::string(900, 'x')});
+  // Two of each size, with different contents; the bytes a label counts are the whole blocks it
+  // takes on the disk: one for the small ones, two for the large ones.
+  const std::string small = PplbLabel({"A"}), large = PplbLabel({"B", std::string(5000, 'x')});
+  const std::string small2 = PplbLabel({"C"}), large2 = PplbLabel({"D", std::string(5000, 'x')});
+  ASSERT_EQ(ArchiveFootprint(small.size()), kArchiveBlockBytes);
+  ASSERT_EQ(ArchiveFootprint(large.size()), 2 * kArchiveBlockBytes);
   struct Step {
     std::string job;
     LocalTime time;
@@ -216,7 +219,7 @@ TEST_F(ArchiveTest, EachBoundRemovesTheOldestFirst) {
   };
   const LocalTime d0{2097, 1, 1, 8, 0, 0}, d30{2097, 1, 31, 8, 0, 0}, d31{2097, 2, 1, 8, 0, 0},
       leap{2096, 2, 29, 8, 0, 0}, yearLater{2097, 2, 28, 8, 0, 0};
-  const std::uintmax_t bothSmallAndLarge = small.size() + large.size();
+  const std::uintmax_t bothSmallAndLarge = 3 * kArchiveBlockBytes;
   const Case cases[] = {
       {"count",
        {.maxEntries = 3},
@@ -233,9 +236,9 @@ TEST_F(ArchiveTest, EachBoundRemovesTheOldestFirst) {
        {1, 0}},
       {"bytes", {.maxBytes = bothSmallAndLarge}, {{small, d0}, {large, d0}, {small2, d0}}, {2, 1}},
       // A label too large for the bound alone leaves nothing behind, not even itself.
-      {"bytes, one too large", {.maxBytes = small.size()}, {{small, d0}, {large, d0}}, {}},
+      {"bytes, one too large", {.maxBytes = kArchiveBlockBytes}, {{small, d0}, {large, d0}}, {}},
       // The same content twice counts once.
-      {"bytes, same content", {.maxBytes = small.size()}, {{small, d0}, {small, d0}}, {1, 0}},
+      {"bytes, same content", {.maxBytes = kArchiveBlockBytes}, {{small, d0}, {small, d0}}, {1, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
