@@ -622,6 +622,7 @@ LRESULT TfrmPrincipal::HandleMessage(HWND window, UINT message, WPARAM wParam, L
       } else if (header->hwndFrom == controls_.lvHistorico && header->code == LVN_ITEMCHANGED) {
         // Chosen with the mouse or the arrow keys: the entry is read whole under the list.
         Guarded(options_.errorBox, [this] { MostrarRegistroEscolhido(); });
+        AtualizarBotoes();
       } else if (header->code == LVN_ITEMCHANGED) {
         AtualizarBotoes();
       }

@@ -409,6 +409,8 @@ TEST_F(HistoryWindowTest, APrintedLabelIsSeenSavedAsItsPictureAndPrintedAgainFro
 
   Form().Janela().ShowHistoryPage();
   Select(Controls().lvHistorico, 0);
+  // "Ver etiqueta" waits for an entry to be chosen.
+  EXPECT_TRUE(IsWindowEnabled(Controls().btnVerEtiqueta));
   Click(Controls().btnVerEtiqueta);
   TfrmEtiqueta& label = Form().JanelaEtiqueta();
   const TfrmEtiquetaControls& c = label.Controls();
