@@ -213,6 +213,9 @@ void Responsiveness(int seconds) {
   });
   host.RunFor(std::chrono::seconds(seconds));
   stop = true;
+  // The window keeps answering until the probe has ended: its last WM_NULL would otherwise wait
+  // out the answer limit while this thread sits in join().
+  host.RunFor(std::chrono::milliseconds(200));
   probe.join();
   feeder.join();
   // The label left in the folder, if any, is the next run's problem no more.
