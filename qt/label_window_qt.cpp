@@ -42,7 +42,6 @@ constexpr int kDayFieldWidth = 96;
 constexpr int kSignButtonWidth = 32;
 // Behind the picture: the grey a label lies on, so its white edge shows.
 constexpr QRgb kCorFundo = qRgb(160, 160, 160);
-constexpr char kFiltroPng[] = "Imagens PNG (*.png)";
 
 QString Texto(const std::string& text) {
   return QString::fromStdString(text);
@@ -72,8 +71,10 @@ std::optional<std::filesystem::path> ChooseImageFileWithQt(QWidget* owner, const
                                                            const std::string& suggested) {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
-  const QString file = QFileDialog::getSaveFileName(
-      owner, Texto(title), QDir(folder).filePath(Texto(suggested)), QString::fromUtf8(kFiltroPng));
+  const QString file =
+      QFileDialog::getSaveFileName(owner, Texto(title), QDir(folder).filePath(Texto(suggested)),
+                                   QString::fromUtf8(lw::kTipoImagem) + QStringLiteral(" (") +
+                                       QString::fromUtf8(lw::kPadraoImagem) + QStringLiteral(")"));
   if (file.isEmpty()) return std::nullopt;
   return PathFromText(file.toStdString());
 }
