@@ -82,7 +82,7 @@ const LogEntry kSampleRecord[] = {
     {{2026, 12, 15, 8, 2, 11}, LogOutcome::Printed, kSamplePorta, 1834, "enviada à impressora"},
     {{2026, 12, 15, 8, 15, 40}, LogOutcome::Printed, kSamplePorta, 1790, "enviada à impressora"},
     {{2026, 12, 15, 9, 41, 7}, LogOutcome::Failed, kSamplePorta, 1812,
-     "a fila Argox está pausada"},
+     "a fila \"Argox\" não imprimiu a etiqueta em 300 s (a fila está pausada)"},
     {{2026, 12, 15, 10, 12, 3}, LogOutcome::Deferred, kSamplePorta, 1826,
      "a etiqueta ainda está sendo gravada por outro programa"},
     {{2026, 12, 15, 10, 12, 14}, LogOutcome::Printed, kSamplePorta, 1826, "enviada à impressora"},
