@@ -143,31 +143,6 @@ ArchivedEntry EntryFromRow(sqlite3_stmt* row) {
   return entry;
 }
 
-// What the label says, taken once from the renderer.
-struct LabelWords {
-  std::string words;      // every text and barcode's data, one per line
-  std::string firstText;  // the first text in reading order
-};
-LabelWords WordsOf(std::string_view bytes) {
-  LabelWords found;
-  try {
-    const render::Preview preview = render::PreviewLabelJob(bytes);
-    for (const render::LabelPicture& label : preview.labels) {
-      for (const render::FoundContent& content : label.contents) {
-        if (content.text.empty()) continue;
-        if (!found.words.empty()) found.words += kTextSeparator;
-        found.words += content.text;
-        if (found.firstText.empty() && content.kind == render::FoundContent::Kind::Text) {
-          found.firstText = content.text;
-        }
-      }
-    }
-  } catch (...) {
-    // A label the renderer cannot read is kept all the same, without words.
-  }
-  return found;
-}
-
 class SqliteLabelArchive final : public LabelArchive {
  public:
   SqliteLabelArchive(const fs::path& folder, const ArchiveLimits& limits)
@@ -751,6 +726,26 @@ void SqliteLabelArchive::Prune(const LocalTime& now) noexcept {
 }
 
 }  // namespace
+
+LabelWords WordsOf(std::string_view bytes) noexcept {
+  LabelWords found;
+  try {
+    const render::Preview preview = render::PreviewLabelJob(bytes);
+    for (const render::LabelPicture& label : preview.labels) {
+      for (const render::FoundContent& content : label.contents) {
+        if (content.text.empty()) continue;
+        if (!found.words.empty()) found.words += kTextSeparator;
+        found.words += content.text;
+        if (found.firstText.empty() && content.kind == render::FoundContent::Kind::Text) {
+          found.firstText = content.text;
+        }
+      }
+    }
+  } catch (...) {
+    // A label the renderer cannot read is kept all the same, without words.
+  }
+  return found;
+}
 
 std::unique_ptr<LabelArchive> OpenLabelArchive(const fs::path& folder, const ArchiveLimits& limits,
                                                ArchiveFailure& failure) {

@@ -44,6 +44,20 @@ inline constexpr unsigned kLabelFanOuts = 256;
 // A job larger than this is not kept (the renderer reads no further either).
 inline constexpr std::uintmax_t kMaxArchivedLabelBytes = 64ull * 1024 * 1024;
 
+// A label's bytes from `file` as the archive takes them: the file itself, never what a link at
+// its name points to, a regular file only, no larger than kMaxArchivedLabelBytes. Nothing when it
+// cannot be read so.
+std::optional<std::string> ReadArchivableLabel(const std::filesystem::path& file) noexcept;
+
+// What a label says, read once by the renderer: every text and barcode's data, one per line (what
+// the search looks in), and its first text in reading order (what names the label). Both empty
+// for a job the renderer cannot read.
+struct LabelWords {
+  std::string words;
+  std::string firstText;
+};
+LabelWords WordsOf(std::string_view bytes) noexcept;
+
 struct ArchiveFailure {
   // Portuguese, for the notice and the record: what failed and where. Empty when nothing was kept
   // for a reason that is nobody's fault (the archive is off, the job is too large).

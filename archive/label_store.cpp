@@ -116,17 +116,27 @@ std::optional<LabelId> LabelStore::Keep(std::string_view bytes,
   }
 }
 
-std::optional<std::string> LabelStore::Read(const LabelId& id) const noexcept {
+std::optional<std::string> ReadArchivableLabel(const fs::path& file) noexcept {
   try {
-    if (!IsLabelId(id)) return std::nullopt;
     std::error_code error;
-    const PlainFile in = PlainFile::Open(ContentPath(folder_, id), PlainFile::Access::Read, error);
+    const PlainFile in = PlainFile::Open(file, PlainFile::Access::Read, error);
     if (!in) return std::nullopt;
     const std::optional<std::uintmax_t> size = in.Size();
     if (!size || *size > kMaxArchivedLabelBytes) return std::nullopt;
     std::optional<std::string> bytes = in.ReadAt(0, static_cast<std::size_t>(*size));
+    if (!bytes || bytes->size() != *size) return std::nullopt;
+    return bytes;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> LabelStore::Read(const LabelId& id) const noexcept {
+  try {
+    if (!IsLabelId(id)) return std::nullopt;
+    std::optional<std::string> bytes = ReadArchivableLabel(ContentPath(folder_, id));
     // A file changed or damaged since it was kept is not that label any more.
-    if (!bytes || bytes->size() != *size || Sha256Hex(*bytes) != id) return std::nullopt;
+    if (!bytes || Sha256Hex(*bytes) != id) return std::nullopt;
     return bytes;
   } catch (...) {
     return std::nullopt;

@@ -10,40 +10,11 @@
 #include "monitor/folder.h"
 #include "monitor/label_job.h"
 #include "program/version_text.h"
-#include "render/preview.h"
 #include "support/ascii_text.h"
-#include "support/plain_file.h"
 
 namespace kalvero {
 
 namespace {
-
-// A filed label's bytes, read without following a link at its name, a regular file only, and no
-// larger than the archive keeps.
-std::optional<std::string> ReadFiledLabel(const std::filesystem::path& file) {
-  std::error_code error;
-  const PlainFile label = PlainFile::Open(file, PlainFile::Access::Read, error);
-  if (!label) return std::nullopt;
-  const std::optional<std::uintmax_t> size = label.Size();
-  if (!size || *size > kMaxArchivedLabelBytes) return std::nullopt;
-  return label.ReadAt(0, static_cast<std::size_t>(*size));
-}
-
-// The label's first text in reading order, as the archive names it; "" when it has none.
-std::string FirstText(std::string_view bytes) {
-  try {
-    for (const render::LabelPicture& label : render::PreviewLabelJob(bytes).labels) {
-      for (const render::FoundContent& content : label.contents) {
-        if (content.kind == render::FoundContent::Kind::Text && !content.text.empty()) {
-          return content.text;
-        }
-      }
-    }
-  } catch (...) {
-    // A label the renderer cannot read is named as before, by the reason alone.
-  }
-  return {};
-}
 
 bool IsProblem(LogOutcome outcome) {
   return outcome == LogOutcome::ProblemStarted || outcome == LogOutcome::ProblemEnded;
@@ -477,11 +448,11 @@ Program::KeptPass Program::KeepLabels(const PassState& state) {
   const bool opened = archiveOpened_.load();
   const auto keep = [&](LabelHandled& label) {
     if (label.filed.empty()) return;
-    std::optional<std::string> bytes = ReadFiledLabel(label.filed);
+    std::optional<std::string> bytes = ReadArchivableLabel(label.filed);
     if (!bytes) return;
     // The balloon of a label that failed names it; a printed one needs no name.
     if (label.result.outcome != DispatchOutcome::Printed) {
-      std::string first = FirstText(*bytes);
+      std::string first = WordsOf(*bytes).firstText;
       if (!first.empty()) kept.firstTexts.emplace_back(std::string(), std::move(first));
     }
     if (opened) {
